@@ -1,0 +1,55 @@
+// Program entry of kovalen87 and kovalen: the console, the title screen, the
+// matrix sized from free memory, the default problem, then the main loop.
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "front/context.h"
+#include "front/main_menu.h"
+#include "platform/heap.h"
+#include "platform/terminal_console.h"
+
+namespace {
+
+kov::TerminalConsole* gConsole = nullptr;
+
+// Every fatal way out gives the terminal back before it says anything.
+[[noreturn]] void Fatal(const char* what) {
+  if (gConsole != nullptr) gConsole->Restore();
+  std::fprintf(stderr, "%s: run-time error: %s\n", kov::kBuild.programName, what);
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+}  // namespace
+
+int main() {
+  std::string error;
+  std::unique_ptr<kov::TerminalConsole> console = kov::TerminalConsole::Open(error);
+  if (!console) {
+    std::fprintf(stderr, "%s: %s\n", kov::kBuild.programName, error.c_str());
+    return 2;
+  }
+  gConsole = console.get();
+  std::set_terminate([] { Fatal("unexpected failure"); });
+  try {
+    auto state = std::make_unique<kov::ProblemState>();
+    kov::ConsoleProgress progress(*console);
+    kov::Graphics graphics(*console);
+    std::unique_ptr<kov::Printer> printer = kov::MakeSystemPrinter();
+    kov::Context ctx{*state, *console, progress, graphics, *printer};
+
+    kov::ShowTitle(ctx);
+    const int maxPulses = kov::kBuild.compact ? kov::kBuild.fixedMaxPulses
+                                              : kov::MaxPulsesFor(kov::FreeHeapBytes());
+    kov::InitialiseProblem(*state, maxPulses);
+    kov::RunMainLoop(ctx);
+    const std::string farewell = kov::Farewell(ctx);
+    console->Restore(std::string(15, ' ') + farewell);
+  } catch (const std::exception& e) {
+    Fatal(e.what());
+  }
+  return 0;
+}

@@ -1,0 +1,144 @@
+#include "front/main_menu.h"
+
+#include <string>
+
+#include "files/files_menu.h"
+#include "front/commands.h"
+#include "front/prompts.h"
+#include "model/environment.h"
+#include "model/geometry.h"
+#include "model/loads.h"
+#include "results/pattern.h"
+#include "results/source_data.h"
+#include "solver/excitation.h"
+
+namespace kov {
+namespace {
+
+constexpr char kFull = static_cast<char>(219);
+constexpr char kLower = static_cast<char>(220);
+constexpr char kUpper = static_cast<char>(223);
+
+std::string Framed(std::string_view inner) { return std::string(1, kFull) + std::string(inner) + kFull; }
+
+// The four credit lines of the title, 18 characters each.
+std::string BuildDate() {
+  // __DATE__ is "Mmm dd yyyy"; shown as written, centred in 18 columns.
+  const std::string date = __DATE__;
+  return "   " + date + "    ";
+}
+
+struct MenuLine {
+  const char* text;
+  int row;
+};
+constexpr MenuLine kMenu[] = {
+    {"Input Geometry           - G", 7}, {"Change Environment       - E", 9},
+    {"Change Loads             - L", 11}, {"Files (Output)           - F", 13},
+    {"Define Excitations       - X", 15}, {"Solve for Currents       - C", 17},
+    {"Display Pattern          - P", 19}, {"QUIT                     - Q", 21},
+};
+
+}  // namespace
+
+void ShowTitle(Context& ctx) {
+  Console& c = ctx.console;
+  c.ClrScr();
+  c.GotoXY(1, 10);
+  c.TextAttr(15);
+  const std::string lines[8] = {
+      Framed(std::string(18, kUpper)),
+      Framed("     KOVA-LEN     "),
+      Framed(std::string(18, kLower)),
+      Framed(kBuild.compact ? " Version 1.0 (48) " : " Version 1.0 (87) "),
+      Framed("   KOVALEN team   "),
+      Framed("   Boulder, CO    "),
+      Framed(BuildDate().substr(0, 18)),
+      Framed(std::string(18, kLower)),
+  };
+  for (const std::string& line : lines) c.WriteLn(std::string(30, ' ') + line);
+  c.GotoXY(1, 23);
+  c.Write("Press any key to continue");
+  c.WaitKey();
+  ctx.state.lastKey = static_cast<char>(c.ReadAnswerKey());
+}
+
+char MainMenu(Context& ctx) {
+  Console& c = ctx.console;
+  c.ClrScr();
+  c.GotoXY(13, 2);
+  c.Write(Framed(std::string(52, kUpper)));
+  for (int row = 3; row <= 21; ++row) {
+    c.GotoXY(13, row);
+    c.Write(Framed(std::string(52, ' ')));
+  }
+  c.GotoXY(13, 5);
+  c.Write(Framed(std::string(52, kLower)));
+  c.GotoXY(13, 22);
+  c.Write(Framed(std::string(52, kLower)));
+  c.GotoXY(35, 3);
+  c.Write("KOVALEN MENU");
+  for (const MenuLine& line : kMenu) {
+    c.GotoXY(26, line.row);
+    c.Write(line.text);
+  }
+  c.GotoXY(1, 24);
+  c.Write("Your Choice:  ");
+  c.Delay(500);
+  c.WaitKey();
+  return UpperKey(c.ReadAnswerKey());
+}
+
+void RunCommand(Context& ctx, char command) {
+  ProblemState& s = ctx.state;
+  switch (command) {
+    case 'G':
+      s.groundPlane = 1;
+      GeometryLoop(ctx);
+      ProgramControl(ctx);
+      LoadsDialogue(ctx);
+      // A geometry without pulses has nothing to excite; its message was shown.
+      if (FillAndFactor(ctx) || s.pulseCount > 0) DefineExcitation(ctx);
+      break;
+    case 'E':
+      ProgramControl(ctx);
+      break;
+    case 'L':
+      LoadsDialogue(ctx);
+      break;
+    case 'F':
+      FilesMenu(ctx);
+      break;
+    case 'X':
+      DefineExcitation(ctx);
+      break;
+    case 'C':
+      if (EnsureCurrents(ctx)) ShowSourceData(ctx);
+      break;
+    case 'P':
+      if (EnsureCurrents(ctx)) ShowPattern(ctx);
+      break;
+    default:
+      break;
+  }
+}
+
+void RunMainLoop(Context& ctx) {
+  for (;;) {
+    RunCommand(ctx, ctx.state.menuChoice);
+    ctx.state.menuChoice = MainMenu(ctx);
+    if (ctx.state.menuChoice == 'Q') break;
+  }
+}
+
+std::string Farewell(Context& ctx) {
+  Console& c = ctx.console;
+  c.ClrScr();
+  c.GotoXY(16, 10);
+  c.Write(kFarewellLine);
+  c.GotoXY(1, 23);
+  c.Refresh();
+  return kFarewellLine;
+}
+
+}  // namespace kov

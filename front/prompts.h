@@ -1,0 +1,62 @@
+#pragma once
+// The prompts every dialogue shares and the small numeric and text helpers.
+// A value is shown in its field first; when the user does not accept the data
+// each field is edited in place, and Enter on an empty line keeps the value.
+
+#include <string>
+#include <string_view>
+
+#include "model/problem_state.h"
+#include "platform/console.h"
+
+namespace kov {
+
+// Conversions of a typed line. On failure they return false and set
+// errorPosition to the 1-based position of the first offending character (one
+// past the text for an incomplete number such as "1e").
+// Reals: leading blanks, optional sign, digits with an optional fraction (a
+// number may start with the point), optional exponent with E or e; nothing
+// after it. A value beyond the real type's range is refused at its exponent.
+bool ParseReal(std::string_view text, Real& value, int& errorPosition);
+// Integers: leading blanks, optional sign, decimal digits or '$' and
+// hexadecimal digits, within -32768..32767 (the caret lands on the first
+// digit that overflows).
+bool ParseInteger(std::string_view text, int& value, int& errorPosition);
+
+// Edits a real at the cursor: a line of at most 255 characters, read again
+// with a caret under the offending character until it converts or is empty.
+// A rejected entry leaves 0 in v. Afterwards the cursor stands just after the
+// typed text on the input row.
+void ReadReal(Console& console, Real& v);
+// The same for a 16-bit integer, with a line of at most 40 characters.
+void ReadInteger(Console& console, int& n);
+
+// "IS THIS DATA CORRECT?  (Y/N) > Y" at (column, row); false only for N or n.
+bool ConfirmData(Console& console, int column, int row);
+
+std::string RealToText(Real x, int width);
+std::string UpperText(std::string_view text);
+char UpperKey(int key);
+int SignOf(Real x);
+Real ComplexMagnitude(const Complex& c);
+
+// How a field is blanked before its new entry, and what follows its rewrite.
+enum class After { Nothing, Blank, ClearLine };
+inline constexpr int kClearToEndOfLine = 0;  // blankWidth: clear to end of line
+inline constexpr int kNoRewrite = -1;         // writeWidth: leave the typed text
+
+// The in-place edit of one field: cursor to the field, wait for a key (it
+// becomes the first character of the entry), blank the field (blankWidth
+// blanks, or to the end of the line), read the value, rewrite it in its
+// display form (writeWidth; exponent form for reals, width 0 = no padding for
+// integers) and finish with `after`.
+void EditRealField(Console& console, int column, int row, Real& v, int blankWidth, int writeWidth,
+                   After after);
+void EditIntegerField(Console& console, int column, int row, int& n, int blankWidth, int writeWidth,
+                      After after);
+
+// A short upper-case message on `row` with a request for a key, which is then
+// read; the row is cleared afterwards.
+void ShowMessage(Console& console, int row, std::string_view message);
+
+}  // namespace kov

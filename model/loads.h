@@ -1,0 +1,10 @@
+#pragma once
+#include "front/context.h"
+
+namespace kov {
+
+// The loads dialogue; clears both solve flags.
+void LoadsDialogue(Context& ctx);
+void ShowLoad(Context& ctx, int k);
+
+}  // namespace kov

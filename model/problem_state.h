@@ -1,0 +1,140 @@
+#pragma once
+// The one record of the whole antenna problem: inputs, derived geometry,
+// the impedance matrix with its factorisation, results, and the few values the
+// menu and dialogues need. main creates exactly one and passes it by reference.
+
+#include <string>
+#include <vector>
+
+#include "platform/array1.h"
+#include "platform/settings.h"
+
+namespace kov {
+
+struct Complex {
+  Real re{};
+  Real im{};
+  bool operator==(const Complex&) const = default;
+};
+
+// Row p of the matrix is contiguous: kBuild.matrixStride Complex entries,
+// columns 1..stride (column 0 unused). kovalen87 holds maxPulses rows sized
+// from free memory at start-up; the compact build a fixed 50 x 50 array.
+class ImpedanceMatrix {
+ public:
+  void Allocate(int rows);
+  int Rows() const { return rows_; }
+  Complex* Row(int p) {
+    KOV_CHECK_INDEX(p, rows_);
+    return &data_[static_cast<std::size_t>(p - 1) * kRowLength];
+  }
+  const Complex* Row(int p) const {
+    KOV_CHECK_INDEX(p, rows_);
+    return &data_[static_cast<std::size_t>(p - 1) * kRowLength];
+  }
+  Complex& operator()(int p, int q) {
+    KOV_CHECK_INDEX(q, kBuild.matrixStride);
+    return Row(p)[q];
+  }
+  const Complex& operator()(int p, int q) const {
+    KOV_CHECK_INDEX(q, kBuild.matrixStride);
+    return Row(p)[q];
+  }
+
+ private:
+  static constexpr std::size_t kRowLength = static_cast<std::size_t>(kBuild.matrixStride) + 1;
+  std::vector<Complex> data_;
+  int rows_ = 0;
+};
+
+struct ResultPair {
+  Real first{};
+  Real second{};
+};
+
+struct ProblemState {
+  template <class T>
+  using PerWire = Array1<T, kCapacity>;
+  template <class T>
+  using PerPulse = Array1<T, kCapacity>;
+  template <class T>
+  using PerPoint = Array1<T, kPointCapacity>;
+
+  // Wires.
+  int wireCount = 1;
+  PerWire<Real> wireX1, wireY1, wireZ1, wireX2, wireY2, wireZ2;
+  PerWire<int> wireSegments;
+  PerWire<Real> wireRadius;
+  PerWire<int> wireEnd1Connection, wireEnd2Connection;
+  PerWire<Real> wireCosX, wireCosY, wireCosZ;
+  PerWire<Real> wireSegmentLength;
+
+  // Pulses and geometry points.
+  int pulseCount = 0;
+  PerPulse<int> pulseWireMinus, pulseWirePlus;
+  PerPoint<Real> pointX, pointY, pointZ;
+
+  // Frequency and environment.
+  Real frequencyMHz = 299.7924574;
+  Real wavelength = 1.0;
+  Real waveNumber{};
+  Real halfWaveNumberSquared{};
+  Real impedanceScale = 4.77783352;
+  int groundPlane = 1;
+
+  // Loads.
+  int loadCount = 0;
+  Array1<int, kCapacity> loadPulse;
+  Array1<Complex, kCapacity> loadImpedance;
+
+  // Excitation.
+  char sourceKind = 'A';
+  int sourceCount = 1;
+  Array1<int, kCapacity> sourcePulse;
+  Array1<Real, kCapacity> sourceMagnitude;
+  Array1<Real, kCapacity> sourcePhase;
+  Real waveTheta{}, wavePhi{};
+  Real waveAmplitude = 1.0;
+  Real wavePhase{};
+  Real wavePolarization{};
+
+  // Pattern request.
+  Real zenithStart = 0.0, zenithStep = 10.0;
+  int zenithCount = 37;
+  Real azimuthStart = 0.0, azimuthStep = 0.0;
+  int azimuthCount = 1;
+
+  // Linear system and results.
+  ImpedanceMatrix matrixRow;
+  Array1<Complex, kCapacity> excitation;
+  Array1<Complex, kCapacity> current;
+  Array1<int, kCapacity> pivot;
+  Real factorStatus{};
+  Real normalisingPower{};
+  Array1<ResultPair, kResultTableSize> resultTable;
+
+  // Menu and dialogue state.
+  char menuChoice = 'G';
+  char lastKey = 0;
+  char answerKey = 0;
+  int lastListedPoint = 0;
+  bool matrixFactored = false;
+  bool currentsSolved = false;
+  int maxPulses = 0;
+
+  // Files.
+  std::string directoryPrefix;
+};
+
+// Start-up: maxPulses, the matrix rows, the cleared wires and the default
+// problem (one vertical half-wave wire of 8 segments driven by 1 V at pulse 4).
+void InitialiseProblem(ProblemState& s, int maxPulses);
+
+// The pulse functions of the state.
+inline int OwnWire(const ProblemState& s, int p) {
+  return s.pulseWireMinus[p] > s.pulseWirePlus[p] ? s.pulseWireMinus[p] : s.pulseWirePlus[p];
+}
+inline int CentrePoint(const ProblemState& s, int p) { return p + 2 * OwnWire(s, p) - 1; }
+inline bool IsGroundPulse(const ProblemState& s, int p) { return s.pulseWireMinus[p] == -s.pulseWirePlus[p]; }
+
+}  // namespace kov

@@ -1,0 +1,45 @@
+#pragma once
+// A fixed array indexed from 1 to N, so that index arithmetic such as
+// p + 2*w - 1 reads as the design writes it. Element 0 exists in storage but
+// is never part of the problem. Checked builds (KOVALEN_CHECKED) stop at an
+// index outside 0..N.
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kov {
+
+#if defined(KOVALEN_CHECKED)
+[[noreturn]] inline void IndexOutOfRange(long index, long size) {
+  std::fprintf(stderr, "index %ld outside 1..%ld\n", index, size);
+  std::abort();
+}
+#define KOV_CHECK_INDEX(i, n) \
+  do {                        \
+    if ((i) < 0 || (i) > (n)) ::kov::IndexOutOfRange((i), (n)); \
+  } while (0)
+#else
+#define KOV_CHECK_INDEX(i, n) ((void)0)
+#endif
+
+template <class T, int N>
+class Array1 {
+ public:
+  static constexpr int kSize = N;
+  T& operator[](int i) {
+    KOV_CHECK_INDEX(i, N);
+    return data_[static_cast<std::size_t>(i)];
+  }
+  const T& operator[](int i) const {
+    KOV_CHECK_INDEX(i, N);
+    return data_[static_cast<std::size_t>(i)];
+  }
+  void Fill(const T& value) { data_.fill(value); }
+  bool operator==(const Array1&) const = default;
+
+ private:
+  std::array<T, N + 1> data_{};
+};
+
+}  // namespace kov

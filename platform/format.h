@@ -1,0 +1,31 @@
+#pragma once
+// The number and text forms of every screen, report and data file line.
+// Exponent form: a blank or '-', one digit, '.', fraction digits, 'E', the
+// exponent's sign and its digits (kovalen87: four exponent digits and
+// width - 9 fraction digits; kovalen: two and width - 7; at least one fraction
+// digit). The last digit shown is rounded half up on the exact binary value.
+// A value that needs more room than its width is written in full.
+
+#include <string>
+#include <string_view>
+
+#include "platform/real.h"
+
+namespace kov {
+
+// Exponent form filling `width` columns (more when the width is too small).
+std::string FormatReal(Real x, int width);
+// Exponent form with explicit exponent digits and fraction reserve; the
+// build's FormatReal calls it with the build settings.
+std::string FormatExponent(double x, int width, int exponentDigits, int fractionReserve);
+// Fixed form: '-' for negatives, integer digits, '.', `decimals` decimals (no
+// point for 0 decimals), right-aligned in `width`.
+std::string FormatFixed(Real x, int width, int decimals);
+// Right-aligned decimal integer; width 0 gives the digits alone.
+std::string FormatInt(long n, int width = 0);
+// Right-aligned text; never cut.
+std::string FormatText(std::string_view text, int width);
+// width - 1 blanks, then the character.
+std::string FormatChar(char c, int width);
+
+}  // namespace kov

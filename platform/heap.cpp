@@ -1,0 +1,46 @@
+#include "platform/heap.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace kov {
+
+long long FreeHeapBytes() {
+  long long available = -1;
+  if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+      long long kb = 0;
+      if (std::sscanf(line, "MemAvailable: %lld kB", &kb) == 1) {
+        available = kb * 1024;
+        break;
+      }
+    }
+    std::fclose(f);
+  }
+  if (available < 0) {
+    const long pages = sysconf(_SC_AVPHYS_PAGES);
+    const long size = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && size > 0) available = static_cast<long long>(pages) * size;
+  }
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    const auto cap = static_cast<long long>(limit.rlim_cur);
+    if (available < 0 || cap < available) available = cap;
+  }
+  return available < 0 ? 0 : available;
+}
+
+int MaxPulsesFor(long long freeBytes) {
+  constexpr long long kLargest = std::numeric_limits<std::int32_t>::max();
+  const auto bytes = static_cast<std::int32_t>(freeBytes > kLargest ? kLargest : freeBytes);
+  const std::int32_t pulses = (bytes - 5000) / 2576;
+  return pulses > 160 ? 160 : static_cast<int>(pulses);
+}
+
+}  // namespace kov

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "front/main_menu.h"
+
+namespace kov {
+namespace {
+
+TEST(MainMenu, TitleShowsTheFramedNameAndWaitsForAKey) {
+  test::TestContext t;
+  t.console.Type("x");
+  ShowTitle(t.ctx);
+  EXPECT_EQ(t.console.KeysLeft(), 0u);
+  const std::string full(1, static_cast<char>(219));
+  EXPECT_EQ(t.console.Text(31, 10, 20), full + std::string(18, static_cast<char>(223)) + full);
+  EXPECT_EQ(t.console.Text(31, 11, 20), full + "     KOVA-LEN     " + full);
+  EXPECT_EQ(t.console.Text(31, 17, 20), full + std::string(18, static_cast<char>(220)) + full);
+  for (int row = 13; row <= 16; ++row) {
+    EXPECT_EQ(t.console.Text(31, row, 1), full);
+    EXPECT_EQ(t.console.Text(50, row, 1), full);
+  }
+  EXPECT_EQ(t.console.Text(1, 23, 25), "Press any key to continue");
+  EXPECT_EQ(t.console.CellAt(31, 10).attr, 15);
+}
+
+TEST(MainMenu, FrameLinesAndTheUpperCasedKey) {
+  test::TestContext t;
+  t.console.Type("c");
+  EXPECT_EQ(MainMenu(t.ctx), 'C');
+  ASSERT_FALSE(t.console.Delays().empty());
+  EXPECT_EQ(t.console.Delays().back(), 500);
+  const char full = static_cast<char>(219);
+  EXPECT_EQ(t.console.Text(13, 2, 54), full + std::string(52, static_cast<char>(223)) + full);
+  EXPECT_EQ(t.console.Text(13, 5, 54), full + std::string(52, static_cast<char>(220)) + full);
+  EXPECT_EQ(t.console.Text(13, 22, 54), full + std::string(52, static_cast<char>(220)) + full);
+  EXPECT_EQ(t.console.Text(13, 4, 54), full + std::string(52, ' ') + full);
+  EXPECT_EQ(t.console.Text(35, 3, 12), "KOVALEN MENU");
+  const char* lines[] = {"Input Geometry           - G", "Change Environment       - E",
+                         "Change Loads             - L", "Files (Output)           - F",
+                         "Define Excitations       - X", "Solve for Currents       - C",
+                         "Display Pattern          - P", "QUIT                     - Q"};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(t.console.Text(26, 7 + 2 * i, 28), lines[i]);
+  EXPECT_EQ(t.console.Text(1, 24, 14), "Your Choice:  ");
+}
+
+TEST(MainMenu, UnknownKeysRedrawTheMenuUntilQ) {
+  test::TestContext t;
+  t.s().menuChoice = 'Z';  // start from a command that does nothing
+  t.console.Type("z1").Extended(scan::kF1).Type("q");
+  RunMainLoop(t.ctx);
+  EXPECT_EQ(t.s().menuChoice, 'Q');
+  EXPECT_EQ(t.console.KeysLeft(), 0u);
+  EXPECT_EQ(Farewell(t.ctx), kFarewellLine);
+  EXPECT_EQ(t.console.Text(16, 10, 28), std::string(kFarewellLine).substr(0, 28));
+  EXPECT_EQ(t.console.WhereY(), 23);
+}
+
+}  // namespace
+}  // namespace kov

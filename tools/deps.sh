@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages KOVALEN needs when they are missing: with
+# apt-get when run as root, otherwise it names what is missing and stops.
+# Usage: tools/deps.sh build|test
+set -euo pipefail
+
+packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev libsixel-dev libgtest-dev)
+if [ "${1:-build}" = test ]; then
+  packages+=(tmux libbenchmark-dev clang libclang-rt-14-dev valgrind)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "KOVALEN needs these Debian packages, which are not installed:" >&2
+  echo "  ${missing[*]}" >&2
+  echo "Install them (sudo apt-get install ${missing[*]}) or run this command as root." >&2
+  exit 1
+fi
+echo "Installing ${missing[*]} ..."
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"
