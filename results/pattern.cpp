@@ -4,5 +4,6 @@ namespace kov {
 
 // Not built yet.
 void ShowPattern(Context&) {}
+void WriteRadiationPattern(ProblemState&, ReportWriter&) {}
 
 }  // namespace kov

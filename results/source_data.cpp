@@ -3,7 +3,8 @@
 namespace kov {
 
 // Not built yet.
+SourceData ComputeSourceData(const ProblemState&) { return {}; }
 void ShowSourceData(Context&) {}
-Real NormalisingPowerOf(const ProblemState&) { return Real(0); }
+Real NormalisingPowerOf(const ProblemState& s) { return ComputeSourceData(s).normalisingPower; }
 
 }  // namespace kov

@@ -1,7 +1,28 @@
 #pragma once
+#include <vector>
+
 #include "front/context.h"
 
 namespace kov {
+
+// One block of the source data: a voltage source, or a load under a plane wave.
+struct SourceDataLine {
+  int pulse = 0;
+  Complex voltage;    // as shown: V / f for a voltage source, I x Z for a load
+  Complex current;
+  Complex impedance;  // meaningless when zeroCurrent
+  bool zeroCurrent = false;  // the pulse current is exactly zero: no impedance
+};
+
+struct SourceData {
+  std::vector<SourceDataLine> lines;
+  Real totalPower{};        // the printed POWER (one-sided over ground)
+  Real normalisingPower{};  // T for voltage sources, waveAmplitude for a plane wave; doubled over ground
+};
+
+// The source-data computation shared by the screen and the report, in the
+// order of operations of the source-data rule.
+SourceData ComputeSourceData(const ProblemState& s);
 
 // The source-data screen after a solution; sets normalisingPower and offers
 // the current table and plot.
