@@ -1,0 +1,85 @@
+# Shared steps of the end-to-end sessions: the real program in a tmux pane of
+# 80 x 25 inside a plain shell, driven by send-keys and read by capture-pane.
+# Each session script sources this file and calls e2e_start with the program path.
+
+set -euo pipefail
+
+E2E_SESSION="kov-e2e-$$-$RANDOM"
+E2E_DIR=$(mktemp -d)
+E2E_SOCKET="$E2E_DIR/tmux.sock"
+
+e2e_tmux() { tmux -S "$E2E_SOCKET" "$@"; }
+
+e2e_cleanup() {
+  e2e_tmux kill-server >/dev/null 2>&1 || true
+  rm -rf "$E2E_DIR"
+}
+trap e2e_cleanup EXIT
+
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen ---" >&2
+  e2e_screen >&2 || true
+  exit 1
+}
+
+e2e_screen() { e2e_tmux capture-pane -p -t "$E2E_SESSION"; }
+
+# Starts a shell in an 80 x 25 pane, in a working folder of its own.
+e2e_shell() {
+  local cols=${1:-80} rows=${2:-25}
+  mkdir -p "$E2E_DIR/work"
+  e2e_tmux new-session -d -s "$E2E_SESSION" -x "$cols" -y "$rows" -c "$E2E_DIR/work" \
+    "env -i PATH=\"$PATH\" HOME=\"$E2E_DIR\" TERM=xterm-256color LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile"
+  e2e_tmux set-option -t "$E2E_SESSION" status off >/dev/null
+  e2e_wait_for '\$' 10
+}
+
+# Runs the program in that shell; its exit code is printed as EXIT=n afterwards.
+e2e_start() {
+  e2e_shell "${2:-80}" "${3:-25}"
+  e2e_tmux send-keys -t "$E2E_SESSION" "clear; '$1'; echo EXIT=\$?" Enter
+}
+
+# Waits until the screen holds the extended regular expression.
+e2e_wait_for() {
+  local pattern=$1 timeout=${2:-10} end=$((SECONDS + ${2:-10}))
+  while [ $SECONDS -le $end ]; do
+    if e2e_screen | grep -Eq -- "$pattern"; then return 0; fi
+    sleep 0.1
+  done
+  e2e_fail "timed out after ${timeout}s waiting for: $pattern"
+}
+
+# The screen does not hold the pattern (checked once).
+e2e_absent() { if e2e_screen | grep -Eq -- "$1"; then e2e_fail "unexpected on screen: $1"; fi; }
+
+e2e_keys() { e2e_tmux send-keys -t "$E2E_SESSION" "$@"; }
+e2e_type() { e2e_tmux send-keys -t "$E2E_SESSION" -l -- "$1"; }
+
+# Presses Enter until the main menu shows (every dialogue of the geometry
+# command accepts its defaults with Enter).
+e2e_enter_to_menu() {
+  local i
+  for i in $(seq 1 40); do
+    if e2e_screen | grep -q "KOVALEN MENU"; then return 0; fi
+    e2e_keys Enter
+    sleep 0.3
+  done
+  e2e_fail "the main menu did not come"
+}
+
+# After the program ended: the shell is usable again (cooked mode, echo on).
+e2e_check_terminal() {
+  e2e_keys "stty -a | tr ' ' '\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' '; echo STTY-DONE" Enter
+  e2e_wait_for 'STTY-DONE$' 5
+  local line
+  line=$(e2e_screen | grep -E '^(-?icanon|-?echo) ' | tail -n 1)
+  case "$line" in
+    *-icanon*|*-echo*) e2e_fail "terminal left in raw mode: $line" ;;
+    *icanon*echo*|*echo*icanon*) ;;
+    *) e2e_fail "could not read the terminal modes: $line" ;;
+  esac
+  [ "$(e2e_tmux display-message -p -t "$E2E_SESSION" '#{cursor_flag}')" = 1 ] || e2e_fail "cursor left hidden"
+  [ "$(e2e_tmux display-message -p -t "$E2E_SESSION" '#{alternate_on}')" = 0 ] || e2e_fail "alternate screen left on"
+}

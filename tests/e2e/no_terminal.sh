@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Started without a terminal the program says so in one line and fails.
+set -uo pipefail
+program=$1
+err=$(mktemp)
+trap 'rm -f "$err"' EXIT
+"$program" </dev/null >/dev/null 2>"$err"
+code=$?
+[ "$code" -ne 0 ] || { echo "FAIL: exit code 0 without a terminal"; exit 1; }
+[ "$(wc -l <"$err")" -eq 1 ] || { echo "FAIL: expected one line on stderr:"; cat "$err"; exit 1; }
+grep -q "terminal" "$err" || { echo "FAIL: message does not say what is wrong:"; cat "$err"; exit 1; }
+echo "PASS: $(cat "$err") (exit $code)"

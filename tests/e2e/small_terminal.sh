@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# A terminal smaller than 80 x 25 is asked to grow; once it has, the program
+# carries on from where it was, and a resize during a screen redraws it.
+source "$(dirname "$0")/lib.bash"
+program=$1
+
+e2e_start "$program" 79 24
+e2e_wait_for "enlarge the terminal" 10
+e2e_absent "KOVA-LEN"
+e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 25
+e2e_wait_for "Press any key to continue" 10
+e2e_tmux resize-window -t "$E2E_SESSION" -x 100 -y 30
+sleep 0.5
+e2e_wait_for "█     KOVA-LEN     █" 5
+e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 25
+e2e_keys x
+e2e_enter_to_menu
+e2e_keys q
+e2e_wait_for "EXIT=0" 10
+e2e_check_terminal
+echo "PASS: small terminal asked to grow in $(basename "$program")"
