@@ -36,14 +36,17 @@ e2e_shell() {
 }
 
 # Runs the program in that shell; its exit code is printed as EXIT=n afterwards.
+# KOVALEN_WRAPPER, when set, runs in front of it (a memory checker).
 e2e_start() {
   e2e_shell "${2:-80}" "${3:-25}"
-  e2e_tmux send-keys -t "$E2E_SESSION" "clear; '$1'; echo EXIT=\$?" Enter
+  e2e_tmux send-keys -t "$E2E_SESSION" "clear; ${KOVALEN_WRAPPER:-} '$1'; echo EXIT=\$?" Enter
 }
 
 # Waits until the screen holds the extended regular expression.
+# KOVALEN_SLOW multiplies every timeout (a program under a memory checker).
 e2e_wait_for() {
-  local pattern=$1 timeout=${2:-10} end=$((SECONDS + ${2:-10}))
+  local pattern=$1 timeout=$(( ${2:-10} * ${KOVALEN_SLOW:-1} ))
+  local end=$((SECONDS + timeout))
   while [ $SECONDS -le $end ]; do
     if e2e_screen | grep -Eq -- "$pattern"; then return 0; fi
     sleep 0.1
@@ -64,7 +67,7 @@ e2e_enter_to_menu() {
   for i in $(seq 1 40); do
     if e2e_screen | grep -q "KOVALEN MENU"; then return 0; fi
     e2e_keys Enter
-    sleep 0.3
+    sleep "$(awk "BEGIN { print 0.3 * ${KOVALEN_SLOW:-1} }")"
   done
   e2e_fail "the main menu did not come"
 }
