@@ -1,15 +1,153 @@
+// Complex Gaussian elimination with partial pivoting, and the substitution
+// through its factors. Complex operations are written out as this program
+// spells them: magnitudes as sqrt(im^2 + re^2), a quotient through the
+// product of two such magnitudes.
+
 #include "solver/solver.h"
 
-namespace kov {
+#include "front/prompts.h"
 
-// Not built yet.
-void FillImpedanceMatrix(ProblemState&, ProgressLine&) {}
-void FactorMatrix(ProblemState& s, ProgressLine&) {
+namespace kov {
+namespace {
+
+const Real kSingular = 1e31;
+
+Real SquaredSum(const Complex& c) { return c.im * c.im + c.re * c.re; }
+
+// The quotient t / a, with d = |a| x |a|.
+Complex Divide(const Complex& t, const Complex& a) {
+  const Real m = ComplexMagnitude(a);
+  const Real d = m * m;
+  return {(t.im * a.im + t.re * a.re) / d, (t.im * a.re - t.re * a.im) / d};
+}
+
+}  // namespace
+
+Real FactorMatrix(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress) {
+  if (n < 1) return kSingular;
+  pivot[n] = 1;
+  if (n == 1) return ComplexMagnitude(a(1, 1)) == Real(0) ? kSingular : Real(1);
+  progress.Start(" Elimination on Row = ");
+  for (int k = 1; k < n; ++k) {
+    progress.Number(23, k, 4);
+    // Only a strictly larger magnitude replaces the candidate. The square
+    // root is monotone, so a row whose squared sum is not larger cannot win
+    // and its root is not needed.
+    int l = k;
+    Real bestSum = SquaredSum(a(k, k));
+    Real best = -1;  // the candidate's magnitude, taken when first needed
+    for (int i = k + 1; i <= n; ++i) {
+      const Real sum = SquaredSum(a(i, k));
+      if (!(sum > bestSum)) continue;
+      if (best < Real(0)) best = Sqrt(bestSum);
+      const Real magnitude = Sqrt(sum);
+      if (magnitude > best) {
+        l = i;
+        bestSum = sum;
+        best = magnitude;
+      }
+    }
+    pivot[k] = l;
+    if (l != k) {
+      Complex* rl = a.Row(l);
+      Complex* rk = a.Row(k);
+      for (int j = k; j <= n; ++j) {
+        const Complex t = rl[j];
+        rl[j] = rk[j];
+        rk[j] = t;
+      }
+    }
+    const Complex* rk = a.Row(k);
+    const Complex akk = rk[k];
+    const Real m = ComplexMagnitude(akk);
+    if (m == Real(0)) return kSingular;
+    const Real d = m * m;
+    if (d == Real(0)) return kSingular;
+    for (int i = k + 1; i <= n; ++i) {
+      Complex* ri = a.Row(i);
+      const Complex aik = ri[k];
+      Complex t;
+      t.re = -(aik.re * akk.re + aik.im * akk.im) / d;
+      t.im = (aik.re * akk.im - aik.im * akk.re) / d;
+      ri[k] = t;
+      // |t| > 0 exactly when its squared sum is; a zero multiplier leaves the row.
+      if (!(SquaredSum(t) > Real(0))) continue;
+      for (int j = k + 1; j <= n; ++j) {
+        const Complex x = rk[j];
+        ri[j].re = ri[j].re + (t.re * x.re - t.im * x.im);
+        ri[j].im = ri[j].im + (t.im * x.re + t.re * x.im);
+      }
+    }
+  }
+  return 1;
+}
+
+void FactorMatrix(ProblemState& s, ProgressLine& progress) {
   s.matrixFactored = true;
   s.currentsSolved = false;
-  s.factorStatus = 1e31;
+  s.factorStatus = FactorMatrix(s.matrixRow, s.pulseCount, s.pivot, progress);
 }
-bool SolveCurrents(ProblemState&, ProgressLine&) { return false; }
-bool FactorisationFailed(const ProblemState& s) { return s.factorStatus == Real(1e31); }
+
+bool HasZeroDiagonal(const ImpedanceMatrix& a, int n) {
+  for (int k = 1; k <= n; ++k) {
+    const Real m = ComplexMagnitude(a(k, k));
+    if (m * m == Real(0)) return true;
+  }
+  return false;
+}
+
+void Substitute(const ImpedanceMatrix& a, int n, const PivotArray& pivot, const ComplexArray& b,
+                ComplexArray& x, ProgressLine& progress) {
+  for (int i = 1; i <= n; ++i) x[i] = b[i];
+  if (n > 1) {
+    progress.Start(" Forward Substitution on Element = ");
+    for (int k = 1; k < n; ++k) {
+      progress.Number(36, k + 1, 4);
+      const int m = pivot[k];
+      const Complex t = x[m];
+      if (m != k) {
+        x[m] = x[k];
+        x[k] = t;
+      }
+      for (int i = k + 1; i <= n; ++i) {
+        const Complex& f = a(i, k);  // the negated multiplier
+        x[i].re = x[i].re + (f.re * t.re - f.im * t.im);
+        x[i].im = x[i].im + (f.im * t.re + f.re * t.im);
+      }
+    }
+    progress.Start(" Backward Substitution on Element = ");
+    for (int kb = 1; kb < n; ++kb) {
+      progress.Number(37, kb, 4);
+      const int k = n + 1 - kb;
+      x[k] = Divide(x[k], a(k, k));
+      const Complex xk = x[k];
+      for (int i = 1; i < k; ++i) {
+        const Complex& u = a(i, k);
+        x[i].re = x[i].re - (u.re * xk.re - u.im * xk.im);
+        x[i].im = x[i].im - (u.im * xk.re + u.re * xk.im);
+      }
+    }
+  }
+  x[1] = Divide(x[1], a(1, 1));
+}
+
+bool SolveCurrents(ProblemState& s, ProgressLine& progress) {
+  if (s.currentsSolved) return true;
+  const int n = s.pulseCount;
+  // A singular or unfactored matrix is never divided by.
+  if (n < 1 || !s.matrixFactored || FactorisationFailed(s) || HasZeroDiagonal(s.matrixRow, n)) return false;
+  Substitute(s.matrixRow, n, s.pivot, s.excitation, s.current, progress);
+  progress.EndLine();
+  // Back from matrix units to amperes: x := -j x / impedanceScale.
+  for (int i = 1; i <= n; ++i) {
+    const Real t = s.current[i].re;
+    s.current[i].re = s.current[i].im / s.impedanceScale;
+    s.current[i].im = -t / s.impedanceScale;
+  }
+  s.currentsSolved = true;
+  return true;
+}
+
+bool FactorisationFailed(const ProblemState& s) { return s.factorStatus == kSingular; }
 
 }  // namespace kov

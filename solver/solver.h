@@ -1,21 +1,54 @@
 #pragma once
 // The moment-method solver as the commands call it. Only the progress line
-// reaches the screen.
+// reaches the screen; findings (a singular matrix, a wire without radius) come
+// back as data for the caller to show.
 
 #include "model/problem_state.h"
 #include "platform/progress.h"
 
 namespace kov {
 
+using PivotArray = Array1<int, kCapacity>;
+using ComplexArray = Array1<Complex, kCapacity>;
+
 // The impedance matrix of the present problem (pulseCount >= 1), loads included.
+// Nothing is done for a geometry without pulses; a geometry in which a wire
+// carrying a pulse has no positive radius leaves the matrix cleared, which the
+// factorisation then reports singular (see FirstWireWithoutRadius).
 void FillImpedanceMatrix(ProblemState& s, ProgressLine& progress);
+
+struct FillOptions {
+  // Tests only: every element is computed directly, without the symmetric
+  // and diagonal copies and without taking the equal halves of a self term
+  // from each other.
+  bool computeEveryElement = false;
+};
+void FillImpedanceMatrix(ProblemState& s, ProgressLine& progress, const FillOptions& options);
+
+// The first wire that carries a pulse half and has no positive radius, or 0.
+int FirstWireWithoutRadius(const ProblemState& s);
+
 // Factors matrixRow in place; sets matrixFactored, clears currentsSolved, and
 // leaves factorStatus 1.0, or 1e+31 when an exactly zero pivot stopped it.
 void FactorMatrix(ProblemState& s, ProgressLine& progress);
+// The elimination itself on rows 1..n of `a`: U on and above the diagonal, the
+// negated multipliers below it, the interchanges in `pivot` (pivot[n] = 1).
+// Returns 1.0, or 1e+31 when a pivot of magnitude 0 stopped it (the matrix is
+// then partly reduced and the later columns untouched). A pivot whose squared
+// magnitude underflows to 0 counts as zero: it could not be divided by.
+Real FactorMatrix(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress);
+
 // The substitution and change of units (nothing when currentsSolved). Returns
 // false, leaving currentsSolved false, when a zero diagonal element of the
 // upper factor would be divided by.
 bool SolveCurrents(ProblemState& s, ProgressLine& progress);
+// The substitution proper: x := b, then the forward and backward passes
+// through the factors of `a`, in matrix units. Every diagonal element of U
+// must have a squared magnitude above 0 (HasZeroDiagonal tells).
+void Substitute(const ImpedanceMatrix& a, int n, const PivotArray& pivot, const ComplexArray& b,
+                ComplexArray& x, ProgressLine& progress);
+bool HasZeroDiagonal(const ImpedanceMatrix& a, int n);
+
 // True when the last factorisation met an exactly zero pivot.
 bool FactorisationFailed(const ProblemState& s);
 

@@ -1,0 +1,90 @@
+#pragma once
+// The kernel integral of the moment method: the integral of e^(-jkR) / R over
+// one straight source interval (half a segment or a whole segment of a wire,
+// or its mirror image in the ground plane) seen from one observation point.
+// Far from the source the thin-wire (reduced) kernel is used; close to it the
+// real part uses the exact kernel, whose logarithmic singularity is subtracted
+// from the integrand and added back in closed form. The matrix fill is the
+// only caller; the pieces are visible here for the tests and the benchmarks.
+
+#include <vector>
+
+#include "model/problem_state.h"
+
+namespace kov {
+
+// What the matrix fill prepares before each call. Point indices refer to the
+// geometry points: a whole number n names point n, n + 1/2 the midpoint of
+// points n and n + 1.
+struct KernelContext {
+  Real observationIndex{};
+  Real sourceStartIndex{};
+  Real sourceEndIndex{};  // end - start is 1/2 or 1
+  int columnPulse = 0;    // the column pulse J whose half or segment is the source
+  int sourceHalf = 1;     // 1: pulseWireMinus[J] governs the interval, 2: pulseWirePlus[J]
+  int sourceWire = 0;     // magnitude of that code
+  Real observationRadius{};
+  Real imageSign = 1;     // +1 direct pass, -1 image pass (source mirrored in z = 0)
+};
+
+// The geometry that one call shares between its closed-form term, its
+// stepped integral and every integrand sample.
+struct KernelGeometry {
+  Real e1x{}, e1y{}, e1z{};  // observation point minus interval start
+  Real ux{}, uy{}, uz{};     // effective direction of the interval
+  Real dirSign{};            // SignOf of the governing wire code
+  Real r1Squared{};          // |e1|^2
+  Real t1{};                 // u . e1
+  Real ab{};                 // a x b
+  Real twoAb{};              // 2 x ab
+  Real aMinusBSquared{};     // (a - b)^2
+  Real aPlusBSquared{};      // (a + b)^2
+  Real length{};             // L, the length of the interval
+  Real waveNumber{};
+  Real b{};                  // B = sqrt(rho^2 + (a + b)^2); set in the near zone only
+  Real twoLn2OverB{};        // 2 ln 2 / B; near zone only
+  Real lambda{};             // the closed-form term; 0 = reduced kernel throughout
+};
+
+// The ten coefficients of the polynomial approximation of the complete
+// elliptic integral K(m) in powers of m1 = 1 - m (Abramowitz and Stegun
+// 17.3.34), as this program stores them: most shortened to eight decimals,
+// a3 not. K ~ sum a_i m1^i - ln(m1) sum b_i m1^i.
+struct EllipticCoefficients {
+  Real a0, a1, a2, a3, a4, b0, b1, b2, b3, b4;
+};
+const EllipticCoefficients& Elliptic();
+
+// The whole kernel integral for one call.
+Complex KernelIntegral(const ProblemState& s, const KernelContext& k);
+
+// The four steps of one call, in the order KernelIntegral runs them.
+KernelGeometry PrepareKernel(const ProblemState& s, const KernelContext& k);
+// Inside the near zone (10a + segment): the closed-form term g.lambda, with
+// g.b and g.twoLn2OverB; rhoSquared is the squared distance of the observation
+// point from the source line, u1 and u2 the foot of it from either end.
+void ExactKernelLogTerm(KernelGeometry& g, Real r2Squared, Real rhoSquared, Real a, Real b, Real u1,
+                        Real u2);
+Complex SteppedIntegral(const KernelGeometry& g);
+Complex KernelIntegrand(const KernelGeometry& g, Real s);
+
+// Counts of one fill's kernel work, for the benchmarks: integrals, samples,
+// and every square root, sine, cosine, logarithm and arctangent evaluated.
+// When `samples` is set every integrand sample is recorded with its geometry
+// (an index into `geometries`), so its cost can be timed alone.
+struct KernelProbe {
+  long integrals = 0, nearIntegrals = 0, samples = 0, nearSamples = 0;
+  long squareRoots = 0, sines = 0, cosines = 0, logarithms = 0, arcTangents = 0;
+  struct Sample {
+    int geometry;
+    Real s;
+  };
+  bool record = false;
+  std::vector<KernelGeometry> geometries;
+  std::vector<Sample> sampleList;
+};
+// Installs a probe for the calls that follow (nullptr: none, the default).
+// Meant for the benchmarks; the program never installs one.
+void SetKernelProbe(KernelProbe* probe);
+
+}  // namespace kov
