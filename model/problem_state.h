@@ -103,6 +103,9 @@ struct ProblemState {
   int zenithCount = 37;
   Real azimuthStart = 0.0, azimuthStep = 0.0;
   int azimuthCount = 1;
+  // The running angles of a pattern table; after a cut zenithAngle stands one
+  // increment beyond the last zenith angle tabulated.
+  Real zenithAngle{}, azimuthAngle{};
 
   // Linear system and results.
   ImpedanceMatrix matrixRow;

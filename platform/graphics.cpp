@@ -1,25 +1,246 @@
 #include "platform/graphics.h"
 
-namespace kov {
+#include <cstdlib>
 
-// Not built yet: the calls only enter and leave graphics mode.
+namespace kov {
+namespace {
+
+// The 8 x 8 font of the graphics mode, drawn for this program: every printable
+// ASCII character as 8 rows of 5 columns ('#' set), placed in columns 1 to 5
+// of its cell so that neighbouring characters keep two blank columns between
+// them. Row 8 is for descenders only.
+struct GlyphArt {
+  char ch;
+  const char* rows;  // 8 rows of 5, separated by '|'
+};
+
+constexpr GlyphArt kGlyphArt[] = {
+    {' ', ".....|.....|.....|.....|.....|.....|.....|....."},
+    {'!', "..#..|..#..|..#..|..#..|..#..|.....|..#..|....."},
+    {'"', ".#.#.|.#.#.|.....|.....|.....|.....|.....|....."},
+    {'#', ".#.#.|.#.#.|#####|.#.#.|#####|.#.#.|.#.#.|....."},
+    {'$', "..#..|.####|#.#..|.###.|..#.#|####.|..#..|....."},
+    {'%', "##...|##..#|...#.|..#..|.#...|#..##|...##|....."},
+    {'&', ".##..|#..#.|#.#..|.#...|#.#.#|#..#.|.##.#|....."},
+    {'\'', "..#..|..#..|.#...|.....|.....|.....|.....|....."},
+    {'(', "...#.|..#..|.#...|.#...|.#...|..#..|...#.|....."},
+    {')', ".#...|..#..|...#.|...#.|...#.|..#..|.#...|....."},
+    {'*', ".....|..#..|#.#.#|.###.|#.#.#|..#..|.....|....."},
+    {'+', ".....|..#..|..#..|#####|..#..|..#..|.....|....."},
+    {',', ".....|.....|.....|.....|.....|.##..|..#..|.#..."},
+    {'-', ".....|.....|.....|#####|.....|.....|.....|....."},
+    {'.', ".....|.....|.....|.....|.....|.##..|.##..|....."},
+    {'/', ".....|....#|...#.|..#..|.#...|#....|.....|....."},
+    {'0', ".###.|#...#|#..##|#.#.#|##..#|#...#|.###.|....."},
+    {'1', "..#..|.##..|..#..|..#..|..#..|..#..|.###.|....."},
+    {'2', ".###.|#...#|....#|...#.|..#..|.#...|#####|....."},
+    {'3', "#####|...#.|..#..|...#.|....#|#...#|.###.|....."},
+    {'4', "...#.|..##.|.#.#.|#..#.|#####|...#.|...#.|....."},
+    {'5', "#####|#....|####.|....#|....#|#...#|.###.|....."},
+    {'6', "..##.|.#...|#....|####.|#...#|#...#|.###.|....."},
+    {'7', "#####|....#|...#.|..#..|.#...|.#...|.#...|....."},
+    {'8', ".###.|#...#|#...#|.###.|#...#|#...#|.###.|....."},
+    {'9', ".###.|#...#|#...#|.####|....#|...#.|.##..|....."},
+    {':', ".....|.##..|.##..|.....|.##..|.##..|.....|....."},
+    {';', ".....|.##..|.##..|.....|.##..|..#..|.#...|....."},
+    {'<', "...#.|..#..|.#...|#....|.#...|..#..|...#.|....."},
+    {'=', ".....|.....|#####|.....|#####|.....|.....|....."},
+    {'>', ".#...|..#..|...#.|....#|...#.|..#..|.#...|....."},
+    {'?', ".###.|#...#|....#|...#.|..#..|.....|..#..|....."},
+    {'@', ".###.|#...#|....#|.##.#|#.#.#|#.#.#|.###.|....."},
+    {'A', ".###.|#...#|#...#|#####|#...#|#...#|#...#|....."},
+    {'B', "####.|#...#|#...#|####.|#...#|#...#|####.|....."},
+    {'C', ".###.|#...#|#....|#....|#....|#...#|.###.|....."},
+    {'D', "###..|#..#.|#...#|#...#|#...#|#..#.|###..|....."},
+    {'E', "#####|#....|#....|####.|#....|#....|#####|....."},
+    {'F', "#####|#....|#....|####.|#....|#....|#....|....."},
+    {'G', ".###.|#...#|#....|#.###|#...#|#...#|.####|....."},
+    {'H', "#...#|#...#|#...#|#####|#...#|#...#|#...#|....."},
+    {'I', ".###.|..#..|..#..|..#..|..#..|..#..|.###.|....."},
+    {'J', "..###|...#.|...#.|...#.|...#.|#..#.|.##..|....."},
+    {'K', "#...#|#..#.|#.#..|##...|#.#..|#..#.|#...#|....."},
+    {'L', "#....|#....|#....|#....|#....|#....|#####|....."},
+    {'M', "#...#|##.##|#.#.#|#.#.#|#...#|#...#|#...#|....."},
+    {'N', "#...#|#...#|##..#|#.#.#|#..##|#...#|#...#|....."},
+    {'O', ".###.|#...#|#...#|#...#|#...#|#...#|.###.|....."},
+    {'P', "####.|#...#|#...#|####.|#....|#....|#....|....."},
+    {'Q', ".###.|#...#|#...#|#...#|#.#.#|#..#.|.##.#|....."},
+    {'R', "####.|#...#|#...#|####.|#.#..|#..#.|#...#|....."},
+    {'S', ".####|#....|#....|.###.|....#|....#|####.|....."},
+    {'T', "#####|..#..|..#..|..#..|..#..|..#..|..#..|....."},
+    {'U', "#...#|#...#|#...#|#...#|#...#|#...#|.###.|....."},
+    {'V', "#...#|#...#|#...#|#...#|#...#|.#.#.|..#..|....."},
+    {'W', "#...#|#...#|#...#|#.#.#|#.#.#|#.#.#|.#.#.|....."},
+    {'X', "#...#|#...#|.#.#.|..#..|.#.#.|#...#|#...#|....."},
+    {'Y', "#...#|#...#|.#.#.|..#..|..#..|..#..|..#..|....."},
+    {'Z', "#####|....#|...#.|..#..|.#...|#....|#####|....."},
+    {'[', ".###.|.#...|.#...|.#...|.#...|.#...|.###.|....."},
+    {'\\', ".....|#....|.#...|..#..|...#.|....#|.....|....."},
+    {']', ".###.|...#.|...#.|...#.|...#.|...#.|.###.|....."},
+    {'^', "..#..|.#.#.|#...#|.....|.....|.....|.....|....."},
+    {'_', ".....|.....|.....|.....|.....|.....|.....|#####"},
+    {'`', ".#...|..#..|...#.|.....|.....|.....|.....|....."},
+    {'a', ".....|.....|.###.|....#|.####|#...#|.####|....."},
+    {'b', "#....|#....|#.##.|##..#|#...#|#...#|####.|....."},
+    {'c', ".....|.....|.###.|#....|#....|#...#|.###.|....."},
+    {'d', "....#|....#|.##.#|#..##|#...#|#...#|.####|....."},
+    {'e', ".....|.....|.###.|#...#|#####|#....|.###.|....."},
+    {'f', "..##.|.#..#|.#...|###..|.#...|.#...|.#...|....."},
+    {'g', ".....|.....|.####|#...#|#...#|.####|....#|.###."},
+    {'h', "#....|#....|#.##.|##..#|#...#|#...#|#...#|....."},
+    {'i', "..#..|.....|.##..|..#..|..#..|..#..|.###.|....."},
+    {'j', "...#.|.....|..##.|...#.|...#.|...#.|#..#.|.##.."},
+    {'k', "#....|#....|#..#.|#.#..|##...|#.#..|#..#.|....."},
+    {'l', ".##..|..#..|..#..|..#..|..#..|..#..|.###.|....."},
+    {'m', ".....|.....|##.#.|#.#.#|#.#.#|#...#|#...#|....."},
+    {'n', ".....|.....|#.##.|##..#|#...#|#...#|#...#|....."},
+    {'o', ".....|.....|.###.|#...#|#...#|#...#|.###.|....."},
+    {'p', ".....|.....|####.|#...#|#...#|####.|#....|#...."},
+    {'q', ".....|.....|.####|#...#|#...#|.####|....#|....#"},
+    {'r', ".....|.....|#.##.|##..#|#....|#....|#....|....."},
+    {'s', ".....|.....|.###.|#....|.###.|....#|####.|....."},
+    {'t', ".#...|.#...|###..|.#...|.#...|.#..#|..##.|....."},
+    {'u', ".....|.....|#...#|#...#|#...#|#..##|.##.#|....."},
+    {'v', ".....|.....|#...#|#...#|#...#|.#.#.|..#..|....."},
+    {'w', ".....|.....|#...#|#...#|#.#.#|#.#.#|.#.#.|....."},
+    {'x', ".....|.....|#...#|.#.#.|..#..|.#.#.|#...#|....."},
+    {'y', ".....|.....|#...#|#...#|#...#|.####|....#|.###."},
+    {'z', ".....|.....|#####|...#.|..#..|.#...|#####|....."},
+    {'{', "...#.|..#..|..#..|.#...|..#..|..#..|...#.|....."},
+    {'|', "..#..|..#..|..#..|..#..|..#..|..#..|..#..|....."},
+    {'}', ".#...|..#..|..#..|...#.|..#..|..#..|.#...|....."},
+    {'~', ".....|.....|.#...|#.#.#|...#.|.....|.....|....."},
+};
+
+constexpr int kFirstGlyph = ' ';
+constexpr int kGlyphCount = static_cast<int>(sizeof kGlyphArt / sizeof kGlyphArt[0]);
+static_assert(kGlyphCount == 95, "one glyph for every printable ASCII character");
+
+// Row bits of every glyph: bit 7 is column 0 of the cell, bit 0 column 7.
+struct FontBits {
+  unsigned char rows[kGlyphCount][8];
+};
+
+constexpr FontBits BuildFont() {
+  FontBits font{};
+  for (int g = 0; g < kGlyphCount; ++g) {
+    const char* art = kGlyphArt[g].rows;
+    for (int r = 0; r < 8; ++r) {
+      unsigned bits = 0;
+      for (int c = 0; c < 5; ++c) {
+        if (art[r * 6 + c] == '#') bits |= 1u << (6 - c);
+      }
+      font.rows[g][r] = static_cast<unsigned char>(bits);
+    }
+  }
+  return font;
+}
+
+constexpr bool FontInOrder() {
+  for (int g = 0; g < kGlyphCount; ++g) {
+    if (kGlyphArt[g].ch != kFirstGlyph + g) return false;
+  }
+  return true;
+}
+static_assert(FontInOrder(), "the glyphs are listed in ASCII order");
+
+constexpr FontBits kFont = BuildFont();
+
+}  // namespace
+
+bool GlyphPixel(unsigned char ch, int column, int row) {
+  if (column < 0 || column > 7 || row < 0 || row > 7) return false;
+  if (ch < kFirstGlyph || ch >= kFirstGlyph + kGlyphCount) return false;  // drawn blank
+  return (kFont.rows[ch - kFirstGlyph][row] >> (7 - column)) & 1u;
+}
+
 int Graphics::RegisterBGIdriver() { return 0; }
+
 void Graphics::InitGraph(int, int, std::string_view) {
   frame_.Clear();
+  justifyH_ = 0;
+  justifyV_ = 2;
+  direction_ = 0;
+  lineStyle_ = 0;
+  thickness_ = 1;
   active_ = true;
   console_.BeginGraphics(&frame_);
 }
-void Graphics::SetTextJustify(int h, int v) {
-  justifyH_ = h;
-  justifyV_ = v;
+
+void Graphics::SetTextJustify(int horizontal, int vertical) {
+  justifyH_ = horizontal;
+  justifyV_ = vertical;
 }
+
 void Graphics::SetTextStyle(int, int direction, int) { direction_ = direction; }
+
 void Graphics::SetLineStyle(int style, unsigned, int thickness) {
   lineStyle_ = style;
   thickness_ = thickness;
 }
-void Graphics::Line(int, int, int, int) {}
-void Graphics::OutTextXY(int, int, std::string_view) {}
+
+void Graphics::Plot(int x, int y, int along, bool xMajor) {
+  if (lineStyle_ == kDashedLine && along % kDashPeriod >= kDashOn) return;
+  frame_.Set(x, y);
+  if (thickness_ >= 2) {
+    if (xMajor) {
+      frame_.Set(x, y + 1);
+    } else {
+      frame_.Set(x + 1, y);
+    }
+  }
+}
+
+void Graphics::Line(int x1, int y1, int x2, int y2) {
+  // Bresenham's walk, both end points included; the dash pattern counts the
+  // steps along the longer axis from (x1, y1).
+  const int dx = std::abs(x2 - x1);
+  const int dy = std::abs(y2 - y1);
+  const int sx = x1 < x2 ? 1 : -1;
+  const int sy = y1 < y2 ? 1 : -1;
+  const bool xMajor = dx >= dy;
+  int error = dx - dy;
+  int x = x1;
+  int y = y1;
+  for (int along = 0;; ++along) {
+    Plot(x, y, along, xMajor);
+    if (x == x2 && y == y2) break;
+    const int twice = 2 * error;
+    if (twice > -dy) {
+      error -= dy;
+      x += sx;
+    }
+    if (twice < dx) {
+      error += dx;
+      y += sy;
+    }
+  }
+}
+
+void Graphics::OutTextXY(int x, int y, std::string_view text) {
+  const int length = 8 * static_cast<int>(text.size());
+  // Offsets of the text's start along its reading direction and of its top
+  // across it: 0 left (bottom) or top, 1 centred, 2 right or bottom.
+  const int along = justifyH_ == 1 ? length / 2 : justifyH_ == 2 ? length : 0;
+  const int across = justifyV_ == 1 ? 4 : justifyV_ == 0 ? 8 : 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const unsigned char ch = static_cast<unsigned char>(text[k]);
+    const int start = 8 * static_cast<int>(k);
+    for (int row = 0; row < 8; ++row) {
+      for (int column = 0; column < 8; ++column) {
+        if (!GlyphPixel(ch, column, row)) continue;
+        if (direction_ == 1) {
+          // Reading upwards: the glyph turned a quarter anticlockwise, its top
+          // to the left, the text running from y + along - 1 upwards.
+          frame_.Set(x - across + row, y + along - 1 - (start + column));
+        } else {
+          frame_.Set(x - along + start + column, y - across + row);
+        }
+      }
+    }
+  }
+}
+
 void Graphics::CloseGraph() {
   active_ = false;
   console_.EndGraphics();

@@ -11,6 +11,10 @@
 
 namespace kov {
 
+// Whether pixel (column, row) of character ch's 8 x 8 cell is set; characters
+// outside printable ASCII are blank.
+bool GlyphPixel(unsigned char ch, int column, int row);
+
 class Graphics {
  public:
   explicit Graphics(Console& console) : console_(console) {}
@@ -25,8 +29,17 @@ class Graphics {
   // Font 0 (8 x 8 bitmap), direction 0 horizontal or 1 vertical reading upwards.
   void SetTextStyle(int font, int direction, int size);
   // Style 0 solid or 3 dashed, pattern unused, thickness 1 or 2 (3 is drawn as 2).
+  // InitGraph sets solid, thickness 1.
   void SetLineStyle(int style, unsigned pattern, int thickness);
+  // Both end points included. A dashed line is on for kDashOn pixels and off
+  // for the rest of every kDashPeriod, counted along its longer axis from
+  // (x1, y1). Thickness 2 adds the pixel below (lines closer to horizontal)
+  // or to the right (closer to vertical).
   void Line(int x1, int y1, int x2, int y2);
+  // 8 x 8 pixels per character. With justification (1, 1) a horizontal text
+  // of n characters covers columns x - 4n .. x + 4n - 1 and rows y - 4 .. y + 3;
+  // a vertical one (reading upwards) columns x - 4 .. x + 3 and rows
+  // y - 4n .. y + 4n - 1, its first character at the bottom.
   void OutTextXY(int x, int y, std::string_view text);
   // Leaves graphics mode; the text screen is shown again.
   void CloseGraph();
@@ -34,7 +47,14 @@ class Graphics {
   const Framebuffer& Frame() const { return frame_; }
   bool Active() const { return active_; }
 
+  static constexpr int kSolidLine = 0;
+  static constexpr int kDashedLine = 3;
+  static constexpr int kDashOn = 6;
+  static constexpr int kDashPeriod = 10;
+
  private:
+  void Plot(int x, int y, int along, bool xMajor);
+
   Console& console_;
   Framebuffer frame_;
   bool active_ = false;

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "files/report_writer.h"
 #include "front/context.h"
 
@@ -10,5 +12,21 @@ void ShowCurrentTable(Context& ctx);
 void WriteCurrentTable(ProblemState& s, ReportWriter& report);
 // The relative current magnitude along the wires, in graphics mode.
 void PlotCurrent(Context& ctx);
+
+// The phase of a current in degrees: from -90 to 90 for a positive real part,
+// from 90 to 270 for a negative one (not folded into +-180), +-90 for a zero
+// real part (a zero current gives +90).
+Real CurrentPhase(const Complex& current);
+
+// The curve of the current plot: every segment end of every wire, from the
+// right end of the last wire leftwards, with its pixel column and magnitude,
+// and the columns of the marks between wires (from wire 1's right end on).
+struct CurrentPlotPoints {
+  std::vector<int> column;      // X[1..K] in elements 0..K-1
+  std::vector<Real> magnitude;  // M[1..K] likewise
+  std::vector<int> marks;
+  Real maximum{};
+};
+CurrentPlotPoints CollectCurrentPlot(const ProblemState& s);
 
 }  // namespace kov

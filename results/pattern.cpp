@@ -1,9 +1,182 @@
 #include "results/pattern.h"
 
-namespace kov {
+#include <string>
 
-// Not built yet.
-void ShowPattern(Context&) {}
-void WriteRadiationPattern(ProblemState&, ReportWriter&) {}
+#include "front/prompts.h"
+#include "platform/format.h"
+#include "results/far_field.h"
+
+namespace kov {
+namespace {
+
+std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
+const char* const kColumnTitles = "ZENITH           AZIMUTH          HORIZONTAL         VERTICAL";
+const char* const kColumnUnits = "ANGLE             ANGLE          PATTERN (DB)      PATTERN (DB)";
+
+// One row of a cut: the far field at the running angles, 71 characters.
+std::string PatternRow(ProblemState& s, const AzimuthTrig& azimuth, int n) {
+  const FarFieldValue v = FarFieldAt(s, s.zenithAngle, azimuth, n);
+  return RealToText(s.zenithAngle, 17) + " " + RealToText(s.azimuthAngle, 17) + " " +
+         RealToText(v.horizontalDb, 17) + " " + RealToText(v.verticalDb, 17);
+}
+
+std::string Settings(Real start, Real step, int count) {
+  return RealToText(start, 12) + " " + RealToText(step, 12) + " " + FormatInt(count);
+}
+
+// The in-place edit of a count at column 76: raised to 1, lowered to `limit`
+// (0: no upper limit), then rewritten without width.
+void EditCount(Console& c, int row, int& count, int limit) {
+  EditIntegerField(c, 76, row, count, kClearToEndOfLine, kNoRewrite, After::Nothing);
+  if (count < 1) count = 1;
+  if (limit > 0 && count > limit) count = limit;
+  c.GotoXY(76, row);
+  c.Write(FormatInt(count));
+  c.ClrEol();
+}
+
+Real Decibels(Real maximum) { return 4.343 * Ln(maximum); }
+
+}  // namespace
+
+void ChoosePattern(Context& ctx) {
+  Console& c = ctx.console;
+  ProblemState& s = ctx.state;
+  c.ClrScr();
+  c.GotoXY(1, 5);
+  c.WriteLn(Blanks(28) + "**** Choose Pattern ****");
+  c.WriteLn(Blanks(25) + "(Plot is versus zenith angle.)");
+  c.WriteLn();
+  c.WriteLn(std::string(kBuild.compact ? "ZENITH ANGLE : INITIAL INCREMENT NUMBER (<181) > "
+                                       : "ZENITH ANGLE : INITIAL INCREMENT NUMBER (<361) > ") +
+            Settings(s.zenithStart, s.zenithStep, s.zenithCount));
+  c.WriteLn();
+  c.Write("AZIMUTH ANGLE: INITIAL INCREMENT NUMBER        > " + Settings(s.azimuthStart, s.azimuthStep, s.azimuthCount));
+  while (!ConfirmData(c, 1, 12)) {
+    EditRealField(c, 50, 8, s.zenithStart, 12, 12, After::Blank);
+    EditRealField(c, 63, 8, s.zenithStep, 12, 12, After::Blank);
+    EditCount(c, 8, s.zenithCount, kBuild.zenithLimit);
+    EditRealField(c, 50, 10, s.azimuthStart, 12, 12, After::Blank);
+    EditRealField(c, 63, 10, s.azimuthStep, 12, 12, After::Blank);
+    EditCount(c, 10, s.azimuthCount, 0);
+  }
+}
+
+void ShowPattern(Context& ctx) {
+  Console& c = ctx.console;
+  ProblemState& s = ctx.state;
+  if (!PatternDefined(s)) {
+    ShowMessage(c, 24, kNoPatternMessage);
+    return;
+  }
+  ChoosePattern(ctx);
+  s.azimuthAngle = s.azimuthStart;
+  for (int cut = 1; cut <= s.azimuthCount; ++cut) {
+    s.zenithAngle = s.zenithStart;
+    c.WriteLn();
+    c.WriteLn(Blanks(29) + "**** PATTERN DATA ****");
+    c.WriteLn();
+    c.WriteLn(Blanks(6) + kColumnTitles);
+    c.WriteLn(Blanks(6) + kColumnUnits);
+    c.WriteLn();
+    const AzimuthTrig azimuth = AzimuthTrigOf(s.azimuthAngle);
+    for (int n = 1; n <= s.zenithCount; ++n) {
+      c.WriteLn(PatternRow(s, azimuth, n));
+      s.zenithAngle += s.zenithStep;
+    }
+    c.WriteLn();
+    c.Write("PATTERN PLOT      (Y/N) > Y");
+    c.GotoXY(c.WhereX() - 1, c.WhereY());
+    s.answerKey = UpperKey(c.ReadAnswerKey());
+    if (s.answerKey != 'N') PlotPattern(ctx);
+    s.azimuthAngle += s.azimuthStep;
+  }
+  c.ClrScr();
+}
+
+void WriteRadiationPattern(ProblemState& s, ReportWriter& report) {
+  report.EndLine();
+  report.WriteLine(Blanks(29) + "****RADIATION PATTERN***");
+  report.WriteLine("ZENITH ANGLE : INITIAL INCREMENT NUMBER > " + Settings(s.zenithStart, s.zenithStep, s.zenithCount));
+  report.WriteLine("AZIMUTH ANGLE: INITIAL INCREMENT NUMBER > " +
+                   Settings(s.azimuthStart, s.azimuthStep, s.azimuthCount));
+  report.EndLine();
+  if (!PatternDefined(s)) {
+    report.WriteLine(kNoPatternMessage);
+    return;
+  }
+  report.WriteLine(Blanks(29) + "****  PATTERN DATA  ****");
+  report.WriteLine(Blanks(6) + kColumnTitles);
+  report.WriteLine(Blanks(6) + kColumnUnits);
+  s.azimuthAngle = s.azimuthStart;
+  for (int cut = 1; cut <= s.azimuthCount; ++cut) {
+    s.zenithAngle = s.zenithStart;
+    const AzimuthTrig azimuth = AzimuthTrigOf(s.azimuthAngle);
+    for (int n = 1; n <= s.zenithCount; ++n) {
+      report.WriteLine(PatternRow(s, azimuth, n));
+      s.zenithAngle += s.zenithStep;
+    }
+    s.azimuthAngle += s.azimuthStep;
+  }
+}
+
+int PatternColumn(int n, int count) { return static_cast<int>(Round(Real(577 * (n - 1)) / Real(count - 1))) + 31; }
+
+void PlotPattern(Context& ctx) {
+  ProblemState& s = ctx.state;
+  const int count = s.zenithCount;
+  if (count <= 1) return;
+  Real maxH = 0;
+  Real maxV = 0;
+  for (int n = 1; n <= count; ++n) {
+    if (s.resultTable[n].first > maxH) maxH = s.resultTable[n].first;
+    if (s.resultTable[n].second > maxV) maxV = s.resultTable[n].second;
+  }
+  Real dbH = kNoPatternDb;
+  Real dbV = kNoPatternDb;
+  if (maxH > Real(kPatternFloor)) {
+    dbH = Decibels(maxH);
+  } else {
+    maxH = 1;
+  }
+  if (maxV > Real(kPatternFloor)) {
+    dbV = Decibels(maxV);
+  } else {
+    maxV = 1;
+  }
+  Graphics& g = ctx.graphics;
+  g.RegisterBGIdriver();
+  g.InitGraph(1, 4, "");
+  g.SetTextJustify(1, 1);
+  g.SetTextStyle(0, 0, 1);
+  g.OutTextXY(320, 4, "Plot of Horizontal-E and Vertical-E Patterns");
+  g.OutTextXY(320, 14, "Horizontal - solid : Max = " + RealToText(dbH, 12) + " dB");
+  g.OutTextXY(320, 24, "Vertical - dashed  : Max = " + RealToText(dbV, 12) + " dB");
+  g.Line(31, 179, 607, 179);
+  g.Line(31, 179, 31, 29);
+  g.Line(31, 29, 607, 29);
+  g.Line(607, 29, 607, 179);
+  auto row = [](Real value, Real maximum) { return static_cast<int>(Round(179 - 150 * value / maximum)); };
+  for (int n = 2; n <= count; ++n) {
+    const ResultPair& before = s.resultTable[n - 1];
+    const ResultPair& here = s.resultTable[n];
+    const int x1 = PatternColumn(n - 1, count);
+    const int x2 = PatternColumn(n, count);
+    g.SetLineStyle(Graphics::kSolidLine, 0, 2);
+    g.Line(x1, row(before.first, maxH), x2, row(here.first, maxH));
+    g.SetLineStyle(Graphics::kDashedLine, 0, 2);
+    g.Line(x1, row(before.second, maxV), x2, row(here.second, maxV));
+  }
+  g.SetTextStyle(0, 1, 1);
+  g.OutTextXY(15, 104, "Amplitude Ratio");
+  g.SetTextStyle(0, 0, 1);
+  g.OutTextXY(48, 186, RealToText(s.zenithStart, 12));
+  g.OutTextXY(572, 186, RealToText(s.zenithAngle - s.zenithStep, 12));
+  g.OutTextXY(320, 196, "Zenith Degrees (Azimuth = " + RealToText(s.azimuthAngle, 12) + ")");
+  ctx.console.WaitKey();
+  ctx.console.ReadAnswerKey();
+  g.CloseGraph();
+}
 
 }  // namespace kov

@@ -1,4 +1,5 @@
 #pragma once
+#include <string_view>
 #include <vector>
 
 #include "front/context.h"
@@ -11,7 +12,7 @@ struct SourceDataLine {
   Complex voltage;    // as shown: V / f for a voltage source, I x Z for a load
   Complex current;
   Complex impedance;  // meaningless when zeroCurrent
-  bool zeroCurrent = false;  // the pulse current is exactly zero: no impedance
+  bool zeroCurrent = false;  // a voltage source whose pulse current is exactly zero: no impedance
 };
 
 struct SourceData {
@@ -19,6 +20,10 @@ struct SourceData {
   Real totalPower{};        // the printed POWER (one-sided over ground)
   Real normalisingPower{};  // T for voltage sources, waveAmplitude for a plane wave; doubled over ground
 };
+
+// Shown after " IMPEDANCE = " in place of the two numbers when a voltage
+// source's pulse carries no current (the impedance divides by it).
+inline constexpr std::string_view kNoImpedanceText = "UNDEFINED - THE SOURCE CURRENT IS ZERO";
 
 // The source-data computation shared by the screen and the report, in the
 // order of operations of the source-data rule.

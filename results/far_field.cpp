@@ -1,0 +1,112 @@
+#include "results/far_field.h"
+
+#include "front/prompts.h"
+
+namespace kov {
+namespace {
+
+// Degrees to radians, the field factor, the power factor and natural
+// logarithm to decibels, as the pattern has always used them.
+const Real kDegree = 0.01745329252;
+const Real kFieldFactor = 29.979221;
+const Real kPowerFactor = 0.016678201;
+const Real kDecibel = 4.343;
+
+Real Decibels(Real value) {
+  if (value > Real(kPatternFloor)) return kDecibel * Ln(value);
+  return Real(kNoPatternDb);
+}
+
+}  // namespace
+
+AzimuthTrig AzimuthTrigOf(Real azimuthAngle) {
+  const Real phi = kDegree * azimuthAngle;
+  return {Cos(phi), Sin(phi)};
+}
+
+Direction DirectionOf(Real zenithAngle, const AzimuthTrig& azimuth) {
+  const Real theta = kDegree * zenithAngle;
+  Direction d;
+  d.ct = Cos(theta);
+  d.st = Sin(theta);
+  d.tx = d.ct * azimuth.cosPhi;
+  d.ty = d.ct * azimuth.sinPhi;
+  d.tz = -d.st;
+  d.rx = d.st * azimuth.cosPhi;
+  d.ry = d.st * azimuth.sinPhi;
+  return d;
+}
+
+void AddPulseRadiation(const ProblemState& s, const Direction& d, int p, int imageSign, RadiationSum& sum) {
+  const int minus = s.pulseWireMinus[p];
+  const int plus = s.pulseWirePlus[p];
+  const int own = minus > plus ? minus : plus;
+  const int centre = p + 2 * own - 1;
+  const bool interior = minus == plus;
+  const bool junction = !interior && minus != -plus;
+  const Real divisor = interior ? Real(1) : Real(2);
+  const Real sigma = Real(imageSign);
+  const Complex& current = s.current[p];
+  // The centre's phase is the same for both halves of a junction pulse.
+  const Real psi =
+      s.waveNumber * (s.pointX[centre] * d.rx + s.pointY[centre] * d.ry + sigma * s.pointZ[centre] * d.ct);
+  const Real cosPsi = Cos(psi);
+  const Real sinPsi = Sin(psi);
+  const int halves = junction ? 2 : 1;
+  for (int half = 1; half <= halves; ++half) {
+    int w = own;
+    Real orientation = 1;
+    if (junction) {
+      const int code = half == 1 ? plus : minus;
+      orientation = Real(SignOf(Real(code)));
+      w = code < 0 ? -code : code;
+    }
+    const Real u = orientation * (d.rx * s.wireCosX[w] + d.ry * s.wireCosY[w] + sigma * d.ct * s.wireCosZ[w]);
+    const Real h = s.waveNumber * s.wireSegmentLength[w] / 2;
+    Real shape;
+    if (Abs(u) > Real(1e-07)) {
+      shape = 2 * Sin(u * h) / u;
+    } else {
+      shape = (2 - u * u * h * h / 3) * h;  // the series of 2 sin(uh) / u near u = 0
+    }
+    Complex t;
+    t.re = ((cosPsi * current.re - sinPsi * current.im) * shape) / divisor;
+    t.im = ((sinPsi * current.re + cosPsi * current.im) * shape) / divisor;
+    // The image reverses the horizontal components and keeps the vertical one.
+    sum.x.re += sigma * t.re * s.wireCosX[w] * orientation;
+    sum.x.im += sigma * t.im * s.wireCosX[w] * orientation;
+    sum.y.re += sigma * t.re * s.wireCosY[w] * orientation;
+    sum.y.im += sigma * t.im * s.wireCosY[w] * orientation;
+    sum.z.re += t.re * s.wireCosZ[w] * orientation;
+    sum.z.im += t.im * s.wireCosZ[w] * orientation;
+  }
+}
+
+RadiationSum RadiationSumAt(const ProblemState& s, const Direction& d) {
+  RadiationSum sum;
+  for (int m = 1; m <= s.groundPlane; ++m) {
+    const int imageSign = 3 - 2 * m;
+    for (int p = 1; p <= s.pulseCount; ++p) AddPulseRadiation(s, d, p, imageSign, sum);
+  }
+  return sum;
+}
+
+FarFieldValue FarFieldAt(ProblemState& s, Real zenithAngle, const AzimuthTrig& azimuth, int n) {
+  const Direction d = DirectionOf(zenithAngle, azimuth);
+  const RadiationSum a = RadiationSumAt(s, d);
+  Complex vertical;
+  vertical.re = kFieldFactor * (a.x.re * d.tx + a.y.re * d.ty + a.z.re * d.tz);
+  vertical.im = kFieldFactor * (a.x.im * d.tx + a.y.im * d.ty + a.z.im * d.tz);
+  Complex horizontal;
+  horizontal.re = kFieldFactor * (a.x.re * (-azimuth.sinPhi) + a.y.re * azimuth.cosPhi);
+  horizontal.im = kFieldFactor * (a.x.im * (-azimuth.sinPhi) + a.y.im * azimuth.cosPhi);
+  FarFieldValue v;
+  v.horizontal = kPowerFactor * ((horizontal.re * horizontal.re + horizontal.im * horizontal.im) / s.normalisingPower);
+  v.vertical = kPowerFactor * ((vertical.re * vertical.re + vertical.im * vertical.im) / s.normalisingPower);
+  s.resultTable[n] = ResultPair{v.horizontal, v.vertical};
+  v.horizontalDb = Decibels(v.horizontal);
+  v.verticalDb = Decibels(v.vertical);
+  return v;
+}
+
+}  // namespace kov

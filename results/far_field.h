@@ -1,0 +1,57 @@
+#pragma once
+// The far field of the solved pulse currents (with their images over a
+// ground plane) in one direction, as values normalised by normalisingPower
+// and in dB.
+
+#include "model/problem_state.h"
+
+namespace kov {
+
+// cos and sin of one azimuth cut, computed once per cut by its caller.
+struct AzimuthTrig {
+  Real cosPhi{};
+  Real sinPhi{};
+};
+AzimuthTrig AzimuthTrigOf(Real azimuthAngle);
+
+// The direction's working values: ct, st = cos and sin of the zenith angle,
+// (tx, ty, tz) the unit vector of increasing zenith angle, (rx, ry) the
+// horizontal part of the direction (its vertical part is ct).
+struct Direction {
+  Real ct{}, st{};
+  Real tx{}, ty{}, tz{};
+  Real rx{}, ry{};
+};
+Direction DirectionOf(Real zenithAngle, const AzimuthTrig& azimuth);
+
+struct RadiationSum {
+  Complex x, y, z;
+};
+
+// The value of a direction at or below which its dB value is shown as -999.
+inline constexpr double kPatternFloor = 1e-30;
+inline constexpr double kNoPatternDb = -999;
+
+struct FarFieldValue {
+  Real horizontal{};  // linear, normalised
+  Real vertical{};
+  Real horizontalDb{};  // kNoPatternDb at or below kPatternFloor
+  Real verticalDb{};
+};
+
+// Adds pulse p's contribution (for imageSign -1, that of its image in the
+// ground plane) to the direction's radiation sum.
+void AddPulseRadiation(const ProblemState& s, const Direction& d, int p, int imageSign, RadiationSum& sum);
+
+// The radiation sum of every pulse, with the image pass over a ground plane.
+RadiationSum RadiationSumAt(const ProblemState& s, const Direction& d);
+
+// The two components at zenith angle zenithAngle (degrees) of the cut, stored
+// as resultTable[n] (horizontal first) for the pattern plot. normalisingPower
+// must not be zero: the callers show their message instead.
+FarFieldValue FarFieldAt(ProblemState& s, Real zenithAngle, const AzimuthTrig& azimuth, int n);
+
+// A pattern needs a normalising power to divide by.
+inline bool PatternDefined(const ProblemState& s) { return !(s.normalisingPower == Real(0)); }
+
+}  // namespace kov
