@@ -1,0 +1,234 @@
+// The matrix fill: its structure on the default problem, the reuse
+// shortcuts against a direct computation of every element, the image terms
+// and the loads.
+
+#include <cmath>
+
+#include "solver_fixture.h"
+
+namespace kov {
+namespace {
+
+using test::ToStd;
+
+double Abs(const Complex& c) { return std::abs(ToStd(c)); }
+
+TEST(SolverFill, DefaultWireMatrixIsSymmetricAndConstantAlongDiagonals) {
+  // One straight, uniformly segmented wire in free space: the direct term
+  // depends only on the distance between two pulses, and the fill copies
+  // every element from the first row, so the equalities hold exactly.
+  test::TestContext t;
+  ProblemState& s = t.s();
+  test::DefaultProblem(s);
+  SilentProgress progress;
+  FillImpedanceMatrix(s, progress);
+  const int n = s.pulseCount;
+  ASSERT_EQ(n, 7);
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) {
+      EXPECT_EQ(s.matrixRow(i, j), s.matrixRow(j, i)) << i << "," << j;
+      if (i > 1 && j > 1) {
+        EXPECT_EQ(s.matrixRow(i, j), s.matrixRow(i - 1, j - 1)) << i << "," << j;
+      }
+      EXPECT_GT(Abs(s.matrixRow(i, j)), 0.0);
+    }
+  }
+  // Columns above N are not touched.
+  EXPECT_EQ(s.matrixRow(1, n + 1), Complex{});
+}
+
+TEST(SolverFill, ProgressLineShowsTheLastRowAndColumn) {
+  test::TestContext t;
+  ProblemState& s = t.s();
+  test::DefaultProblem(s);
+  ConsoleProgress progress(t.console);
+  FillImpedanceMatrix(s, progress);
+  // The numbers stand at columns 29 and 44, width 4, over the blanks of the text.
+  EXPECT_EQ(t.console.RowText(25), " Matrix Computation:  Row =    7  Column =    7" + std::string(33, ' '));
+}
+
+// Relative difference of two fills, element by element, measured against the
+// largest element of the direct one.
+double LargestRelativeDifference(const ProblemState& a, const ProblemState& b) {
+  double largest = 0;
+  for (int i = 1; i <= a.pulseCount; ++i)
+    for (int j = 1; j <= a.pulseCount; ++j) largest = std::max(largest, Abs(b.matrixRow(i, j)));
+  double worst = 0;
+  for (int i = 1; i <= a.pulseCount; ++i) {
+    for (int j = 1; j <= a.pulseCount; ++j) {
+      const double d = std::abs(ToStd(a.matrixRow(i, j)) - ToStd(b.matrixRow(i, j)));
+      worst = std::max(worst, d / largest);
+    }
+  }
+  return worst;
+}
+
+struct Geometry {
+  const char* name;
+  void (*build)(ProblemState&);
+};
+
+void DefaultWire(ProblemState& s) { test::DefaultProblem(s); }
+void WireAboveGround(ProblemState& s) {
+  // A horizontal wire 0.1 wavelength over ground and a vertical one beside
+  // it: both have interior pulses whose elements are copied.
+  test::SetGeometry(s, {{0, 0, 0.1, 0.5, 0, 0.1, 8, 0.001, 1, 1}, {1, 0, 0.05, 1, 0, 0.45, 6, 0.002, 2, 2}}, 2);
+}
+void GroundedMonopoles(ProblemState& s) {
+  test::SetGeometry(s, {{0, 0, 0, 0, 0, 0.25, 4, 0.001, -1, 1}, {0.2, 0, 0, 0.2, 0, 0.25, 4, 0.001, -2, 2}}, 2);
+}
+
+class SolverFillShortcuts : public testing::TestWithParam<Geometry> {};
+
+TEST_P(SolverFillShortcuts, AgreeWithDirectComputationOfEveryElement) {
+  // A copied element differs from its own computation only because each
+  // midpoint rule starts at its own interval's start: a fraction of a per
+  // cent of the largest element.
+  test::TestContext shortcut, direct;
+  GetParam().build(shortcut.s());
+  GetParam().build(direct.s());
+  SilentProgress progress;
+  FillImpedanceMatrix(shortcut.s(), progress);
+  FillImpedanceMatrix(direct.s(), progress, FillOptions{true});
+  EXPECT_LT(LargestRelativeDifference(shortcut.s(), direct.s()), 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Geometries, SolverFillShortcuts,
+                         testing::Values(Geometry{"DefaultWire", DefaultWire},
+                                         Geometry{"WireAboveGround", WireAboveGround},
+                                         Geometry{"GroundedMonopoles", GroundedMonopoles}),
+                         [](const testing::TestParamInfo<Geometry>& p) { return p.param.name; });
+
+TEST(SolverFill, CopiedElementsStillReceiveTheirOwnImageTerm) {
+  // The ground matrix is the free-space matrix plus the image terms. The
+  // direct fills give the image term of every element; the shortcut fills
+  // must show the same difference, copied elements included (their direct
+  // part is copied, their image part is computed on pass 2).
+  auto fill = [](ProblemState& s, int ground, bool direct) {
+    WireAboveGround(s);
+    s.groundPlane = ground;
+    SilentProgress progress;
+    FillImpedanceMatrix(s, progress, FillOptions{direct});
+  };
+  test::TestContext groundShort, freeShort, groundDirect, freeDirect;
+  fill(groundShort.s(), 2, false);
+  fill(freeShort.s(), 1, false);
+  fill(groundDirect.s(), 2, true);
+  fill(freeDirect.s(), 1, true);
+  const int n = groundShort.s().pulseCount;
+  int copied = 0;
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) {
+      const auto image = ToStd(groundDirect.s().matrixRow(i, j)) - ToStd(freeDirect.s().matrixRow(i, j));
+      const auto imageShort = ToStd(groundShort.s().matrixRow(i, j)) - ToStd(freeShort.s().matrixRow(i, j));
+      const double scale = Abs(groundShort.s().matrixRow(i, j)) + Abs(freeShort.s().matrixRow(i, j));
+      EXPECT_NEAR(std::abs(imageShort - image), 0.0, test::RealTolerance(64) * scale) << i << "," << j;
+      EXPECT_GT(std::abs(image), 0.0);
+      if (groundShort.s().matrixRow(i, j) != groundDirect.s().matrixRow(i, j)) ++copied;
+    }
+  }
+  EXPECT_GT(copied, n);  // the geometry does exercise the copies
+}
+
+TEST(SolverFill, DiagonalCopyStaysInsideTheWire) {
+  // Regression: wire 2 has one segment, end 1 free and end 2 joined to end 1
+  // of wire 1, so its only pulse (8) has codes (2, +1), right after the last
+  // pulse (7) of wire 1. Copying down the diagonal from (7, 7) would write a
+  // self term of wire 1 onto (8, 8); the pulse is bent and half on a thicker
+  // wire, so its own terms are different.
+  auto build = [](ProblemState& s) {
+    test::SetGeometry(s, {{0, 0, 0, 0, 0, 0.5, 8, 0.001, 1, 1}, {0.0625, 0, 0, 0, 0, 0, 1, 0.004, 2, 1}});
+  };
+  test::TestContext shortcut, direct;
+  build(shortcut.s());
+  build(direct.s());
+  ProblemState& s = shortcut.s();
+  ASSERT_EQ(s.pulseCount, 8);
+  ASSERT_EQ(s.pulseWireMinus[8], 2);
+  ASSERT_EQ(s.pulseWirePlus[8], 1);
+  SilentProgress progress;
+  FillImpedanceMatrix(s, progress);
+  FillImpedanceMatrix(direct.s(), progress, FillOptions{true});
+  // The fixture shows the fault: the junction pulse's self term is far from
+  // wire 1's.
+  EXPECT_GT(std::abs(ToStd(direct.s().matrixRow(8, 8)) - ToStd(direct.s().matrixRow(7, 7))),
+            0.1 * Abs(direct.s().matrixRow(7, 7)));
+  for (auto [i, j] : {std::pair{8, 8}, {7, 8}, {8, 7}}) {
+    const double d = std::abs(ToStd(s.matrixRow(i, j)) - ToStd(direct.s().matrixRow(i, j)));
+    EXPECT_LT(d, 0.01 * Abs(direct.s().matrixRow(i, j))) << i << "," << j;
+  }
+  // And the input impedance at the junction pulse agrees with the direct fill.
+  const auto z = test::InputImpedance(s, 8);
+  const auto zDirect = test::InputImpedance(direct.s(), 8, true);
+  EXPECT_LT(std::abs(z - zDirect), 0.01 * std::abs(zDirect)) << z << " " << zDirect;
+}
+
+struct LoadCase {
+  const char* name;
+  bool grounded;
+  int pulse;
+  double factor;  // a ground pulse carries its image half: the load counts twice
+};
+
+class SolverFillLoads : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(SolverFillLoads, AddMinusJTimesTheImpedanceOnTheDiagonal) {
+  const LoadCase& c = GetParam();
+  auto build = [&](ProblemState& s) {
+    if (c.grounded) {
+      GroundedMonopoles(s);
+    } else {
+      test::DefaultProblem(s);
+    }
+  };
+  test::TestContext bare, loaded;
+  build(bare.s());
+  build(loaded.s());
+  ProblemState& s = loaded.s();
+  s.loadCount = 2;
+  s.loadPulse[1] = c.pulse;
+  s.loadImpedance[1] = {50, 25};
+  s.loadPulse[2] = c.pulse;  // loads on one pulse add up
+  s.loadImpedance[2] = {10, -5};
+  SilentProgress progress;
+  FillImpedanceMatrix(bare.s(), progress);
+  FillImpedanceMatrix(s, progress);
+  // -j f Z / impedanceScale with Z = 60 + j20 ohms in all.
+  const double scale = ToDouble(s.impedanceScale);
+  const std::complex<double> expected = -std::complex<double>(0, 1) * c.factor * std::complex<double>(60, 20) / scale;
+  for (int i = 1; i <= s.pulseCount; ++i) {
+    for (int j = 1; j <= s.pulseCount; ++j) {
+      const auto added = ToStd(s.matrixRow(i, j)) - ToStd(bare.s().matrixRow(i, j));
+      const auto want = i == c.pulse && j == c.pulse ? expected : std::complex<double>{};
+      EXPECT_NEAR(std::abs(added - want), 0.0, test::RealTolerance(64) * (Abs(s.matrixRow(i, j)) + std::abs(want)))
+          << i << "," << j;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pulses, SolverFillLoads,
+                         testing::Values(LoadCase{"InteriorPulse", false, 4, 1.0},
+                                         LoadCase{"GroundPulse", true, 1, 2.0},
+                                         LoadCase{"InteriorPulseOverGround", true, 3, 1.0}),
+                         [](const testing::TestParamInfo<LoadCase>& p) { return p.param.name; });
+
+TEST(SolverFill, WireWithoutRadiusLeavesTheMatrixClearedAndSingular) {
+  // A wire of radius 0 has no finite self term (the stepped rule would not
+  // even advance); the fill leaves zeros and the factorisation says singular.
+  test::TestContext t;
+  ProblemState& s = t.s();
+  s.wireRadius[1] = 0;
+  test::DefaultProblem(s);
+  s.matrixRow(1, 1) = {1, 1};
+  EXPECT_EQ(FirstWireWithoutRadius(s), 1);
+  SilentProgress progress;
+  FillImpedanceMatrix(s, progress);
+  EXPECT_EQ(s.matrixRow(1, 1), Complex{});
+  FactorMatrix(s, progress);
+  EXPECT_TRUE(FactorisationFailed(s));
+  EXPECT_FALSE(SolveCurrents(s, progress));
+  EXPECT_FALSE(s.currentsSolved);
+}
+
+}  // namespace
+}  // namespace kov

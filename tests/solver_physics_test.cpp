@@ -1,0 +1,103 @@
+// The solution as a physicist checks it: symmetry, image theory, and the
+// input impedance of the half-wave dipole against other methods.
+
+#include <cmath>
+
+#include "solver_fixture.h"
+
+namespace kov {
+namespace {
+
+using test::ToStd;
+
+TEST(SolverPhysics, DefaultDipoleCurrentsAreSymmetricAboutTheCentre) {
+  // 7 pulses on one straight wire in free space, 1 V at the centre pulse 4:
+  // the problem is symmetric under reflection through the centre.
+  test::TestContext t;
+  ProblemState& s = t.s();
+  test::DefaultProblem(s);
+  test::OneVoltAt(s, 4);
+  ASSERT_TRUE(test::Solve(s));
+  const double peak = std::abs(ToStd(s.current[4]));
+  for (int p = 1; p <= 3; ++p) {
+    EXPECT_NEAR(std::abs(ToStd(s.current[p]) - ToStd(s.current[8 - p])), 0.0, test::RealTolerance(256) * peak)
+        << p;
+  }
+  // The current falls off towards the free ends.
+  EXPECT_GT(std::abs(ToStd(s.current[4])), std::abs(ToStd(s.current[3])));
+  EXPECT_GT(std::abs(ToStd(s.current[3])), std::abs(ToStd(s.current[1])));
+}
+
+TEST(SolverPhysics, DefaultHalfWaveDipoleImpedanceIsInTheHonestBand) {
+  // The default wire: half a wavelength, radius 0.001 wavelength, 8 segments,
+  // driven at its centre. Where the band comes from:
+  // - NEC-2 (Debian's nec2c) gives 82.7 + j46.3 ohms for the same wire with
+  //   7 segments and about 87 + j49 ohms as the segments grow;
+  // - the induced-EMF value for an infinitely thin half-wave dipole is
+  //   73.1 + j42.5 ohms;
+  // - the pulse method with 8 segments lands a few ohms below NEC-2.
+  // Hence 75 to 90 ohms of resistance and 30 to 50 ohms of reactance.
+  test::TestContext t;
+  ProblemState& s = t.s();
+  test::DefaultProblem(s);
+  const auto z = test::InputImpedance(s, 4);
+  EXPECT_GT(z.real(), 75.0) << z;
+  EXPECT_LT(z.real(), 90.0) << z;
+  EXPECT_GT(z.imag(), 30.0) << z;
+  EXPECT_LT(z.imag(), 50.0) << z;
+}
+
+TEST(SolverPhysics, DirectFillGivesTheSameImpedanceToAboutOnePerCent) {
+  test::TestContext a, b;
+  test::DefaultProblem(a.s());
+  test::DefaultProblem(b.s());
+  const auto z = test::InputImpedance(a.s(), 4);
+  const auto zDirect = test::InputImpedance(b.s(), 4, true);
+  EXPECT_LT(std::abs(z - zDirect), 0.01 * std::abs(zDirect)) << z << " " << zDirect;
+}
+
+TEST(SolverPhysics, GroundedMonopoleHasHalfTheDipoleImpedance) {
+  // Image theory: a monopole of height h over a perfect ground plane carries
+  // the current of the dipole of length 2h, with half its input impedance.
+  // Same segment length (0.0625) and radius; the dipole is driven at its
+  // centre pulse, the monopole at its ground pulse.
+  struct Case {
+    double height;
+    int monopoleSegments;
+  };
+  for (const Case c : {Case{0.25, 4}, Case{0.2, 4}, Case{0.125, 2}}) {
+    test::TestContext mono, dipole;
+    test::SetGeometry(mono.s(), {{0, 0, 0, 0, 0, c.height, c.monopoleSegments, 0.001, -1, 1}}, 2);
+    test::SetGeometry(dipole.s(), {{0, 0, -c.height, 0, 0, c.height, 2 * c.monopoleSegments, 0.001, 1, 1}});
+    ASSERT_TRUE(IsGroundPulse(mono.s(), 1));
+    const int centre = c.monopoleSegments;
+    ASSERT_EQ(ToDouble(dipole.s().pointZ[CentrePoint(dipole.s(), centre)]), 0.0);
+    const auto zMono = test::InputImpedance(mono.s(), 1);
+    const auto zDipole = test::InputImpedance(dipole.s(), centre);
+    EXPECT_LT(std::abs(zMono - zDipole / 2.0), 0.03 * std::abs(zDipole / 2.0))
+        << c.height << ": " << zMono << " " << zDipole;
+  }
+}
+
+TEST(SolverPhysics, ReciprocityOverGround) {
+  // Reciprocity: the current at B driven at A equals the current at A driven
+  // at B. The point-matched matrix is symmetric only up to its quadrature,
+  // which for pulses some five segments apart is a matter of per cents. The
+  // second wire is tilted, so horizontal components and their reversed images
+  // take part. (Pulse 3 is an interior pulse of the monopole, 7 one of the
+  // tilted wire.)
+  test::TestContext t;
+  ProblemState& s = t.s();
+  test::SetGeometry(s, {{0, 0, 0, 0, 0, 0.25, 4, 0.001, -1, 1}, {0.3, 0, 0.05, 0.3, 0.2, 0.3, 5, 0.002, 2, 2}}, 2);
+  test::OneVoltAt(s, 3);
+  ASSERT_TRUE(test::Solve(s));
+  const auto atB = ToStd(s.current[7]);
+  test::OneVoltAt(s, 7);
+  SilentProgress progress;
+  ASSERT_TRUE(SolveCurrents(s, progress));
+  const auto atA = ToStd(s.current[3]);
+  EXPECT_LT(std::abs(atA - atB), 0.05 * std::abs(atA)) << atA << " " << atB;
+}
+
+}  // namespace
+}  // namespace kov
