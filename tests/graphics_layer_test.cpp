@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+#include <png.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "fixture.h"
+#include "platform/graphics.h"
+#include "platform/png_writer.h"
+#include "platform/terminal_graphics.h"
+#include "results/current.h"
+#include "results_geometry.h"
+
+namespace kov {
+namespace {
+
+using Pixels = std::set<std::pair<int, int>>;
+
+Pixels SetPixels(const Framebuffer& f) {
+  Pixels out;
+  for (int y = 0; y < Framebuffer::kHeight; ++y) {
+    for (int x = 0; x < Framebuffer::kWidth; ++x) {
+      if (f.Get(x, y)) out.insert({x, y});
+    }
+  }
+  return out;
+}
+
+struct Graph {
+  test::TestContext t;
+  Graphics& g = t.graphics;
+  Graph() { g.InitGraph(1, 4, ""); }
+};
+
+TEST(GraphicsLines, SolidLinesTakeTheNearestPixelOfEveryStep) {
+  // The ideal line through both end points, one pixel per step along the
+  // longer axis, rounded to the nearest pixel across it (no halves occur).
+  struct Case {
+    int x1, y1, x2, y2;
+  };
+  for (const Case& c : {Case{10, 5, 14, 5}, Case{0, 0, 6, 2}, Case{6, 2, 0, 0}, Case{2, 0, 0, 6}, Case{3, 3, 3, 0},
+                        Case{5, 5, 9, 9}}) {
+    Graph gr;
+    gr.g.Line(c.x1, c.y1, c.x2, c.y2);
+    Pixels expected;
+    const int dx = c.x2 - c.x1, dy = c.y2 - c.y1;
+    const int steps = std::max(std::abs(dx), std::abs(dy));
+    for (int k = 0; k <= steps; ++k) {
+      const double t = steps == 0 ? 0 : static_cast<double>(k) / steps;
+      expected.insert({static_cast<int>(std::lround(c.x1 + t * dx)), static_cast<int>(std::lround(c.y1 + t * dy))});
+    }
+    EXPECT_EQ(SetPixels(gr.g.Frame()), expected) << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
+  }
+}
+
+TEST(GraphicsLines, DashedAndThickLines) {
+  {
+    // Dashed, thickness 1: six pixels on, four off, from the first end.
+    Graph gr;
+    gr.g.SetLineStyle(Graphics::kDashedLine, 0, 1);
+    gr.g.Line(100, 10, 129, 10);
+    Pixels expected;
+    for (int x = 100; x <= 129; ++x) {
+      if ((x - 100) % 10 < 6) expected.insert({x, 10});
+    }
+    EXPECT_EQ(SetPixels(gr.g.Frame()), expected);
+  }
+  {
+    // Dashed from right to left: the pattern starts at (x1, y1).
+    Graph gr;
+    gr.g.SetLineStyle(Graphics::kDashedLine, 0, 1);
+    gr.g.Line(129, 10, 100, 10);
+    EXPECT_TRUE(gr.g.Frame().Get(129, 10));
+    EXPECT_TRUE(gr.g.Frame().Get(124, 10));
+    EXPECT_FALSE(gr.g.Frame().Get(123, 10));
+    EXPECT_FALSE(gr.g.Frame().Get(120, 10));
+    EXPECT_TRUE(gr.g.Frame().Get(119, 10));
+  }
+  {
+    // Thickness 2: a second pixel below a horizontal line, right of a vertical one.
+    Graph gr;
+    gr.g.SetLineStyle(Graphics::kSolidLine, 0, 2);
+    gr.g.Line(10, 20, 13, 20);
+    gr.g.Line(50, 30, 50, 32);
+    const Pixels expected = {{10, 20}, {11, 20}, {12, 20}, {13, 20}, {10, 21}, {11, 21}, {12, 21}, {13, 21},
+                             {50, 30}, {50, 31}, {50, 32}, {51, 30}, {51, 31}, {51, 32}};
+    EXPECT_EQ(SetPixels(gr.g.Frame()), expected);
+  }
+  {
+    // InitGraph brings back the solid style of thickness 1 and a clear picture.
+    Graph gr;
+    gr.g.SetLineStyle(Graphics::kDashedLine, 0, 2);
+    gr.g.Line(0, 0, 20, 0);
+    gr.g.InitGraph(1, 4, "");
+    gr.g.Line(0, 0, 9, 0);
+    EXPECT_EQ(SetPixels(gr.g.Frame()).size(), 10u);
+  }
+}
+
+// The 5 x 7 letter "H" of the font: strokes in cell columns 1 and 5, the bar on row 3.
+bool IsHAt(const Framebuffer& f, int left, int top) {
+  for (int r = 0; r < 7; ++r) {
+    for (int c = 1; c <= 5; ++c) {
+      const bool ink = c == 1 || c == 5 || r == 3;
+      if (f.Get(left + c, top + r) != ink) return false;
+    }
+  }
+  return true;
+}
+
+TEST(GraphicsText, HorizontalTextIsCentredOnItsPoint) {
+  Graph gr;
+  gr.g.SetTextJustify(1, 1);
+  gr.g.OutTextXY(100, 50, "H");
+  // One 8 x 8 cell centred on (100, 50): columns 96..103, rows 46..53.
+  EXPECT_TRUE(IsHAt(gr.g.Frame(), 96, 46));
+  EXPECT_EQ(SetPixels(gr.g.Frame()).size(), 17u);  // two strokes of 7 and the bar's 3 between them
+  gr.g.InitGraph(1, 4, "");
+  gr.g.SetTextJustify(1, 1);
+  gr.g.OutTextXY(320, 100, "HH");  // 16 columns: 312..327
+  EXPECT_TRUE(IsHAt(gr.g.Frame(), 312, 96));
+  EXPECT_TRUE(IsHAt(gr.g.Frame(), 320, 96));
+}
+
+TEST(GraphicsText, VerticalTextReadsUpwardsCentredOnItsPoint) {
+  Graph gr;
+  gr.g.SetTextJustify(1, 1);
+  gr.g.SetTextStyle(0, 1, 1);
+  gr.g.OutTextXY(15, 100, "L");
+  // The cell covers columns 11..18 and rows 96..103. Turned a quarter
+  // anticlockwise, the L's upright (cell column 1, rows 0..6) lies along
+  // row 102 from column 11 to 17, and its foot (cell row 6) runs up column 17.
+  Pixels expected;
+  for (int x = 11; x <= 17; ++x) expected.insert({x, 102});
+  for (int y = 98; y <= 102; ++y) expected.insert({17, y});
+  EXPECT_EQ(SetPixels(gr.g.Frame()), expected);
+
+  gr.g.InitGraph(1, 4, "");
+  gr.g.SetTextJustify(1, 1);
+  gr.g.SetTextStyle(0, 1, 1);
+  gr.g.OutTextXY(15, 100, "LL");  // 16 rows, 92..107; the first L at the bottom
+  for (int x = 11; x <= 17; ++x) {
+    EXPECT_TRUE(gr.g.Frame().Get(x, 106));
+    EXPECT_TRUE(gr.g.Frame().Get(x, 98));
+  }
+  EXPECT_EQ(SetPixels(gr.g.Frame()).size(), 2 * expected.size());
+}
+
+TEST(GraphicsText, EveryPrintableCharacterHasItsOwnGlyph) {
+  std::set<std::string> seen;
+  for (int ch = 33; ch <= 126; ++ch) {
+    std::string bits;
+    for (int r = 0; r < 8; ++r) {
+      for (int c = 0; c < 8; ++c) bits += GlyphPixel(static_cast<unsigned char>(ch), c, r) ? '#' : '.';
+    }
+    EXPECT_NE(bits.find('#'), std::string::npos) << static_cast<char>(ch);
+    EXPECT_TRUE(seen.insert(bits).second) << static_cast<char>(ch) << " looks like another character";
+    // Columns 0, 6 and 7 stay blank: two blank columns between characters.
+    for (int r = 0; r < 8; ++r) {
+      EXPECT_FALSE(GlyphPixel(static_cast<unsigned char>(ch), 0, r));
+      EXPECT_FALSE(GlyphPixel(static_cast<unsigned char>(ch), 7, r));
+    }
+  }
+  for (int r = 0; r < 8; ++r) {
+    for (int c = 0; c < 8; ++c) {
+      EXPECT_FALSE(GlyphPixel(' ', c, r));
+      EXPECT_FALSE(GlyphPixel(200, c, r));
+    }
+  }
+}
+
+// The frame of the current plot, drawn around an all-zero current (its curve
+// is then a flat line on the frame's bottom row).
+TEST(GraphicsFrame, CurrentPlotFrameAtItsExactPixels) {
+  test::TestContext t;
+  ProblemState& s = t.s();
+  test::SetGeometry(s, {{0, 0, 0, 0, 0, 1, 4, 0}});  // grounded: the curve starts at column 30
+  test::SetUniformCurrent(s, {0, 0});
+  t.console.Type("x");
+  PlotCurrent(t.ctx);
+  EXPECT_EQ(t.console.GraphicsSessions(), 1);
+  EXPECT_EQ(t.console.GraphicsFrame(), nullptr);
+  const Framebuffer& f = t.graphics.Frame();
+  for (int x = 31; x <= 607; ++x) {
+    EXPECT_TRUE(f.Get(x, 175)) << x;
+    EXPECT_TRUE(f.Get(x, 25)) << x;
+    EXPECT_FALSE(f.Get(x, 24)) << x;
+    EXPECT_FALSE(f.Get(x, 176)) << x;  // one wire: no boundary marks
+    if (x > 31 && x < 607) {
+      EXPECT_FALSE(f.Get(x, 26)) << x;
+    }
+  }
+  for (int y = 25; y <= 175; ++y) {
+    EXPECT_TRUE(f.Get(31, y)) << y;
+    EXPECT_TRUE(f.Get(607, y)) << y;
+    EXPECT_FALSE(f.Get(608, y)) << y;
+    if (y > 25 && y < 175) {
+      EXPECT_FALSE(f.Get(32, y)) << y;
+    }
+    if (y < 175) {
+      EXPECT_FALSE(f.Get(30, y)) << y;  // the vertical label lies in columns 11..18
+    }
+  }
+  EXPECT_TRUE(f.Get(30, 175));  // the curve's leftmost point, column 607 - 577
+  EXPECT_FALSE(f.Get(30, 174));
+}
+
+std::string ReadAll(int fd) {
+  std::string out;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(got));
+  }
+  return out;
+}
+
+// Renders into a pipe and returns what the terminal would receive.
+std::string Presented(const Framebuffer& f, bool sixel, int rows, int columns) {
+  int fds[2];
+  EXPECT_EQ(pipe(fds), 0);
+  std::string out;
+  std::thread reader([&] { out = ReadAll(fds[0]); });
+  PresentFrame(f, sixel, rows, columns, fds[1]);
+  close(fds[1]);
+  reader.join();
+  close(fds[0]);
+  return out;
+}
+
+TEST(GraphicsPresenter, BrailleCellsCoverTheWholeTerminal) {
+  Framebuffer f;
+  f.Set(0, 0);      // dot 1 of the first cell
+  f.Set(639, 199);  // dot 8 of the last cell
+  const std::string out = Presented(f, false, 25, 80);
+  // Every row is placed, then 80 cells of three UTF-8 bytes.
+  EXPECT_EQ(out.rfind("\x1b[1;1H\xe2\xa0\x81", 0), 0u);  // U+2801
+  const std::size_t last = out.rfind("\x1b[25;1H");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_EQ(out.size() - last, 7 + 80 * 3u);
+  EXPECT_EQ(out.substr(out.size() - 3), "\xe2\xa2\x80");  // U+2880
+  // A 160 x 50 terminal: every dot stands for 2 x 1 pixels, so (2, 0) is dot
+  // 4 of the first cell (left column of the second pair is the right dot).
+  Framebuffer g;
+  g.Set(2, 0);
+  const std::string wide = Presented(g, false, 50, 160);
+  EXPECT_EQ(wide.rfind("\x1b[1;1H\xe2\xa0\x88", 0), 0u);  // U+2808
+}
+
+TEST(GraphicsPresenter, SixelImageHasEveryRowTwice) {
+  Framebuffer f;
+  f.Set(10, 0);
+  const std::string out = Presented(f, true, 25, 80);
+  EXPECT_EQ(out.rfind("\x1b[H", 0), 0u);
+  EXPECT_NE(out.find("\x1bP"), std::string::npos);           // device control string
+  EXPECT_NE(out.find("640;400"), std::string::npos);         // raster: 640 x 400
+  EXPECT_EQ(out.substr(out.size() - 2), "\x1b\\");           // string terminator
+}
+
+// A terminal on a pseudo-terminal pair: the thread answers the query.
+bool DetectWithAnswer(const std::string& answer) {
+  int master = -1, slave = -1;
+  EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  std::string query;
+  std::thread terminal([&] {
+    char buffer[16];
+    const ssize_t got = read(master, buffer, sizeof buffer);
+    if (got > 0) query.assign(buffer, static_cast<std::size_t>(got));
+    if (!answer.empty()) {
+      const ssize_t ignored = write(master, answer.data(), answer.size());
+      (void)ignored;
+    }
+  });
+  const bool sixel = DetectSixel(slave, slave);
+  terminal.join();
+  close(slave);
+  close(master);
+  EXPECT_EQ(query, "\x1b[c");
+  return sixel;
+}
+
+TEST(GraphicsPresenter, SixelIsDetectedFromTheDeviceAttributes) {
+  EXPECT_TRUE(DetectWithAnswer("\x1b[?63;1;2;4;6;9;15;22c"));  // a VT340-like answer
+  EXPECT_TRUE(DetectWithAnswer("\x1b[?4c"));
+  EXPECT_FALSE(DetectWithAnswer("\x1b[?1;2c"));  // a VT100 with advanced video
+  EXPECT_FALSE(DetectWithAnswer("\x1b[?64;14;44c"));
+  EXPECT_FALSE(DetectWithAnswer(""));  // no answer: the timeout
+  // Not a terminal at all.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  EXPECT_FALSE(DetectSixel(fds[0], fds[1]));
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST(GraphicsPng, WritesThePictureWithEveryRowTwice) {
+  Framebuffer f;
+  f.Set(5, 3);
+  const std::string path = ::testing::TempDir() + "kovalen_png_writer_test.png";
+  ASSERT_TRUE(WritePng(f, path));
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+  image.format = PNG_FORMAT_GRAY;
+  std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+  EXPECT_EQ(image.width, 640u);
+  EXPECT_EQ(image.height, 400u);
+  EXPECT_EQ(pixels[6 * 640 + 5], 255);
+  EXPECT_EQ(pixels[7 * 640 + 5], 255);
+  EXPECT_EQ(pixels[8 * 640 + 5], 0);
+  EXPECT_EQ(pixels[6 * 640 + 6], 0);
+  std::remove(path.c_str());
+  EXPECT_FALSE(WritePng(f, "/nonexistent-directory/x.png"));
+}
+
+}  // namespace
+}  // namespace kov
