@@ -164,9 +164,16 @@ void PlaneWaveExcitation(ProblemState& s) {
   const Real phi = degree * s.wavePhi;
   const Real cosPhi = Cos(phi);
   const Real sinPhi = Sin(phi);
+  // The reflected wave comes from the mirror direction 180 - theta. Its
+  // field is the incident one with the horizontal components reversed and
+  // the vertical one kept, as a perfect conductor requires (the tangential
+  // field vanishes on it): in the frame of the mirror direction that is the
+  // polarization angle -psi. (180 + psi would reverse the vertical component
+  // instead, so a vertical wave at grazing incidence would cancel on a
+  // vertical wire rather than double.)
   for (int pass = 1; pass <= s.groundPlane && pass <= 2; ++pass) {
     const Real thetaDegrees = pass == 1 ? s.waveTheta : Real(180) - s.waveTheta;
-    const Real psiDegrees = pass == 1 ? s.wavePolarization : Real(180) + s.wavePolarization;
+    const Real psiDegrees = pass == 1 ? s.wavePolarization : -s.wavePolarization;
     const Real theta = degree * thetaDegrees;
     const Real psi = degree * psiDegrees;
     Pass& w = passes[pass - 1];
