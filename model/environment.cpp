@@ -1,9 +1,100 @@
 #include "model/environment.h"
 
+#include <cmath>
+#include <string>
+
+#include "front/prompts.h"
+#include "platform/format.h"
+
 namespace kov {
+namespace {
+
+// 299.7924574 is the speed of light in metres times MHz; 4.77783352 the
+// factor between ohms and the units of the impedance matrix.
+constexpr double kLightSpeed = 299.7924574;
+constexpr int kMessageRow = 24;  // no line of this dialogue uses it
+
+constexpr const char* kChoiceLine = "ENVIRONMENT (F>ree space / G>round) > ";
+constexpr const char* kGroundLine = "ENVIRONMENT HAS A z=0 Ground Plane.";
+
+// A frequency is taken only when it is above zero and every constant derived
+// from it exists in the real type: a tiny frequency has no finite wavelength,
+// a huge one no finite square of the wave number (the compact build would
+// stop with a run-time error, the coprocessor build compute infinities).
+bool FrequencyUsable(Real f) {
+  if (!(f > Real(0))) return false;
+  try {
+    const Real wavelength = Real(kLightSpeed) / f;
+    if (!(wavelength > Real(0)) || !std::isfinite(ToDouble(wavelength))) return false;
+    const Real scale = Real(4.77783352) * wavelength;
+    const Real k = Real(2) * Pi() / wavelength;
+    const Real half = k * k / Real(2);
+    return std::isfinite(ToDouble(scale)) && std::isfinite(ToDouble(half)) && half > Real(0);
+  } catch (const RealOverflowError&) {
+    return false;
+  }
+}
+
+void GotoWrapped(Console& console, int column, int row) {
+  while (column > kScreenColumns && row < kScreenRows) {
+    column -= kScreenColumns;
+    ++row;
+  }
+  if (column > kScreenColumns) column = kScreenColumns;
+  console.GotoXY(column, row);
+}
+
+// ReadReal for the frequency: a zero, negative or unusable value is refused
+// like a malformed number, with the caret on its first character, and read
+// again. As after a malformed entry the value is then 0, so an empty line
+// is refused too until a usable frequency is typed.
+void ReadFrequency(Console& console, Real& f) {
+  const int x0 = console.WhereX();
+  const int y0 = console.WhereY();
+  for (;;) {
+    const std::string line = console.ReadLine(255);
+    int position = 1;
+    if (line.empty()) {
+      if (FrequencyUsable(f)) {
+        console.GotoXY(x0, y0);
+        return;
+      }
+    } else {
+      Real value{};
+      if (ParseReal(line, value, position)) {
+        if (FrequencyUsable(value)) {
+          f = value;
+          GotoWrapped(console, x0 + static_cast<int>(line.size()), y0);
+          return;
+        }
+        position = static_cast<int>(line.find_first_not_of(' ')) + 1;
+      }
+    }
+    f = 0;
+    GotoWrapped(console, x0 + position - 1, y0);
+    console.Write("^");
+    console.GotoXY(x0, y0);
+  }
+}
+
+// The wavelength field at (18, 9); left blank while the frequency has none.
+void WriteWavelength(Context& ctx) {
+  ProblemState& s = ctx.state;
+  Console& c = ctx.console;
+  c.GotoXY(18, 9);
+  if (FrequencyUsable(s.frequencyMHz)) {
+    s.wavelength = Real(kLightSpeed) / s.frequencyMHz;
+    c.Write(FormatReal(s.wavelength, kBuild.wavelengthWidth));
+  } else {
+    c.Write(std::string(static_cast<std::size_t>(kBuild.wavelengthWidth), ' '));
+  }
+  c.Write(" METERS");
+}
+
+}  // namespace
 
 void DeriveElectricalConstants(ProblemState& s) {
-  s.wavelength = Real(299.7924574) / s.frequencyMHz;
+  s.wavelength = Real(kLightSpeed) / s.frequencyMHz;
   s.impedanceScale = Real(4.77783352) * s.wavelength;
   s.waveNumber = Real(2) * Pi() / s.wavelength;
   s.halfWaveNumberSquared = s.waveNumber * s.waveNumber / Real(2);
@@ -11,7 +102,56 @@ void DeriveElectricalConstants(ProblemState& s) {
   s.currentsSolved = false;
 }
 
-// Not built yet: only the exit steps.
-void ProgramControl(Context& ctx) { DeriveElectricalConstants(ctx.state); }
+void ProgramControl(Context& ctx) {
+  ProblemState& s = ctx.state;
+  Console& c = ctx.console;
+  c.ClrScr();
+  c.GotoXY(1, 5);
+  c.WriteLn(std::string(28, ' ') + "**** PROGRAM CONTROL ****");
+  c.WriteLn();
+  c.Write("FREQUENCY(MHZ) > " + FormatReal(s.frequencyMHz, 12));
+  c.GotoXY(1, 9);
+  c.Write("WAVELENGTH     = ");
+  WriteWavelength(ctx);
+  c.WriteLn();
+  c.WriteLn();
+  if (s.groundPlane == 2) {
+    c.Write(kGroundLine);
+  } else {
+    c.Write(std::string(kChoiceLine) + "Free Space");
+  }
+
+  for (;;) {
+    if (ConfirmData(c, 1, 13)) {
+      if (FrequencyUsable(s.frequencyMHz)) break;
+      // A frequency kept from a data file is checked when the screen is accepted.
+      ShowMessage(c, kMessageRow,
+                  s.frequencyMHz > Real(0) ? "FREQUENCY OUT OF RANGE" : "FREQUENCY MUST BE ABOVE ZERO");
+    }
+    c.GotoXY(18, 7);
+    c.WaitKey();
+    c.ClrEol();
+    ReadFrequency(c, s.frequencyMHz);
+    c.GotoXY(18, 7);
+    c.Write(FormatReal(s.frequencyMHz, 12));
+    c.ClrEol();
+    WriteWavelength(ctx);
+    if (s.groundPlane != 2) {
+      c.GotoXY(39, 11);
+      c.WaitKey();
+      c.ClrEol();
+      const char key = UpperKey(c.ReadAnswerKey());
+      c.GotoXY(39, 11);
+      if (key == 'G') {
+        s.groundPlane = 2;
+        c.Write("Ground");
+      } else {
+        c.Write("Free Space");
+      }
+      c.ClrEol();
+    }
+  }
+  DeriveElectricalConstants(s);
+}
 
 }  // namespace kov

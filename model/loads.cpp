@@ -1,12 +1,94 @@
 #include "model/loads.h"
 
-namespace kov {
+#include <string>
 
-// Not built yet.
-void LoadsDialogue(Context& ctx) {
-  ctx.state.matrixFactored = false;
-  ctx.state.currentsSolved = false;
+#include "front/prompts.h"
+#include "platform/format.h"
+
+namespace kov {
+namespace {
+
+constexpr int kMessageRow = 24;  // no line of the loads screens uses it
+
+// Loads are limited by the pulses of the geometry and by the load table.
+int LoadLimit(const ProblemState& s) { return s.pulseCount < kCapacity ? s.pulseCount : kCapacity; }
+
+std::string PulseFault(const ProblemState& s, int pulse) {
+  if (pulse >= 1 && pulse <= s.pulseCount) return {};
+  if (s.pulseCount < 1) return "THIS GEOMETRY HAS NO PULSES FOR A LOAD";
+  return "PULSE NO. MUST BE 1 TO " + FormatInt(s.pulseCount);
 }
-void ShowLoad(Context&, int) {}
+
+// The count at (24, 7); a count above the limit is refused and asked again.
+// A count of 0 or below means no loads.
+void EditLoadCount(Context& ctx) {
+  ProblemState& s = ctx.state;
+  Console& c = ctx.console;
+  for (;;) {
+    const int before = s.loadCount;
+    EditIntegerField(c, 24, 7, s.loadCount, kClearToEndOfLine, 0, After::ClearLine);
+    if (s.loadCount <= LoadLimit(s)) return;
+    ShowMessage(c, kMessageRow, "NO. OF LOADS MUST BE AT MOST " + FormatInt(LoadLimit(s)));
+    s.loadCount = before;
+    c.GotoXY(24, 7);
+    c.Write(FormatInt(s.loadCount));
+    c.ClrEol();
+  }
+}
+
+void EditLoadPulse(Context& ctx, int k) {
+  Console& c = ctx.console;
+  int& pulse = ctx.state.loadPulse[k];
+  for (;;) {
+    const int before = pulse;
+    EditIntegerField(c, 36, 7, pulse, 3, 3, After::Blank);
+    const std::string fault = PulseFault(ctx.state, pulse);
+    if (fault.empty()) return;
+    ShowMessage(c, kMessageRow, fault);
+    pulse = before;
+    c.GotoXY(36, 7);
+    c.Write(FormatInt(pulse, 3) + " ");
+  }
+}
+
+}  // namespace
+
+void ShowLoad(Context& ctx, int k) {
+  const ProblemState& s = ctx.state;
+  Console& c = ctx.console;
+  c.ClrScr();
+  c.GotoXY(1, 5);
+  c.WriteLn(std::string(27, ' ') + "**** Load No. " + FormatInt(k) + " Set ****");
+  c.WriteLn();
+  c.Write("PULSE NO., RESISTANCE, REACTANCE > " + FormatInt(s.loadPulse[k], 3) + " " +
+          FormatReal(s.loadImpedance[k].re, 12) + " " + FormatReal(s.loadImpedance[k].im, 12) + " ");
+}
+
+void LoadsDialogue(Context& ctx) {
+  ProblemState& s = ctx.state;
+  Console& c = ctx.console;
+  c.ClrScr();
+  c.GotoXY(1, 5);
+  c.WriteLn(std::string(32, ' ') + "**** Loads ****");
+  c.WriteLn();
+  c.Write("NO. OF LOADS (<=" + FormatInt(s.pulseCount, 3) + ") > " + FormatInt(s.loadCount));
+  EditLoadCount(ctx);
+  for (int k = 1; k <= s.loadCount; ++k) {
+    ShowLoad(ctx, k);
+    for (;;) {
+      if (ConfirmData(c, 1, 9)) {
+        const std::string fault = PulseFault(s, s.loadPulse[k]);
+        if (fault.empty()) break;
+        // A load kept from before (or never set, at pulse 0) must name a pulse.
+        ShowMessage(c, kMessageRow, fault);
+      }
+      EditLoadPulse(ctx, k);
+      EditRealField(c, 40, 7, s.loadImpedance[k].re, 12, 12, After::Blank);
+      EditRealField(c, 53, 7, s.loadImpedance[k].im, 12, 12, After::ClearLine);
+    }
+  }
+  s.matrixFactored = false;
+  s.currentsSolved = false;
+}
 
 }  // namespace kov
