@@ -30,10 +30,13 @@ class SilentProgress : public ProgressLine {
 class ConsoleProgress : public ProgressLine {
  public:
   explicit ConsoleProgress(Console& console) : console_(console) {}
+  // Each new progress line is brought to the display at once; the numbers
+  // are not, as they change thousands of times a second.
   void Start(std::string_view text) override {
     console_.GotoXY(1, kScreenRows);
     console_.Write(text);
     console_.ClrEol();
+    console_.Refresh();
   }
   void Number(int column, int value, int width) override {
     console_.GotoXY(column, kScreenRows);
