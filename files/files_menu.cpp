@@ -1,8 +1,27 @@
 #include "files/files_menu.h"
 
+#include "files/data_file.h"
+#include "files/directory_listing.h"
+#include "files/report.h"
+#include "front/prompts.h"
+
 namespace kov {
 
-// Not built yet.
-void FilesMenu(Context&) {}
+void FilesMenu(Context& ctx) {
+  Console& c = ctx.console;
+  c.ClrScr();
+  c.GotoXY(33, 8);
+  c.Write("FILES MENU");
+  c.GotoXY(21, 11);
+  c.Write("Store current problem in Data File:  S");
+  c.GotoXY(21, 13);
+  c.Write("write output file (PRN=Printer):     O");
+  const char key = UpperKey(c.ReadAnswerKey());
+  c.ClrScr();
+  ListDirectory(ctx, ctx.state.directoryPrefix);
+  c.WriteLn();
+  if (key == 'S') WriteDataFile(ctx);
+  if (key == 'O') WriteReport(ctx);
+}
 
 }  // namespace kov

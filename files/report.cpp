@@ -1,0 +1,218 @@
+#include "files/report.h"
+
+#include <string>
+
+#include "files/report_writer.h"
+#include "files/staged_file.h"
+#include "front/commands.h"
+#include "front/prompts.h"
+#include "platform/dir_search.h"
+#include "platform/format.h"
+#include "results/current.h"
+#include "results/pattern.h"
+#include "results/source_data.h"
+
+namespace kov {
+namespace {
+
+constexpr int kQuestionRow = 23;
+constexpr int kMessageRow = 24;
+
+std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
+// A connection code as the user typed it: 0 for a grounded end (-w), the
+// absolute value otherwise.
+int UserCode(int code, int w) { return code == -w ? 0 : (code < 0 ? -code : code); }
+
+std::string Pair(const Complex& z) { return "(" + FormatReal(z.re, 12) + " + J " + FormatReal(z.im, 12) + ")"; }
+
+// "Do You Want a Page Eject? (Y/N)": a form feed into the report on Y or y.
+void PageEject(Console& c, ReportWriter& report) {
+  c.GotoXY(1, kQuestionRow);
+  c.Write("Do You Want a Page Eject? (Y/N)");
+  c.ClrEol();
+  const int key = c.ReadAnswerKey();
+  c.GotoXY(1, kQuestionRow);
+  c.ClrEol();
+  if (key == 'Y' || key == 'y') report.FormFeed();
+}
+
+// A printout question at row 23 whose default N the typed key replaces.
+char PrintoutQuestion(Console& c, std::string_view prompt) {
+  c.GotoXY(1, kQuestionRow);
+  c.Write(prompt);
+  c.GotoXY(c.WhereX() - 1, c.WhereY());
+  const int key = c.ReadAnswerKey();
+  // An extended key or a control key would move the cursor, not replace the N.
+  if (key >= 32) c.Write(std::string(1, static_cast<char>(key)));
+  c.WriteLn();
+  return static_cast<char>(key);
+}
+
+void WriteGeometry(const ProblemState& s, ReportWriter& r) {
+  r.WriteLine(Blanks(27) + "**** ANTENNA GEOMETRY ****");
+  r.EndLine();
+  r.WriteLine(Blanks(27) + "----  Wire Segments   ----");
+  if (kBuild.reportOneLineWires) {
+    r.WriteLine("Wire" + Blanks(11) + "End 1" + Blanks(25) + "End 2" + Blanks(12) + " #   Wire  Connect");
+    r.WriteLine(std::string("No.    X         Y         Z    ") + "     X         Y         Z    Seg  Radius   1  2");
+    r.EndLine();
+    for (int w = 1; w <= s.wireCount; ++w) {
+      std::string line = FormatInt(w, 2) + " ";
+      for (Real v : {s.wireX1[w], s.wireY1[w], s.wireZ1[w], s.wireX2[w], s.wireY2[w], s.wireZ2[w]}) {
+        line += FormatReal(v, 9) + " ";
+      }
+      line += FormatInt(s.wireSegments[w], 2) + " " + FormatReal(s.wireRadius[w], 8) + " " +
+              FormatInt(UserCode(s.wireEnd1Connection[w], w), 2) + " " +
+              FormatInt(UserCode(s.wireEnd2Connection[w], w), 2);
+      r.WriteLine(line);
+    }
+    return;
+  }
+  r.WriteLine("Wire End 1: X" + Blanks(14) + "Y" + Blanks(14) + "Z       #" + Blanks(8) + "Wire    Connection");
+  r.WriteLine("No.  End 2: X" + Blanks(14) + "Y" + Blanks(14) + "Z      Seg" + Blanks(6) + "Radius      1   2");
+  r.EndLine();
+  for (int w = 1; w <= s.wireCount; ++w) {
+    r.WriteLine(FormatInt(w, 3) + " " + FormatReal(s.wireX1[w], 14) + " " + FormatReal(s.wireY1[w], 14) + " " +
+                FormatReal(s.wireZ1[w], 14) + " " + FormatInt(s.wireSegments[w], 3) + " " +
+                FormatReal(s.wireRadius[w], 14) + " " + FormatInt(UserCode(s.wireEnd1Connection[w], w), 3) + " " +
+                FormatInt(UserCode(s.wireEnd2Connection[w], w), 3));
+    r.WriteLine(Blanks(4) + FormatReal(s.wireX2[w], 14) + " " + FormatReal(s.wireY2[w], 14) + " " +
+                FormatReal(s.wireZ2[w], 14));
+  }
+}
+
+void WriteControlLoadsSource(const ProblemState& s, ReportWriter& r) {
+  const int wide = kBuild.reportFrequencyWidth;
+  r.WriteLine(Blanks(29) + "****PROGRAM CONTROL***");
+  r.WriteLine("FREQUENCY(MHZ) > " + FormatReal(s.frequencyMHz, wide));
+  r.WriteLine("WAVELENGTH     = " + FormatReal(s.wavelength, wide) + " METERS");
+  r.WriteLine(std::string("ENVIRONMENT (FREE SPACE / GROUND) > ") + (s.groundPlane == 1 ? "Free Space" : "Ground"));
+  r.EndLine();
+  r.EndLine();
+  r.WriteLine(Blanks(29) + "****     LOADS    ****");
+  r.WriteLine("NO. OF LOADS > " + FormatInt(s.loadCount));
+  if (s.loadCount > 0) {
+    r.EndLine();
+    r.WriteLine("   PULSE NO.   RESISTANCE    REACTANCE");
+    for (int k = 1; k <= s.loadCount; ++k) {
+      r.WriteLine(Blanks(6) + FormatInt(s.loadPulse[k], 3) + Blanks(5) + FormatReal(s.loadImpedance[k].re, 12) +
+                  Blanks(2) + FormatReal(s.loadImpedance[k].im, 12));
+    }
+  }
+  r.EndLine();
+  r.EndLine();
+  r.WriteLine(Blanks(29) + "****    SOURCE    ****");
+  if (s.sourceKind == 'P' || s.sourceKind == 'p') {
+    r.EndLine();
+    r.WriteLine("PLANE WAVE INCIDENCE:");
+    r.WriteLine("   Incidence from:  Theta, Phi:  " + FormatFixed(s.waveTheta, 13, 5) + FormatFixed(s.wavePhi, 13, 5));
+    r.WriteLine("   Polarization Angle (From Theta Direction):  " + FormatFixed(s.wavePolarization, 13, 5));
+    r.WriteLine("   Poynting Amplitude, Electric Field Phase:  " + FormatFixed(s.waveAmplitude, 13, 5) +
+                FormatFixed(s.wavePhase, 13, 5));
+    return;
+  }
+  r.WriteLine("NO. OF EXCITATIONS > " + FormatInt(s.sourceCount));
+  r.EndLine();
+  r.WriteLine("PULSE #   VOLTAGE MAGNITUDE   PHASE (DEGREES)");
+  for (int k = 1; k <= s.sourceCount; ++k) {
+    r.WriteLine(Blanks(2) + FormatInt(s.sourcePulse[k], 3) + Blanks(7) + FormatReal(s.sourceMagnitude[k], 12) +
+                Blanks(7) + FormatReal(s.sourcePhase[k], 12));
+  }
+}
+
+// The source data of the report's own layout; sets normalisingPower.
+void WriteSourceData(ProblemState& s, ReportWriter& r) {
+  r.WriteLine(Blanks(29) + "****  SOURCE DATA ****");
+  const SourceData data = ComputeSourceData(s);
+  for (const SourceDataLine& line : data.lines) {
+    r.WriteLine("PULSE " + FormatInt(line.pulse, 4) + "   VOLTAGE   = " + Pair(line.voltage) + " Volts");
+    r.WriteLine(Blanks(12) + " CURRENT   = " + Pair(line.current) + " Amps");
+    if (line.zeroCurrent) {
+      r.WriteLine(Blanks(12) + " IMPEDANCE = " + std::string(kNoImpedanceText));
+    } else {
+      r.WriteLine(Blanks(12) + " IMPEDANCE = " + Pair(line.impedance) + " Ohms");
+    }
+    r.EndLine();
+  }
+  r.WriteLine(Blanks(12) + " POWER     = " + FormatReal(data.totalPower, 12) + " Watts");
+  s.normalisingPower = data.normalisingPower;
+}
+
+}  // namespace
+
+bool IsPrinterName(std::string_view upperAnswer) {
+  return upperAnswer == "PRN" || upperAnswer.substr(0, 3) == "LPT";
+}
+
+void WriteReport(Context& ctx) {
+  Console& c = ctx.console;
+  ProblemState& s = ctx.state;
+  c.Write("Kovalen Output File = NUL");
+  c.GotoXY(23, c.WhereY());
+  const std::string answer = UpperText(c.ReadLine(255));
+  if (answer.empty()) return;
+
+  const bool printer = IsPrinterName(answer);
+  StagedFile file;
+  std::string dataName;
+  if (printer) {
+    c.WriteLn();
+    c.WriteLn();
+    c.Write("Enter Name for Antenna Data:  ");
+    dataName = c.ReadLine(255);
+    c.GotoXY(1, kQuestionRow);
+    c.Write("Align paper, then press any key:");
+    c.ReadAnswerKey();
+  } else {
+    dataName = s.directoryPrefix + answer;
+    const std::string error = file.Create(HostPath(dataName));
+    if (!error.empty()) {
+      ShowMessage(c, kMessageRow, "REPORT NOT WRITTEN - " + error);
+      return;
+    }
+  }
+
+  ReportWriter r;
+  const std::string frame = Blanks(30) + "********************";
+  r.WriteLine(frame);
+  r.WriteLine(Blanks(30) + "*     KOVA-LEN     *");
+  r.Write(frame + "\r\n\n");
+  r.EndLine();
+  r.EndLine();
+  r.WriteLine("DATA NAME:  " + dataName);
+  r.EndLine();
+  WriteGeometry(s, r);
+  PageEject(c, r);
+  r.EndLine();
+  r.EndLine();
+  WriteControlLoadsSource(s, r);
+  PageEject(c, r);
+  r.EndLine();
+
+  if (!s.currentsSolved) {
+    const bool solved = EnsureCurrents(ctx);
+    c.GotoXY(1, kMessageRow);
+    c.ClrEol();
+    if (!solved) {
+      ShowMessage(c, kMessageRow, printer ? "NOTHING PRINTED - THE PROBLEM HAS NO CURRENTS"
+                                          : "REPORT NOT WRITTEN - THE PROBLEM HAS NO CURRENTS");
+      return;
+    }
+  }
+  WriteSourceData(s, r);
+
+  s.answerKey = PrintoutQuestion(c, "CURRENT PRINTOUT  (Y/N) > N");
+  if (s.answerKey == 'Y' || s.answerKey == 'y') WriteCurrentTable(s, r);
+  s.answerKey = PrintoutQuestion(c, "PATTERN PRINTOUT  (Y/N) > N");
+  if (s.answerKey == 'Y' || s.answerKey == 'y') WriteRadiationPattern(s, r);
+  r.FormFeed();
+  r.EndLine();
+
+  const std::string error = printer ? ctx.printer.Print(r.Text()) : file.Commit(r.Text());
+  if (!error.empty()) {
+    ShowMessage(c, kMessageRow, (printer ? "NOT PRINTED - " : "REPORT NOT WRITTEN - ") + error);
+  }
+}
+
+}  // namespace kov

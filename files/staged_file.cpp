@@ -1,0 +1,120 @@
+#include "files/staged_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+namespace kov {
+namespace {
+
+// The permissions a newly created file gets: 0666 less the process's umask.
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+}  // namespace
+
+std::string FileErrorText(int error) {
+  switch (error) {
+    case ENOENT: return "NO SUCH FOLDER";
+    case EACCES:
+    case EPERM: return "PERMISSION DENIED";
+    case ENOSPC: return "DISK FULL";
+    case EDQUOT: return "DISK QUOTA EXCEEDED";
+    case EFBIG: return "FILE TOO LARGE";
+    case EROFS: return "READ-ONLY DISK";
+    case EISDIR: return "THAT NAME IS A FOLDER";
+    case ENOTDIR: return "A PART OF THE PATH IS NOT A FOLDER";
+    case ENAMETOOLONG: return "NAME TOO LONG";
+    case EIO: return "DISK ERROR";
+    default: return "SYSTEM ERROR " + std::to_string(error);
+  }
+}
+
+StagedFile::~StagedFile() { Discard(); }
+
+void StagedFile::Discard() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+std::string StagedFile::Create(const std::string& path) {
+  Discard();
+  target_ = path;
+  if (path.empty() || path.back() == '/') return FileErrorText(EISDIR);
+  struct stat existing {};
+  mode_t mode = NewFileMode();
+  if (stat(path.c_str(), &existing) == 0) {
+    // Only an ordinary file is replaced; a folder or a device keeps its name.
+    if (S_ISDIR(existing.st_mode)) return FileErrorText(EISDIR);
+    if (!S_ISREG(existing.st_mode)) return "THAT NAME IS NOT A DISK FILE";
+    mode = existing.st_mode & 07777;
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  // A name starting with a dot, so that the directory listing never shows it.
+  std::string name = folder + ".kovalen-XXXXXX";
+  std::vector<char> buffer(name.begin(), name.end());
+  buffer.push_back('\0');
+  const int fd = mkstemp(buffer.data());
+  if (fd < 0) return FileErrorText(errno);
+  fd_ = fd;
+  temporary_.assign(buffer.data());
+  if (fchmod(fd_, mode) != 0) {
+    const int error = errno;
+    Discard();
+    return FileErrorText(error);
+  }
+  return {};
+}
+
+std::string StagedFile::Commit(std::string_view text) {
+  if (fd_ < 0) return FileErrorText(EBADF);
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd_, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      Discard();
+      return FileErrorText(error);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (fsync(fd_) != 0) {
+    const int error = errno;
+    Discard();
+    return FileErrorText(error);
+  }
+  const int closed = close(fd_);
+  fd_ = -1;
+  if (closed != 0) {
+    const int error = errno;
+    Discard();
+    return FileErrorText(error);
+  }
+  if (rename(temporary_.c_str(), target_.c_str()) != 0) {
+    const int error = errno;
+    Discard();
+    return FileErrorText(error);
+  }
+  temporary_.clear();
+  return {};
+}
+
+std::string StoreFile(const std::string& path, std::string_view text) {
+  StagedFile file;
+  std::string error = file.Create(path);
+  if (error.empty()) error = file.Commit(text);
+  return error;
+}
+
+}  // namespace kov
