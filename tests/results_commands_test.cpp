@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fixture.h"
+#include "front/main_menu.h"
+#include "model/environment.h"
+#include "model/geometry.h"
+
+namespace kov {
+namespace {
+
+double D(Real x) { return ToDouble(x); }
+
+// The state the G chain leaves for the default problem: geometry, constants,
+// the 1 V source at pulse 4, nothing solved yet.
+void DefaultProblemEntered(ProblemState& s) {
+  ASSERT_EQ(DeriveGeometry(s), 0);
+  DeriveElectricalConstants(s);
+  s.excitation.Fill(Complex{});
+  s.excitation[4] = {1, 0};
+}
+
+// The power a 1 V source at pulse 4 delivers: Re(V conj I) / 2 = I.re / 2.
+double SourcePower(const ProblemState& s) { return D(s.current[4].re) / 2; }
+
+TEST(ResultsAfterCommands, CTwiceSolvesOnceAndShowsTheSameData) {
+  test::TestContext t;
+  ProblemState& s = t.s();
+  DefaultProblemEntered(s);
+  t.console.Type("\rn");  // no table, no plot
+  RunCommand(t.ctx, 'C');
+  ASSERT_TRUE(s.currentsSolved);
+  ASSERT_TRUE(s.matrixFactored);
+  const Complex first = s.current[4];
+  EXPECT_GT(SourcePower(s), 0);
+  EXPECT_EQ(D(s.normalisingPower), SourcePower(s));
+  const std::string shown = t.console.Snapshots().back();
+
+  // A second C finds the currents solved and does not substitute again: a
+  // substitution through the altered factor would change the currents.
+  s.matrixRow(1, 1) = Complex{12345, 0};
+  t.console.Type("\rn");
+  RunCommand(t.ctx, 'C');
+  EXPECT_EQ(s.current[4], first);
+  EXPECT_EQ(t.console.Snapshots().back(), shown);
+  EXPECT_EQ(t.console.KeysLeft(), 0u);
+}
+
+TEST(ResultsAfterCommands, PAfterCNormalisesByThePowerCShowed) {
+  test::TestContext t;
+  ProblemState& s = t.s();
+  DefaultProblemEntered(s);
+  t.console.Type("\rn");
+  RunCommand(t.ctx, 'C');
+  const Real shownPower = s.normalisingPower;
+  t.console.Enter().Type("n");  // accept the angles, no plot
+  RunCommand(t.ctx, 'P');
+  EXPECT_EQ(t.console.KeysLeft(), 0u);
+  EXPECT_EQ(s.normalisingPower, shownPower);
+  EXPECT_EQ(s.azimuthCount, 1);
+  EXPECT_GT(D(s.resultTable[10].second), 1.5);  // broadside of a half-wave dipole, ~1.64
+}
+
+// E changes the frequency and clears both flags: P solves anew and
+// normalises by the power of the new currents, not by what C showed before.
+TEST(ResultsAfterCommands, PAfterENormalisesByTheNewCurrents) {
+  test::TestContext t;
+  ProblemState& s = t.s();
+  DefaultProblemEntered(s);
+  t.console.Type("\rn");
+  RunCommand(t.ctx, 'C');
+  const double before = D(s.normalisingPower);
+
+  t.console.Type("N").Line("250").Type("F").Enter();  // 250 MHz, free space, accepted
+  RunCommand(t.ctx, 'E');
+  EXPECT_FALSE(s.currentsSolved);
+  EXPECT_FALSE(s.matrixFactored);
+  t.console.Enter().Type("n");
+  RunCommand(t.ctx, 'P');
+  EXPECT_EQ(t.console.KeysLeft(), 0u);
+  ASSERT_TRUE(s.currentsSolved);
+  EXPECT_NE(D(s.normalisingPower), before);
+  EXPECT_DOUBLE_EQ(D(s.normalisingPower), SourcePower(s));
+}
+
+// P straight after the geometry chain, with no C: the power is computed all
+// the same, so the pattern is that of the present currents.
+TEST(ResultsAfterCommands, PWithoutCStillHasItsNormalisingPower) {
+  test::TestContext t;
+  ProblemState& s = t.s();
+  DefaultProblemEntered(s);
+  s.normalisingPower = 0;
+  t.console.Enter().Type("n");
+  RunCommand(t.ctx, 'P');
+  EXPECT_EQ(t.console.KeysLeft(), 0u);
+  EXPECT_DOUBLE_EQ(D(s.normalisingPower), SourcePower(s));
+  EXPECT_GT(D(s.resultTable[10].second), 1.5);
+}
+
+}  // namespace
+}  // namespace kov
