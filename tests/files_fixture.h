@@ -1,0 +1,99 @@
+#pragma once
+// Helpers of the Files tests: a temporary folder of the test's own, whole-file
+// reads and writes, and a look through every screen the dialogue showed.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/scripted_console.h"
+
+namespace kov::test {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kov-files-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    path_ = buffer.data();
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  // The folder's path without a final '/'.
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // The names in the folder, hidden ones included, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(path_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  std::string path_;
+};
+
+inline void WriteWhole(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  ASSERT_TRUE(out.good()) << path;
+}
+
+inline std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// True when `text` stood on some screen the program waited on, or stands now.
+inline bool EverShown(const ScriptedConsole& console, const std::string& text) {
+  for (const std::string& screen : console.Snapshots()) {
+    if (screen.find(text) != std::string::npos) return true;
+  }
+  return console.ScreenText().find(text) != std::string::npos;
+}
+
+// Splits at CR LF; the piece after the last CR LF is kept as the last element.
+inline std::vector<std::string> SplitCrLf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      return lines;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+}
+
+// Compares two texts line by line (CR LF lines), naming the first lines that
+// differ, then as a whole.
+inline void ExpectSameLines(const std::string& actual, const std::string& expected) {
+  const std::vector<std::string> a = SplitCrLf(actual), e = SplitCrLf(expected);
+  int reported = 0;
+  for (std::size_t i = 0; i < std::max(a.size(), e.size()) && reported < 8; ++i) {
+    const std::string got = i < a.size() ? a[i] : "<missing>";
+    const std::string want = i < e.size() ? e[i] : "<missing>";
+    if (got != want) {
+      ADD_FAILURE() << "line " << i + 1 << "\n  actual:   [" << got << "]\n  expected: [" << want << "]";
+      ++reported;
+    }
+  }
+  EXPECT_EQ(actual.size(), expected.size());
+}
+
+}  // namespace kov::test
