@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/environment.h"
+#include "model/geometry.h"
 #include "model_dialogue_fixture.h"
 #include "platform/format.h"
 
@@ -113,6 +114,29 @@ TEST(ProgramControl, FrequencyRefusals) {
     EXPECT_EQ(D(t.s().frequencyMHz), 50.0);
     ExpectConstantsOf(t.s(), 299.7924574 / 50);
   }
+}
+
+// The geometry entry grounds the environment; the dialogue then offers no
+// choice, and a new entry starts from free space again.
+TEST(ProgramControl, GroundedWireEndFixesTheEnvironmentLine) {
+  DialogueContext t;
+  t.s().wireEnd1Connection[1] = -1;  // the default wire standing on the ground
+  t.console.Type("I\r\r");
+  GeometryEntry(t.ctx);
+  ASSERT_EQ(t.s().groundPlane, 2);
+  t.console.Type("N\rF");  // the frequency kept; F only answers the question
+  ProgramControl(t.ctx);
+  EXPECT_EQ(t.console.KeysLeft(), 0u);
+  EXPECT_EQ(t.console.Text(1, 11, 36), "ENVIRONMENT HAS A z=0 Ground Plane. ");
+  EXPECT_EQ(t.console.FirstReadAt(39, 11), -1);
+  EXPECT_EQ(t.s().groundPlane, 2);
+  // Free ends again: the next entry leaves free space and the choice returns.
+  t.s().wireEnd1Connection[1] = 1;
+  t.console.Type("I\r\r\r");
+  GeometryEntry(t.ctx);
+  ProgramControl(t.ctx);
+  EXPECT_EQ(t.s().groundPlane, 1);
+  EXPECT_EQ(t.console.Text(1, 11, 48), "ENVIRONMENT (F>ree space / G>round) > Free Space");
 }
 
 TEST(ProgramControl, KeptZeroFrequencyIsRefusedWhenAccepted) {
