@@ -365,6 +365,30 @@ TEST(GeometryEntry, CompactPointCapacityEndsTheWireList) {
   EXPECT_EQ(s.pulseCount, 49);
 }
 
+// Wire 26 after 40 pulses: 10 free-ended segments add 9 pulses (49, within
+// 50) but need points up to 49 + 2 x 26 = 102, past 100; one segment fits.
+TEST(GeometryEntry, CompactPointCapacityRefusesTheSegmentCount) {
+  if (!kBuild.compact) GTEST_SKIP() << "kovalen87 holds 483 points, more than 160 wires can use";
+  DialogueContext t;
+  ProblemState& s = t.s();
+  s.wireCount = 26;
+  s.wireSegments[1] = 41;
+  for (int i = 2; i <= 26; ++i) {
+    s.wireX1[i] = s.wireX2[i] = i;
+    s.wireZ2[i] = 1;
+    s.wireSegments[i] = 1;
+    s.wireRadius[i] = 0.001;
+  }
+  std::string keys = "I\r" + std::string(25, '\r') + "N10\r 1\r" + std::string(9, '\r') + "Y";
+  t.console.Type(keys);
+  GeometryEntry(t.ctx);
+  EXPECT_EQ(t.console.KeysLeft(), 0u);
+  EXPECT_TRUE(t.console.EverShowed(1, 24, "TOO MANY GEOMETRY POINTS - AT MOST 100 IN ALL  PRESS ANY KEY"));
+  EXPECT_EQ(s.wireCount, 26);
+  EXPECT_EQ(s.pulseCount, 40);
+  EXPECT_EQ(s.wireSegments[26], 1);
+}
+
 struct ListingCase {
   const char* name;
   void (*setup)(ProblemState&);
