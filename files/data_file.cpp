@@ -86,7 +86,10 @@ class RecordReader {
   // Skips the rest of the line and its line end.
   void EndRecord() {
     while (pos_ < text_.size() && text_[pos_] != '\r' && text_[pos_] != '\n') ++pos_;
-    if (pos_ < text_.size()) Advance();
+    if (pos_ >= text_.size()) return;
+    const bool cr = text_[pos_] == '\r';
+    Advance();
+    if (cr && pos_ < text_.size() && text_[pos_] == '\n') Advance();
   }
 
   const std::string& Message() const { return message_; }
