@@ -4,8 +4,10 @@
 // loads on the diagonal. Units: an impedance Z in ohms stands in the matrix as
 // -j Z / impedanceScale.
 
+#include <vector>
+
 #include "front/prompts.h"
-#include "solver/kernel.h"
+#include "solver/kernel_core.h"
 #include "solver/solver.h"
 
 namespace kov {
@@ -15,11 +17,27 @@ int Magnitude(int code) { return code < 0 ? -code : code; }
 
 bool IsZero(const Complex& c) { return c.im * c.im + c.re * c.re == Real(0); }
 
+// The four source intervals of a column pulse on one pass: its two half
+// segments (vector potential) and its two whole segments (scalar potential).
+struct ColumnIntervals {
+  kernel::SourceInterval halfPlus, halfMinus, segmentPlus, segmentMinus;
+};
+
 class MatrixFill {
  public:
-  MatrixFill(ProblemState& s, bool direct) : s_(s), direct_(direct), n_(s.pulseCount) {}
+  MatrixFill(ProblemState& s, const FillOptions& options)
+      : s_(s),
+        direct_(options.computeEveryElement),
+        viaContexts_(options.throughKernelContexts),
+        n_(s.pulseCount),
+        k_(kernel::Consts()),
+        c_(Elliptic()),
+        columns_(static_cast<std::size_t>(2 * (n_ + 1))) {}
 
   void Run(ProgressLine& progress) {
+    for (int j = 1; j <= n_; ++j) {
+      for (int pass = 1; pass <= s_.groundPlane && pass <= 2; ++pass) PrepareIntervals(j, pass);
+    }
     progress.Start(" Matrix Computation:  Row =       Column =");
     for (i_ = 1; i_ <= n_; ++i_) {
       progress.Number(29, i_, 4);
@@ -37,6 +55,7 @@ class MatrixFill {
               z2_ = s2_;
             }
             imageSign_ = Real(3 - 2 * pass_);
+            intervals_ = &columns_[static_cast<std::size_t>(2 * j_ + pass_ - 1)];
             const Complex v = VectorPotentialTerm();
             const Complex t = ScalarPotentialTerm();
             element.re = element.re + imageSign_ * (v.re + t.re);
@@ -49,8 +68,37 @@ class MatrixFill {
   }
 
  private:
-  // The values of row pulse I: its wires, mean radius, centre point and the
-  // pulse vector l (twice the sum of its two half-segment vectors).
+  // The intervals of column pulse j on a pass, found once for all rows:
+  // the points that the index rules name for the interval ends (midpoints
+  // for the half segments), mirrored on the image pass.
+  void PrepareIntervals(int j, int pass) {
+    const int c1 = s_.pulseWireMinus[j];
+    const int c2 = s_.pulseWirePlus[j];
+    const int w1 = Magnitude(c1);
+    const int w2 = Magnitude(c2);
+    const int centre = j + 2 * (w1 > w2 ? w1 : w2) - 1;
+    const bool ground = c1 == -c2;
+    const Real imageSign = Real(3 - 2 * pass);
+    const kernel::Point3 before = kernel::PointAt(s_, centre - 1);
+    const kernel::Point3 at = kernel::PointAt(s_, centre);
+    const kernel::Point3 after = kernel::PointAt(s_, centre + 1);
+    ColumnIntervals& c = columns_[static_cast<std::size_t>(2 * j + pass - 1)];
+    auto set = [&](kernel::SourceInterval& v, const kernel::Point3& p1, const kernel::Point3& p2, int w, int ck,
+                   Real span) {
+      kernel::SetDirection(v, s_, w, ck, ground, imageSign, span, k_);
+      v.s1 = p1;
+      v.s2 = p2;
+      v.s1.z = v.s1.z * imageSign;
+      v.s2.z = v.s2.z * imageSign;
+    };
+    set(c.halfPlus, at, kernel::Midpoint(after, at, k_), w2, c2, k_.half);
+    set(c.halfMinus, kernel::Midpoint(at, before, k_), at, w1, c1, k_.half);
+    set(c.segmentPlus, at, after, w2, c2, k_.one);
+    set(c.segmentMinus, before, at, w1, c1, k_.one);
+  }
+
+  // The values of row pulse I: its wires, mean radius, observation points
+  // and the pulse vector l (twice the sum of its two half-segment vectors).
   void PrepareRow() {
     const int cm = s_.pulseWireMinus[i_];
     const int cp = s_.pulseWirePlus[i_];
@@ -58,20 +106,26 @@ class MatrixFill {
     const int wp = Magnitude(cp);
     rowInterior_ = cm == cp;
     rowWireProduct_ = wm * wp;
-    observationRadius_ = (s_.wireRadius[wm] + s_.wireRadius[wp]) / Real(2);
+    observationRadius_ = (s_.wireRadius[wm] + s_.wireRadius[wp]) / k_.two;
     const int ownWire = wm > wp ? wm : wp;
     centreI_ = i_ + 2 * ownWire - 1;
     const Real sm = Real(SignOf(Real(cm)));
     const Real sp = Real(SignOf(Real(cp)));
     const bool ground = cm == -cp;
-    const Real zm = ground ? Real(1) : sm;
-    const Real zp = ground ? Real(1) : sp;
+    const Real zm = ground ? k_.one : sm;
+    const Real zp = ground ? k_.one : sp;
     lx_ = sm * s_.wireSegmentLength[wm] * s_.wireCosX[wm] + sp * s_.wireSegmentLength[wp] * s_.wireCosX[wp];
     ly_ = sm * s_.wireSegmentLength[wm] * s_.wireCosY[wm] + sp * s_.wireSegmentLength[wp] * s_.wireCosY[wp];
     lz_ = zm * s_.wireSegmentLength[wm] * s_.wireCosZ[wm] + zp * s_.wireSegmentLength[wp] * s_.wireCosZ[wp];
+    const kernel::Point3 before = kernel::PointAt(s_, centreI_ - 1);
+    const kernel::Point3 at = kernel::PointAt(s_, centreI_);
+    const kernel::Point3 after = kernel::PointAt(s_, centreI_ + 1);
+    observeCentre_ = at;
+    observePlus_ = kernel::Midpoint(after, at, k_);
+    observeMinus_ = kernel::Midpoint(at, before, k_);
     obsCentre_ = Real(centreI_);
-    obsMinus_ = obsCentre_ - Real(0.5);
-    obsPlus_ = obsCentre_ + Real(0.5);
+    obsMinus_ = obsCentre_ - k_.half;
+    obsPlus_ = obsCentre_ + k_.half;
   }
 
   void PrepareColumn() {
@@ -83,13 +137,17 @@ class MatrixFill {
     centreJ_ = j_ + 2 * ownWire - 1;
     s1_ = Real(SignOf(Real(c1_)));
     s2_ = Real(SignOf(Real(c2_)));
-    z1_ = 1;
-    z2_ = 1;
+    z1_ = k_.one;
+    z2_ = k_.one;
     columnIsGround_ = c1_ == -c2_;
     srcCentre_ = Real(centreJ_);
   }
 
-  Complex Kernel(Real observation, Real start, Real end, int half) const {
+  // One kernel integral: from the prepared points, or (tests only) from the
+  // point indices as the design of the call names them.
+  Complex Kernel(const kernel::Point3& p, const kernel::SourceInterval& v, Real observation, Real start, Real end,
+                 int half) const {
+    if (!viaContexts_) return kernel::Integral(p, v, observationRadius_, s_.waveNumber, c_, k_);
     KernelContext k;
     k.observationIndex = observation;
     k.sourceStartIndex = start;
@@ -102,14 +160,30 @@ class MatrixFill {
     return KernelIntegral(s_, k);
   }
 
+  // Two integrals of the element at once (see kernel::IntegralPair).
+  void KernelPair(const kernel::Point3& pa, const kernel::SourceInterval& va, Real oa, Real sa, Real ea, int ha,
+                  const kernel::Point3& pb, const kernel::SourceInterval& vb, Real ob, Real sb, Real eb, int hb,
+                  Complex& ra, Complex& rb) const {
+    if (viaContexts_) {
+      ra = Kernel(pa, va, oa, sa, ea, ha);
+      rb = Kernel(pb, vb, ob, sb, eb, hb);
+      return;
+    }
+    kernel::IntegralPair(pa, va, pb, vb, observationRadius_, s_.waveNumber, c_, k_, ra, rb);
+  }
+
   // k^2/2 (l . V), V the vector potential of the two current halves of J at
   // the centre of I; on the image pass the vertical part is mirrored.
   Complex VectorPotentialTerm() const {
-    const Complex psi2 = Kernel(obsCentre_, srcCentre_, srcCentre_ + Real(0.5), 2);
-    // The two halves of a self term are equal.
-    const Complex psi1 = (pass_ == 1 && c1_ == c2_ && i_ == j_ && !direct_)
-                             ? psi2
-                             : Kernel(obsCentre_, srcCentre_ - Real(0.5), srcCentre_, 1);
+    Complex psi1, psi2;
+    if (pass_ == 1 && c1_ == c2_ && i_ == j_ && !direct_) {
+      // The two halves of a self term are equal.
+      psi2 = Kernel(observeCentre_, intervals_->halfPlus, obsCentre_, srcCentre_, srcCentre_ + k_.half, 2);
+      psi1 = psi2;
+    } else {
+      KernelPair(observeCentre_, intervals_->halfPlus, obsCentre_, srcCentre_, srcCentre_ + k_.half, 2,
+                 observeCentre_, intervals_->halfMinus, obsCentre_, srcCentre_ - k_.half, srcCentre_, 1, psi2, psi1);
+    }
     const Real x1 = s_.wireCosX[w1_], y1 = s_.wireCosY[w1_], zc1 = s_.wireCosZ[w1_];
     const Real x2 = s_.wireCosX[w2_], y2 = s_.wireCosY[w2_], zc2 = s_.wireCosZ[w2_];
     Complex vx, vy, vz;
@@ -126,12 +200,15 @@ class MatrixFill {
   // The charges of the two segments beside the centre of J, seen half a
   // segment either side of the centre of I.
   Complex ScalarPotentialTerm() const {
-    const Complex pPlus = Kernel(obsPlus_, srcCentre_, srcCentre_ + Real(1), 2);
-    const Complex pMinus = Kernel(obsMinus_, srcCentre_, srcCentre_ + Real(1), 2);
+    const kernel::SourceInterval& plus = intervals_->segmentPlus;
+    const kernel::SourceInterval& minus = intervals_->segmentMinus;
+    Complex pPlus, pMinus, qMinus, qPlus;
+    KernelPair(observePlus_, plus, obsPlus_, srcCentre_, srcCentre_ + k_.one, 2, observeMinus_, plus, obsMinus_,
+               srcCentre_, srcCentre_ + k_.one, 2, pPlus, pMinus);
+    KernelPair(observeMinus_, minus, obsMinus_, srcCentre_ - k_.one, srcCentre_, 1, observePlus_, minus, obsPlus_,
+               srcCentre_ - k_.one, srcCentre_, 1, qMinus, qPlus);
     const Real d2 = s_.wireSegmentLength[w2_];
     Complex t{(pMinus.re - pPlus.re) / d2, (pMinus.im - pPlus.im) / d2};
-    const Complex qMinus = Kernel(obsMinus_, srcCentre_ - Real(1), srcCentre_, 1);
-    const Complex qPlus = Kernel(obsPlus_, srcCentre_ - Real(1), srcCentre_, 1);
     const Real d1 = s_.wireSegmentLength[w1_];
     t.re = t.re - (qMinus.re - qPlus.re) / d1;
     t.im = t.im - (qMinus.im - qPlus.im) / d1;
@@ -160,13 +237,19 @@ class MatrixFill {
 
   ProblemState& s_;
   const bool direct_;
+  const bool viaContexts_;
   const int n_;
+  const kernel::Constants& k_;
+  const EllipticCoefficients& c_;
+  std::vector<ColumnIntervals> columns_;  // column j, pass m at 2 j + m - 1
+  const ColumnIntervals* intervals_ = nullptr;
   int i_ = 0, j_ = 0, pass_ = 1;
   // Row pulse.
   bool rowInterior_ = false;
   int rowWireProduct_ = 0;
   int centreI_ = 0;
   Real observationRadius_{}, lx_{}, ly_{}, lz_{};
+  kernel::Point3 observeCentre_{}, observePlus_{}, observeMinus_{};
   Real obsCentre_{}, obsMinus_{}, obsPlus_{};
   // Column pulse.
   int c1_ = 0, c2_ = 0, w1_ = 0, w2_ = 0, centreJ_ = 0;
@@ -200,7 +283,7 @@ void FillImpedanceMatrix(ProblemState& s, ProgressLine& progress, const FillOpti
   // advance); the cleared matrix makes the factorisation report it singular.
   if (FirstWireWithoutRadius(s) != 0) return;
 
-  MatrixFill(s, options.computeEveryElement).Run(progress);
+  MatrixFill(s, options).Run(progress);
 
   for (int k = 1; k <= s.loadCount; ++k) {
     const int j = s.loadPulse[k];

@@ -22,6 +22,10 @@ struct FillOptions {
   // and diagonal copies and without taking the equal halves of a self term
   // from each other.
   bool computeEveryElement = false;
+  // Tests only: every kernel integral finds its points from the point
+  // indices of its KernelContext instead of the points the fill prepares
+  // once per row and column; the matrix must come out the same to the digit.
+  bool throughKernelContexts = false;
 };
 void FillImpedanceMatrix(ProblemState& s, ProgressLine& progress, const FillOptions& options);
 

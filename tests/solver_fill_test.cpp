@@ -74,6 +74,10 @@ void WireAboveGround(ProblemState& s) {
   // it: both have interior pulses whose elements are copied.
   test::SetGeometry(s, {{0, 0, 0.1, 0.5, 0, 0.1, 8, 0.001, 1, 1}, {1, 0, 0.05, 1, 0, 0.45, 6, 0.002, 2, 2}}, 2);
 }
+void BentJunction(ProblemState& s) {
+  // A junction pulse between two wires at an angle, the second one tilted.
+  test::SetGeometry(s, {{0, 0, 0.1, 0, 0, 0.5, 6, 0.001, 1, 1}, {0.2, 0.1, 0.3, 0, 0, 0.1, 4, 0.002, 2, 1}}, 2);
+}
 void GroundedMonopoles(ProblemState& s) {
   test::SetGeometry(s, {{0, 0, 0, 0, 0, 0.25, 4, 0.001, -1, 1}, {0.2, 0, 0, 0.2, 0, 0.25, 4, 0.001, -2, 2}}, 2);
 }
@@ -93,10 +97,28 @@ TEST_P(SolverFillShortcuts, AgreeWithDirectComputationOfEveryElement) {
   EXPECT_LT(LargestRelativeDifference(shortcut.s(), direct.s()), 0.01);
 }
 
+TEST_P(SolverFillShortcuts, PreparedPointsAreThePointsTheIndicesName) {
+  // The fill finds each kernel call's points once per row and per column;
+  // computed from the point indices of every call instead, the matrix must
+  // be the same to the last digit.
+  test::TestContext prepared, indexed;
+  GetParam().build(prepared.s());
+  GetParam().build(indexed.s());
+  SilentProgress progress;
+  FillImpedanceMatrix(prepared.s(), progress);
+  FillOptions options;
+  options.throughKernelContexts = true;
+  FillImpedanceMatrix(indexed.s(), progress, options);
+  for (int i = 1; i <= prepared.s().pulseCount; ++i)
+    for (int j = 1; j <= prepared.s().pulseCount; ++j)
+      EXPECT_EQ(prepared.s().matrixRow(i, j), indexed.s().matrixRow(i, j)) << i << "," << j;
+}
+
 INSTANTIATE_TEST_SUITE_P(Geometries, SolverFillShortcuts,
                          testing::Values(Geometry{"DefaultWire", DefaultWire},
                                          Geometry{"WireAboveGround", WireAboveGround},
-                                         Geometry{"GroundedMonopoles", GroundedMonopoles}),
+                                         Geometry{"GroundedMonopoles", GroundedMonopoles},
+                                         Geometry{"BentJunction", BentJunction}),
                          [](const testing::TestParamInfo<Geometry>& p) { return p.param.name; });
 
 TEST(SolverFill, CopiedElementsStillReceiveTheirOwnImageTerm) {

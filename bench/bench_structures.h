@@ -1,0 +1,71 @@
+#pragma once
+// The structures of the benchmarks, shared with the comparison script's
+// NEC-2 decks (which it writes from the same numbers): (a) one straight wire
+// in free space, (b) five grounded vertical monopoles in a row, where the
+// reuse shortcuts apply only inside each monopole. 160 pulses each in the
+// coprocessor build; the compact build holds 50 pulses, so it runs the same
+// shapes with 50 (same segment length for (a), 10 segments a monopole).
+
+#include <memory>
+
+#include "model/environment.h"
+#include "model/geometry.h"
+#include "model/problem_state.h"
+
+namespace kov::bench {
+
+inline constexpr int kPulses = kBuild.compact ? 50 : 160;
+inline constexpr double kWireSegment = 4.0 / 161;  // (a): 161 segments on 4 m in the coprocessor build
+inline constexpr int kMonopoles = 5;
+inline constexpr int kMonopoleSegments = kPulses / kMonopoles;
+inline constexpr double kMonopoleHeight = 0.25;
+inline constexpr double kMonopoleSpacing = 0.25;
+inline constexpr double kMonopoleRadius = 0.0005;
+
+inline std::unique_ptr<ProblemState> NewState() {
+  auto s = std::make_unique<ProblemState>();
+  InitialiseProblem(*s, kBuild.compact ? kBuild.fixedMaxPulses : 160);
+  return s;
+}
+
+inline void Drive(ProblemState& s, int p) {
+  for (int q = 1; q <= s.pulseCount; ++q) s.excitation[q] = Complex{};
+  s.excitation[p] = Complex{IsGroundPulse(s, p) ? Real(2) : Real(1), 0};
+  s.currentsSolved = false;
+}
+
+// (a): driven at its centre pulse.
+inline void StraightWire(ProblemState& s) {
+  const int segments = kPulses + 1;
+  s.wireCount = 1;
+  s.wireZ2[1] = segments * kWireSegment;
+  s.wireSegments[1] = segments;
+  s.wireRadius[1] = 0.001;
+  s.wireEnd1Connection[1] = 1;
+  s.wireEnd2Connection[1] = 1;
+  s.groundPlane = 1;
+  DeriveGeometry(s);
+  DeriveElectricalConstants(s);
+  Drive(s, (kPulses + 1) / 2);
+}
+
+// (b): driven at the ground pulse of the middle monopole.
+inline void GroundedMonopoles(ProblemState& s) {
+  s.wireCount = kMonopoles;
+  for (int i = 1; i <= kMonopoles; ++i) {
+    s.wireX1[i] = s.wireX2[i] = kMonopoleSpacing * (i - 1);
+    s.wireY1[i] = s.wireY2[i] = 0;
+    s.wireZ1[i] = 0;
+    s.wireZ2[i] = kMonopoleHeight;
+    s.wireSegments[i] = kMonopoleSegments;
+    s.wireRadius[i] = kMonopoleRadius;
+    s.wireEnd1Connection[i] = -i;  // grounded
+    s.wireEnd2Connection[i] = i;   // free
+  }
+  s.groundPlane = 2;
+  DeriveGeometry(s);
+  DeriveElectricalConstants(s);
+  Drive(s, 2 * kMonopoleSegments + 1);
+}
+
+}  // namespace kov::bench
