@@ -31,6 +31,11 @@ inline std::unique_ptr<ProblemState> NewState() {
 inline void Drive(ProblemState& s, int p) {
   for (int q = 1; q <= s.pulseCount; ++q) s.excitation[q] = Complex{};
   s.excitation[p] = Complex{IsGroundPulse(s, p) ? Real(2) : Real(1), 0};
+  s.sourceKind = 'A';
+  s.sourceCount = 1;
+  s.sourcePulse[1] = p;
+  s.sourceMagnitude[1] = 1;
+  s.sourcePhase[1] = 0;
   s.currentsSolved = false;
 }
 
