@@ -30,7 +30,7 @@ e2e_shell() {
   local cols=${1:-80} rows=${2:-25}
   mkdir -p "$E2E_DIR/work"
   e2e_tmux new-session -d -s "$E2E_SESSION" -x "$cols" -y "$rows" -c "$E2E_DIR/work" \
-    "env -i PATH=\"$PATH\" HOME=\"$E2E_DIR\" TERM=xterm-256color LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile"
+    "env -i PATH=\"$PATH\" HOME=\"$E2E_DIR\" HISTFILE=/dev/null TERM=xterm-256color LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile"
   e2e_tmux set-option -t "$E2E_SESSION" status off >/dev/null
   e2e_wait_for '\$' 10
 }
