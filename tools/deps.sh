@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev libsixel-dev libgtest-dev)
 if [ "${1:-build}" = test ]; then
-  packages+=(tmux libbenchmark-dev clang libclang-rt-14-dev valgrind)
+  packages+=(tmux libbenchmark-dev clang libclang-rt-14-dev valgrind python3)
 fi
 
 missing=()
