@@ -1,5 +1,7 @@
 #include "front/commands.h"
 
+#include <string>
+
 #include "front/prompts.h"
 #include "results/source_data.h"
 #include "solver/solver.h"
@@ -21,7 +23,10 @@ bool FillAndFactor(Context& ctx) {
   FillImpedanceMatrix(s, ctx.progress);
   FactorMatrix(s, ctx.progress);
   if (FactorisationFailed(s)) {
-    ShowMessage(ctx.console, 24, kSingular);
+    // A wire without radius leaves the matrix cleared; say which one.
+    const int bare = FirstWireWithoutRadius(s);
+    ShowMessage(ctx.console, 24,
+                bare > 0 ? "WIRE " + std::to_string(bare) + " HAS NO RADIUS - NO CURRENTS." : kSingular);
     return false;
   }
   return true;

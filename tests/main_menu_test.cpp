@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "front/commands.h"
 #include "front/main_menu.h"
+#include "model/environment.h"
+#include "model/geometry.h"
 
 namespace kov {
 namespace {
@@ -53,6 +56,28 @@ TEST(MainMenu, UnknownKeysRedrawTheMenuUntilQ) {
   EXPECT_EQ(Farewell(t.ctx), kFarewellLine);
   EXPECT_EQ(t.console.Text(16, 10, 28), std::string(kFarewellLine).substr(0, 28));
   EXPECT_EQ(t.console.WhereY(), 23);
+}
+
+}  // namespace
+}  // namespace kov
+
+namespace kov {
+namespace {
+
+TEST(SolveCommands, AWireWithoutRadiusIsNamedNotSolved) {
+  test::TestContext t;
+  ProblemState& s = t.s();
+  s.wireRadius[1] = 0;
+  ASSERT_EQ(DeriveGeometry(s), 0);
+  DeriveElectricalConstants(s);
+  t.console.Type("x");  // the key that takes the message away
+  EXPECT_FALSE(EnsureCurrents(t.ctx));
+  EXPECT_FALSE(s.currentsSolved);
+  bool named = false;
+  for (const std::string& screen : t.console.Snapshots()) {
+    named = named || screen.find("WIRE 1 HAS NO RADIUS - NO CURRENTS.") != std::string::npos;
+  }
+  EXPECT_TRUE(named);
 }
 
 }  // namespace
