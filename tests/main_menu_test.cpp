@@ -82,3 +82,37 @@ TEST(SolveCommands, AWireWithoutRadiusIsNamedNotSolved) {
 
 }  // namespace
 }  // namespace kov
+
+namespace kov {
+namespace {
+
+// The whole start of a session on the scripted console: the title, then the
+// geometry command with every default accepted (9 answers), then Q.
+TEST(MainMenu, TitleLeadsStraightIntoTheGeometryCommandThenTheMenu) {
+  test::TestContext t;
+  t.console.Type("x");
+  ShowTitle(t.ctx);
+  t.console.Type(std::string(9, '\r')).Type("q");
+  RunMainLoop(t.ctx);
+  EXPECT_EQ(t.console.KeysLeft(), 0u);
+  const auto& shots = t.console.Snapshots();
+  auto first = [&](const char* text) {
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+      if (shots[i].find(text) != std::string::npos) return static_cast<long>(i);
+    }
+    return -1L;
+  };
+  const long geometry = first("ANTENNA GEOMETRY:  Input Data or File? (I/F)   I");
+  const long menu = first("KOVALEN MENU");
+  ASSERT_GE(geometry, 0);
+  ASSERT_GE(menu, 0);
+  EXPECT_LT(geometry, menu);  // the menu only after the first geometry chain
+  EXPECT_LT(first("THIS GEOMETRY OK?"), first("SOURCE MENU"));
+  EXPECT_EQ(t.s().pulseCount, 7);
+  EXPECT_TRUE(t.s().matrixFactored);
+  EXPECT_FALSE(t.s().currentsSolved);
+  EXPECT_EQ(t.s().menuChoice, 'Q');
+}
+
+}  // namespace
+}  // namespace kov
