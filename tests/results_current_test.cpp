@@ -6,7 +6,9 @@
 #include <string>
 
 #include "fixture.h"
+#include "front/commands.h"
 #include "front/prompts.h"
+#include "model/environment.h"
 #include "platform/png_writer.h"
 #include "results/current.h"
 #include "results_geometry.h"
@@ -212,6 +214,40 @@ TEST(CurrentPlot, OnePulseOrNoneDrawsNothing) {
   ASSERT_EQ(s.pulseCount, 1);
   PlotCurrent(t.ctx);  // would throw ScriptExhausted if it waited for a key
   EXPECT_EQ(t.console.GraphicsSessions(), 0);
+}
+
+}  // namespace
+}  // namespace kov
+
+namespace kov {
+namespace {
+
+// The default dipole solved: its current peaks at the feed (pulse 4, column
+// 607 - 4 x 72.125 -> 319, on the top row 25 of the frame), falls to zero at
+// both free ends (row 175), and is symmetric: pulses 2 and 6 (columns 463 and
+// 175) stand at the same height.
+TEST(CurrentPlot, SolvedDefaultDipolePeaksAtTheFeed) {
+  test::TestContext t;
+  ProblemState& s = t.s();
+  ASSERT_EQ(DeriveGeometry(s), 0);
+  DeriveElectricalConstants(s);
+  s.excitation[4] = {1, 0};
+  ASSERT_TRUE(EnsureCurrents(t.ctx));
+  t.console.Type(" ");
+  PlotCurrent(t.ctx);
+  const Framebuffer& f = t.graphics.Frame();
+  EXPECT_TRUE(f.Get(319, 25));
+  EXPECT_TRUE(f.Get(607, 175));
+  EXPECT_TRUE(f.Get(30, 175));
+  auto height = [&](int x) {
+    for (int y = 26; y < 175; ++y) {
+      if (f.Get(x, y)) return y;
+    }
+    return 175;
+  };
+  EXPECT_LT(height(463), 175);
+  EXPECT_NEAR(height(463), height(175), 1);
+  EXPECT_TRUE(WritePng(f, PlotPath("current-default-dipole")));
 }
 
 }  // namespace
