@@ -108,21 +108,27 @@ bool ParseInteger(std::string_view text, int& value, int& errorPosition) {
   return true;
 }
 
-void ReadReal(Console& console, Real& v) {
+void ReadReal(Console& console, Real& v, bool (*acceptable)(Real)) {
   const int x0 = console.WhereX();
   const int y0 = console.WhereY();
   for (;;) {
     const std::string line = console.ReadLine(255);
+    int position = 1;
     if (line.empty()) {
-      console.GotoXY(x0, y0);
-      return;
-    }
-    Real value{};
-    int position = 0;
-    if (ParseReal(line, value, position)) {
-      v = value;
-      GotoWrapped(console, x0 + static_cast<int>(line.size()), y0);
-      return;
+      if (acceptable == nullptr || acceptable(v)) {
+        console.GotoXY(x0, y0);
+        return;
+      }
+    } else {
+      Real value{};
+      if (ParseReal(line, value, position)) {
+        if (acceptable == nullptr || acceptable(value)) {
+          v = value;
+          GotoWrapped(console, x0 + static_cast<int>(line.size()), y0);
+          return;
+        }
+        position = static_cast<int>(line.find_first_not_of(' ')) + 1;
+      }
     }
     v = 0;
     GotoWrapped(console, x0 + position - 1, y0);

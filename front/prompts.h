@@ -26,8 +26,10 @@ bool ParseInteger(std::string_view text, int& value, int& errorPosition);
 // Edits a real at the cursor: a line of at most 255 characters, read again
 // with a caret under the offending character until it converts or is empty.
 // A rejected entry leaves 0 in v. Afterwards the cursor stands just after the
-// typed text on the input row.
-void ReadReal(Console& console, Real& v);
+// typed text on the input row. With `acceptable`, a number it refuses is
+// treated like a malformed one (caret on its first character), and so is an
+// empty line while the value kept would be refused.
+void ReadReal(Console& console, Real& v, bool (*acceptable)(Real) = nullptr);
 // The same for a 16-bit integer, with a line of at most 40 characters.
 void ReadInteger(Console& console, int& n);
 

@@ -35,48 +35,6 @@ bool FrequencyUsable(Real f) {
   }
 }
 
-void GotoWrapped(Console& console, int column, int row) {
-  while (column > kScreenColumns && row < kScreenRows) {
-    column -= kScreenColumns;
-    ++row;
-  }
-  if (column > kScreenColumns) column = kScreenColumns;
-  console.GotoXY(column, row);
-}
-
-// ReadReal for the frequency: a zero, negative or unusable value is refused
-// like a malformed number, with the caret on its first character, and read
-// again. As after a malformed entry the value is then 0, so an empty line
-// is refused too until a usable frequency is typed.
-void ReadFrequency(Console& console, Real& f) {
-  const int x0 = console.WhereX();
-  const int y0 = console.WhereY();
-  for (;;) {
-    const std::string line = console.ReadLine(255);
-    int position = 1;
-    if (line.empty()) {
-      if (FrequencyUsable(f)) {
-        console.GotoXY(x0, y0);
-        return;
-      }
-    } else {
-      Real value{};
-      if (ParseReal(line, value, position)) {
-        if (FrequencyUsable(value)) {
-          f = value;
-          GotoWrapped(console, x0 + static_cast<int>(line.size()), y0);
-          return;
-        }
-        position = static_cast<int>(line.find_first_not_of(' ')) + 1;
-      }
-    }
-    f = 0;
-    GotoWrapped(console, x0 + position - 1, y0);
-    console.Write("^");
-    console.GotoXY(x0, y0);
-  }
-}
-
 // The wavelength field at (18, 9); left blank while the frequency has none.
 void WriteWavelength(Context& ctx) {
   ProblemState& s = ctx.state;
@@ -131,7 +89,7 @@ void ProgramControl(Context& ctx) {
     c.GotoXY(18, 7);
     c.WaitKey();
     c.ClrEol();
-    ReadFrequency(c, s.frequencyMHz);
+    ReadReal(c, s.frequencyMHz, FrequencyUsable);
     c.GotoXY(18, 7);
     c.Write(FormatReal(s.frequencyMHz, 12));
     c.ClrEol();
