@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/terminal_graphics.h"
@@ -59,9 +60,26 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(std::string& error) {
   }
   std::setlocale(LC_ALL, "");
   if (tcgetattr(STDIN_FILENO, &gSavedTermios) == 0) gHaveTermios = true;
+  // The terminal type must be known and able to address the cursor before
+  // anything is sent to it.
+  int status = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+    const char* term = std::getenv("TERM");
+    error = std::string("the terminal type ") + (term != nullptr ? term : "(TERM not set)") + " is not known";
+    return nullptr;
+  }
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  const bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  if (!addressable) {
+    error = "this terminal cannot address the cursor";
+    return nullptr;
+  }
   std::unique_ptr<TerminalConsole> console(new TerminalConsole());
   console->sixel_ = DetectSixel(STDIN_FILENO, STDOUT_FILENO);
-  if (initscr() == nullptr) {
+  // newterm, unlike initscr, returns instead of ending the process when the
+  // terminal type is unknown.
+  if (newterm(nullptr, stdout, stdin) == nullptr) {
     error = "the terminal could not be set up";
     return nullptr;
   }
