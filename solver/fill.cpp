@@ -4,6 +4,7 @@
 // loads on the diagonal. Units: an impedance Z in ohms stands in the matrix as
 // -j Z / impedanceScale.
 
+#include <algorithm>
 #include <vector>
 
 #include "front/prompts.h"
@@ -23,6 +24,27 @@ struct ColumnIntervals {
   kernel::SourceInterval halfPlus, halfMinus, segmentPlus, segmentMinus;
 };
 
+// The six kernel integrals of one element on one pass (psi1 is psi2 for the
+// equal halves of a self term).
+struct ElementTerms {
+  Complex psi1, psi2, pPlus, pMinus, qMinus, qPlus;
+  bool computed = false;
+  bool selfHalves = false;
+};
+
+// One kernel integral of a row: observation point, source interval, result.
+struct Task {
+  const kernel::Point3* p;
+  const kernel::SourceInterval* v;
+  Complex* out;
+};
+
+// A distant integral waiting for its sine and cosine: R, k R, the weight.
+struct DistantSample {
+  Real r, x, h;
+  Complex* out;
+};
+
 class MatrixFill {
  public:
   MatrixFill(ProblemState& s, const FillOptions& options)
@@ -39,6 +61,13 @@ class MatrixFill {
       for (int pass = 1; pass <= s_.groundPlane && pass <= 2; ++pass) PrepareIntervals(j, pass);
     }
     progress.Start(" Matrix Computation:  Row =       Column =");
+    // The program's own fill goes row by row; the test switches and a kernel
+    // probe (which records every sample with its own geometry) take the
+    // element-by-element path, which computes the same numbers.
+    if (!direct_ && !viaContexts_ && kernel::gProbe == nullptr) {
+      RunByRows(progress);
+      return;
+    }
     for (i_ = 1; i_ <= n_; ++i_) {
       progress.Number(29, i_, 4);
       PrepareRow();
@@ -143,6 +172,130 @@ class MatrixFill {
     srcCentre_ = Real(centreJ_);
   }
 
+  // The fill row by row. Copies made while a row is filled land in later
+  // rows only (and on the diagonal element itself, with its own value), so
+  // which elements of row I are computed is known when the row begins. All
+  // kernel integrals of the row are gathered first and evaluated together,
+  // each exactly as kernel::Integral evaluates it: the integrals do not
+  // depend on each other, and evaluating them side by side lets their long
+  // chains of square roots, divisions and sines overlap. Then the elements
+  // are assembled and copied in the order of the element-by-element fill.
+  void RunByRows(ProgressLine& progress) {
+    terms_.assign(static_cast<std::size_t>(2 * (n_ + 1)), ElementTerms{});
+    tasks_.reserve(static_cast<std::size_t>(12 * n_));
+    distant_.reserve(static_cast<std::size_t>(12 * n_));
+    geometries_.resize(kChunk);
+    firsts_.resize(kChunk);
+    for (i_ = 1; i_ <= n_; ++i_) {
+      progress.Number(29, i_, 4);
+      PrepareRow();
+      Complex* row = s_.matrixRow.Row(i_);
+      tasks_.clear();
+      for (j_ = 1; j_ <= n_; ++j_) {
+        PrepareColumn();
+        for (pass_ = 1; pass_ <= s_.groundPlane; ++pass_) {
+          ElementTerms& e = terms_[static_cast<std::size_t>(2 * j_ + pass_ - 1)];
+          e.computed = false;
+          if (columnIsGround_ && pass_ != 1) continue;
+          if (pass_ != 1 || IsZero(row[j_])) PlanElement(e, columns_[static_cast<std::size_t>(2 * j_ + pass_ - 1)]);
+        }
+      }
+      EvaluateTasks();
+      for (j_ = 1; j_ <= n_; ++j_) {
+        progress.Number(44, j_, 4);
+        PrepareColumn();
+        Complex& element = row[j_];
+        for (pass_ = 1; pass_ <= s_.groundPlane; ++pass_) {
+          if (columnIsGround_ && pass_ != 1) continue;
+          const ElementTerms& e = terms_[static_cast<std::size_t>(2 * j_ + pass_ - 1)];
+          if (e.computed) {
+            if (columnIsGround_) {
+              z1_ = s1_;
+              z2_ = s2_;
+            }
+            imageSign_ = Real(3 - 2 * pass_);
+            const Complex v = VectorPotentialOf(e.selfHalves ? e.psi2 : e.psi1, e.psi2);
+            const Complex t = ScalarPotentialOf(e.pPlus, e.pMinus, e.qMinus, e.qPlus);
+            element.re = element.re + imageSign_ * (v.re + t.re);
+            element.im = element.im + imageSign_ * (v.im + t.im);
+          }
+          ReuseSymmetricElements();
+        }
+      }
+    }
+  }
+
+  // The integrals of element (I, J) on the present pass, as the element by
+  // element fill calls them.
+  void PlanElement(ElementTerms& e, const ColumnIntervals& c) {
+    e.computed = true;
+    e.selfHalves = pass_ == 1 && c1_ == c2_ && i_ == j_;
+    tasks_.push_back({&observeCentre_, &c.halfPlus, &e.psi2});
+    if (!e.selfHalves) tasks_.push_back({&observeCentre_, &c.halfMinus, &e.psi1});
+    tasks_.push_back({&observePlus_, &c.segmentPlus, &e.pPlus});
+    tasks_.push_back({&observeMinus_, &c.segmentPlus, &e.pMinus});
+    tasks_.push_back({&observeMinus_, &c.segmentMinus, &e.qMinus});
+    tasks_.push_back({&observePlus_, &c.segmentMinus, &e.qPlus});
+  }
+
+  // Every gathered integral, as kernel::Integral computes it, in loops of
+  // independent iterations with short chains each, a chunk of tasks at a
+  // time: the geometries, the first widths, then the rest. A distant
+  // integral (reduced kernel, the first sub-interval the last) is the single
+  // sample at L/2 with the weight h of its first step: its distance R is
+  // found in the third loop, its sine and cosine in a last loop over the row.
+  void EvaluateTasks() {
+    distant_.clear();
+    for (std::size_t from = 0; from < tasks_.size(); from += kChunk)
+      EvaluateChunk(from, std::min(tasks_.size(), from + kChunk));
+    for (const DistantSample& d : distant_) {
+      const Real sine = Sin(d.x);
+      const Real cosine = Cos(d.x);
+      Complex f;
+      f.im = -sine / d.r;
+      f.re = cosine / d.r;
+      Complex psi;
+      psi.re = psi.re + d.h * f.re;
+      psi.im = psi.im + d.h * f.im;
+      psi.re = psi.re + k_.zero;  // lambda, 0 for the reduced kernel
+      *d.out = psi;
+    }
+  }
+
+  // Few enough tasks for their geometries to stay in the first-level cache.
+  static constexpr std::size_t kChunk = 64;
+
+  void EvaluateChunk(std::size_t from, std::size_t to) {
+    const Real waveNumber = s_.waveNumber;
+    const std::size_t count = to - from;
+    const Task* tasks = tasks_.data() + from;
+    KernelGeometry* geometries = geometries_.data();
+    kernel::FirstStep* firsts = firsts_.data();
+    for (std::size_t t = 0; t < count; ++t)
+      geometries[t] = kernel::MakeGeometry(*tasks[t].p, *tasks[t].v, observationRadius_, waveNumber, k_);
+    for (std::size_t t = 0; t < count; ++t) firsts[t] = kernel::FirstWidths(geometries[t], k_);
+    for (std::size_t t = 0; t < count; ++t) {
+      const KernelGeometry& g = geometries[t];
+      const kernel::FirstStep& first = firsts[t];
+      if (g.lambda == k_.zero && first.last) {
+        // The integrand's distance at s = L/2 (kernel::Integrand, reduced kernel).
+        const Real s = g.length / k_.two;
+        const Real sx = s * g.ux;
+        const Real sy = s * g.uy;
+        const Real sz = s * g.uz;
+        const Real d2 = (sx * sx + sy * sy + sz * sz + g.r1Squared) - k_.two * g.dirSign * s * g.t1;
+        const Real r = Sqrt(d2 + g.twoAb + g.aMinusBSquared);
+        distant_.push_back({r, g.waveNumber * r, first.h, tasks[t].out});
+        continue;
+      }
+      Complex atMiddle;
+      if (first.last) atMiddle = kernel::Integrand(g, g.length / k_.two, c_, k_);
+      Complex psi = kernel::SteppedFrom(g, first, atMiddle, c_, k_);
+      psi.re = psi.re + g.lambda;
+      *tasks[t].out = psi;
+    }
+  }
+
   // One kernel integral: from the prepared points, or (tests only) from the
   // point indices as the design of the call names them.
   Complex Kernel(const kernel::Point3& p, const kernel::SourceInterval& v, Real observation, Real start, Real end,
@@ -184,6 +337,10 @@ class MatrixFill {
       KernelPair(observeCentre_, intervals_->halfPlus, obsCentre_, srcCentre_, srcCentre_ + k_.half, 2,
                  observeCentre_, intervals_->halfMinus, obsCentre_, srcCentre_ - k_.half, srcCentre_, 1, psi2, psi1);
     }
+    return VectorPotentialOf(psi1, psi2);
+  }
+
+  Complex VectorPotentialOf(const Complex& psi1, const Complex& psi2) const {
     const Real x1 = s_.wireCosX[w1_], y1 = s_.wireCosY[w1_], zc1 = s_.wireCosZ[w1_];
     const Real x2 = s_.wireCosX[w2_], y2 = s_.wireCosY[w2_], zc2 = s_.wireCosZ[w2_];
     Complex vx, vy, vz;
@@ -207,6 +364,11 @@ class MatrixFill {
                srcCentre_, srcCentre_ + k_.one, 2, pPlus, pMinus);
     KernelPair(observeMinus_, minus, obsMinus_, srcCentre_ - k_.one, srcCentre_, 1, observePlus_, minus, obsPlus_,
                srcCentre_ - k_.one, srcCentre_, 1, qMinus, qPlus);
+    return ScalarPotentialOf(pPlus, pMinus, qMinus, qPlus);
+  }
+
+  Complex ScalarPotentialOf(const Complex& pPlus, const Complex& pMinus, const Complex& qMinus,
+                            const Complex& qPlus) const {
     const Real d2 = s_.wireSegmentLength[w2_];
     Complex t{(pMinus.re - pPlus.re) / d2, (pMinus.im - pPlus.im) / d2};
     const Real d1 = s_.wireSegmentLength[w1_];
@@ -242,6 +404,13 @@ class MatrixFill {
   const kernel::Constants& k_;
   const EllipticCoefficients& c_;
   std::vector<ColumnIntervals> columns_;  // column j, pass m at 2 j + m - 1
+  // The row path: the kernel results of each element of the present row
+  // (column j, pass m at 2 j + m - 1), the gathered integrals, the distant ones.
+  std::vector<ElementTerms> terms_;
+  std::vector<Task> tasks_;
+  std::vector<DistantSample> distant_;
+  std::vector<KernelGeometry> geometries_;
+  std::vector<kernel::FirstStep> firsts_;
   const ColumnIntervals* intervals_ = nullptr;
   int i_ = 0, j_ = 0, pass_ = 1;
   // Row pulse.

@@ -1,9 +1,14 @@
 // The matrix fill: its structure on the default problem, the reuse
-// shortcuts against a direct computation of every element, the image terms
-// and the loads.
+// shortcuts against a direct computation of every element, the prepared
+// fill against the reference path bit for bit, the image terms and the
+// loads.
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
+#include "bench/bench_structures.h"
+#include "solver/excitation.h"
 #include "solver_fixture.h"
 
 namespace kov {
@@ -82,6 +87,40 @@ void GroundedMonopoles(ProblemState& s) {
   test::SetGeometry(s, {{0, 0, 0, 0, 0, 0.25, 4, 0.001, -1, 1}, {0.2, 0, 0, 0.2, 0, 0.25, 4, 0.001, -2, 2}}, 2);
 }
 
+void JunctionsLoadsAndGround(ProblemState& s) {
+  // A grounded wire with a tilted one joined to its top and a third leaving
+  // from the same point: ground pulses, junction pulses of three wires, two
+  // radii, loads on a ground pulse and on a junction.
+  const int n = kBuild.compact ? 4 : 10;
+  test::SetGeometry(s,
+                    {{0, 0, 0, 0, 0, 0.3, n, 0.001, -1, 1},
+                     {0.15, 0.05, 0.2, 0, 0, 0.3, n, 0.002, 2, 1},
+                     {0, 0, 0.3, -0.1, 0.2, 0.45, n, 0.0015, 1, 3}},
+                    2);
+  s.loadCount = 2;
+  s.loadPulse[1] = 1;
+  s.loadImpedance[1] = {50, 25};
+  s.loadPulse[2] = n + 2;
+  s.loadImpedance[2] = {10, -30};
+  test::OneVoltAt(s, 1);
+}
+void PlaneWaveOverGround(ProblemState& s) {
+  // A horizontal and a tilted wire over ground, lit by an oblique plane wave.
+  const int n = kBuild.compact ? 8 : 20;
+  test::SetGeometry(s, {{0, 0, 0.1, 0.5, 0, 0.1, n, 0.001, 1, 1}, {1, 0, 0.05, 1, 0.1, 0.45, n, 0.002, 2, 2}}, 2);
+  s.waveTheta = 60;
+  s.wavePhi = 30;
+  s.wavePolarization = 20;
+  s.waveAmplitude = 1;
+  s.wavePhase = 10;
+  s.sourceKind = 'P';
+  PlaneWaveExcitation(s);
+}
+void BenchWire(ProblemState& s) { bench::StraightWire(s); }
+void BenchMonopoles(ProblemState& s) { bench::GroundedMonopoles(s); }
+
+void PrintTo(const Geometry& g, std::ostream* os) { *os << g.name; }
+
 class SolverFillShortcuts : public testing::TestWithParam<Geometry> {};
 
 TEST_P(SolverFillShortcuts, AgreeWithDirectComputationOfEveryElement) {
@@ -97,28 +136,68 @@ TEST_P(SolverFillShortcuts, AgreeWithDirectComputationOfEveryElement) {
   EXPECT_LT(LargestRelativeDifference(shortcut.s(), direct.s()), 0.01);
 }
 
+// The bits of a real, so that two values compare equal only when they are
+// the same number to the last digit (+0 and -0 included).
+std::uint64_t Bits(const Real& r) { return std::bit_cast<std::uint64_t>(ToDouble(r)); }
+
+::testing::AssertionResult SameBits(const Complex& a, const Complex& b) {
+  if (Bits(a.re) == Bits(b.re) && Bits(a.im) == Bits(b.im)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << std::hexfloat << ToDouble(a.re) << " " << ToDouble(a.im) << " against "
+                                       << ToDouble(b.re) << " " << ToDouble(b.im);
+}
+
+int DifferingElements(const ProblemState& a, const ProblemState& b) {
+  int differ = 0;
+  for (int i = 1; i <= a.pulseCount; ++i) {
+    for (int j = 1; j <= a.pulseCount; ++j) {
+      const ::testing::AssertionResult same = SameBits(a.matrixRow(i, j), b.matrixRow(i, j));
+      if (!same) ++differ;
+      EXPECT_TRUE(same) << i << "," << j;
+    }
+  }
+  return differ;
+}
+
 TEST_P(SolverFillShortcuts, PreparedPointsAreThePointsTheIndicesName) {
-  // The fill finds each kernel call's points once per row and per column;
-  // computed from the point indices of every call instead, the matrix must
-  // be the same to the last digit.
+  // The fill finds each kernel call's points once per row and per column and
+  // runs its own arrangement of the kernel arithmetic; the reference path
+  // finds the points from the point indices of every call and evaluates each
+  // step plainly as written. The matrix, its factors, the pivots and the
+  // currents must be the same to the last bit.
   test::TestContext prepared, indexed;
   GetParam().build(prepared.s());
   GetParam().build(indexed.s());
+  ProblemState& a = prepared.s();
+  ProblemState& b = indexed.s();
   SilentProgress progress;
-  FillImpedanceMatrix(prepared.s(), progress);
-  FillOptions options;
-  options.throughKernelContexts = true;
-  FillImpedanceMatrix(indexed.s(), progress, options);
-  for (int i = 1; i <= prepared.s().pulseCount; ++i)
-    for (int j = 1; j <= prepared.s().pulseCount; ++j)
-      EXPECT_EQ(prepared.s().matrixRow(i, j), indexed.s().matrixRow(i, j)) << i << "," << j;
+  FillImpedanceMatrix(a, progress);
+  FillOptions reference;
+  reference.throughKernelContexts = true;
+  FillImpedanceMatrix(b, progress, reference);
+  ASSERT_EQ(DifferingElements(a, b), 0) << "filled matrix";
+
+  FactorMatrix(a, progress);
+  FactorMatrix(b, progress);
+  ASSERT_FALSE(FactorisationFailed(a));
+  EXPECT_EQ(DifferingElements(a, b), 0) << "factored matrix";
+  for (int i = 1; i <= a.pulseCount; ++i) EXPECT_EQ(a.pivot[i], b.pivot[i]) << i;
+
+  if (a.sourceKind != 'P') test::OneVoltAt(a, a.sourcePulse[1] > 0 ? a.sourcePulse[1] : 1);
+  if (b.sourceKind != 'P') test::OneVoltAt(b, b.sourcePulse[1] > 0 ? b.sourcePulse[1] : 1);
+  ASSERT_TRUE(SolveCurrents(a, progress));
+  ASSERT_TRUE(SolveCurrents(b, progress));
+  for (int p = 1; p <= a.pulseCount; ++p) EXPECT_TRUE(SameBits(a.current[p], b.current[p])) << p;
 }
 
 INSTANTIATE_TEST_SUITE_P(Geometries, SolverFillShortcuts,
                          testing::Values(Geometry{"DefaultWire", DefaultWire},
                                          Geometry{"WireAboveGround", WireAboveGround},
                                          Geometry{"GroundedMonopoles", GroundedMonopoles},
-                                         Geometry{"BentJunction", BentJunction}),
+                                         Geometry{"BentJunction", BentJunction},
+                                         Geometry{"JunctionsLoadsAndGround", JunctionsLoadsAndGround},
+                                         Geometry{"PlaneWaveOverGround", PlaneWaveOverGround},
+                                         Geometry{"BenchWire", BenchWire},
+                                         Geometry{"BenchMonopoles", BenchMonopoles}),
                          [](const testing::TestParamInfo<Geometry>& p) { return p.param.name; });
 
 TEST(SolverFill, CopiedElementsStillReceiveTheirOwnImageTerm) {
