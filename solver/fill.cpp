@@ -28,7 +28,6 @@ struct ColumnIntervals {
 // equal halves of a self term).
 struct ElementTerms {
   Complex psi1, psi2, pPlus, pMinus, qMinus, qPlus;
-  bool computed = false;
   bool selfHalves = false;
 };
 
@@ -60,6 +59,7 @@ class MatrixFill {
     for (int j = 1; j <= n_; ++j) {
       for (int pass = 1; pass <= s_.groundPlane && pass <= 2; ++pass) PrepareIntervals(j, pass);
     }
+    PrepareColumns();
     progress.Start(" Matrix Computation:  Row =       Column =");
     // The program's own fill goes row by row; the test switches and a kernel
     // probe (which records every sample with its own geometry) take the
@@ -157,19 +157,41 @@ class MatrixFill {
     obsPlus_ = obsCentre_ + k_.half;
   }
 
+  // The values of column pulse j, found once for all rows.
+  struct ColumnPulse {
+    int c1, c2, w1, w2;
+    Real s1, s2, centre;
+    bool ground;
+  };
+
+  void PrepareColumns() {
+    columnPulses_.resize(static_cast<std::size_t>(n_ + 1));
+    for (int j = 1; j <= n_; ++j) {
+      ColumnPulse& c = columnPulses_[static_cast<std::size_t>(j)];
+      c.c1 = s_.pulseWireMinus[j];
+      c.c2 = s_.pulseWirePlus[j];
+      c.w1 = Magnitude(c.c1);
+      c.w2 = Magnitude(c.c2);
+      const int ownWire = c.w1 > c.w2 ? c.w1 : c.w2;
+      c.centre = Real(j + 2 * ownWire - 1);
+      c.s1 = Real(SignOf(Real(c.c1)));
+      c.s2 = Real(SignOf(Real(c.c2)));
+      c.ground = c.c1 == -c.c2;
+    }
+  }
+
   void PrepareColumn() {
-    c1_ = s_.pulseWireMinus[j_];
-    c2_ = s_.pulseWirePlus[j_];
-    w1_ = Magnitude(c1_);
-    w2_ = Magnitude(c2_);
-    const int ownWire = w1_ > w2_ ? w1_ : w2_;
-    centreJ_ = j_ + 2 * ownWire - 1;
-    s1_ = Real(SignOf(Real(c1_)));
-    s2_ = Real(SignOf(Real(c2_)));
+    const ColumnPulse& c = columnPulses_[static_cast<std::size_t>(j_)];
+    c1_ = c.c1;
+    c2_ = c.c2;
+    w1_ = c.w1;
+    w2_ = c.w2;
+    s1_ = c.s1;
+    s2_ = c.s2;
     z1_ = k_.one;
     z2_ = k_.one;
-    columnIsGround_ = c1_ == -c2_;
-    srcCentre_ = Real(centreJ_);
+    columnIsGround_ = c.ground;
+    srcCentre_ = c.centre;
   }
 
   // The fill row by row. Copies made while a row is filled land in later
@@ -182,22 +204,27 @@ class MatrixFill {
   // are assembled and copied in the order of the element-by-element fill.
   void RunByRows(ProgressLine& progress) {
     terms_.assign(static_cast<std::size_t>(2 * (n_ + 1)), ElementTerms{});
+    computed_.assign(static_cast<std::size_t>(2 * (n_ + 1)), false);
     tasks_.reserve(static_cast<std::size_t>(12 * n_));
     distant_.reserve(static_cast<std::size_t>(12 * n_));
     geometries_.resize(kChunk);
     firsts_.resize(kChunk);
+    widths_.resize(kChunk);
     for (i_ = 1; i_ <= n_; ++i_) {
       progress.Number(29, i_, 4);
       PrepareRow();
       Complex* row = s_.matrixRow.Row(i_);
       tasks_.clear();
       for (j_ = 1; j_ <= n_; ++j_) {
-        PrepareColumn();
+        const ColumnPulse& c = columnPulses_[static_cast<std::size_t>(j_)];
         for (pass_ = 1; pass_ <= s_.groundPlane; ++pass_) {
-          ElementTerms& e = terms_[static_cast<std::size_t>(2 * j_ + pass_ - 1)];
-          e.computed = false;
-          if (columnIsGround_ && pass_ != 1) continue;
-          if (pass_ != 1 || IsZero(row[j_])) PlanElement(e, columns_[static_cast<std::size_t>(2 * j_ + pass_ - 1)]);
+          const std::size_t slot = static_cast<std::size_t>(2 * j_ + pass_ - 1);
+          computed_[slot] = false;
+          if (c.ground && pass_ != 1) continue;
+          if (pass_ != 1 || IsZero(row[j_])) {
+            computed_[slot] = true;
+            PlanElement(terms_[slot], columns_[slot], pass_ == 1 && c.c1 == c.c2 && i_ == j_);
+          }
         }
       }
       EvaluateTasks();
@@ -207,8 +234,9 @@ class MatrixFill {
         Complex& element = row[j_];
         for (pass_ = 1; pass_ <= s_.groundPlane; ++pass_) {
           if (columnIsGround_ && pass_ != 1) continue;
-          const ElementTerms& e = terms_[static_cast<std::size_t>(2 * j_ + pass_ - 1)];
-          if (e.computed) {
+          const std::size_t slot = static_cast<std::size_t>(2 * j_ + pass_ - 1);
+          if (computed_[slot]) {
+            const ElementTerms& e = terms_[slot];
             if (columnIsGround_) {
               z1_ = s1_;
               z2_ = s2_;
@@ -227,9 +255,8 @@ class MatrixFill {
 
   // The integrals of element (I, J) on the present pass, as the element by
   // element fill calls them.
-  void PlanElement(ElementTerms& e, const ColumnIntervals& c) {
-    e.computed = true;
-    e.selfHalves = pass_ == 1 && c1_ == c2_ && i_ == j_;
+  void PlanElement(ElementTerms& e, const ColumnIntervals& c, bool selfHalves) {
+    e.selfHalves = selfHalves;
     tasks_.push_back({&observeCentre_, &c.halfPlus, &e.psi2});
     if (!e.selfHalves) tasks_.push_back({&observeCentre_, &c.halfMinus, &e.psi1});
     tasks_.push_back({&observePlus_, &c.segmentPlus, &e.pPlus});
@@ -271,9 +298,13 @@ class MatrixFill {
     const Task* tasks = tasks_.data() + from;
     KernelGeometry* geometries = geometries_.data();
     kernel::FirstStep* firsts = firsts_.data();
-    for (std::size_t t = 0; t < count; ++t)
-      geometries[t] = kernel::MakeGeometry(*tasks[t].p, *tasks[t].v, observationRadius_, waveNumber, k_);
-    for (std::size_t t = 0; t < count; ++t) firsts[t] = kernel::FirstWidths(geometries[t], k_);
+    Real* widths = widths_.data();
+    for (std::size_t t = 0; t < count; ++t) {
+      const KernelGeometry g = kernel::MakeGeometry(*tasks[t].p, *tasks[t].v, observationRadius_, waveNumber, k_);
+      widths[t] = kernel::FirstWidth(g, k_);
+      geometries[t] = g;
+    }
+    for (std::size_t t = 0; t < count; ++t) firsts[t] = kernel::FirstWidthsFrom(geometries[t], widths[t], k_);
     for (std::size_t t = 0; t < count; ++t) {
       const KernelGeometry& g = geometries[t];
       const kernel::FirstStep& first = firsts[t];
@@ -404,13 +435,16 @@ class MatrixFill {
   const kernel::Constants& k_;
   const EllipticCoefficients& c_;
   std::vector<ColumnIntervals> columns_;  // column j, pass m at 2 j + m - 1
+  std::vector<ColumnPulse> columnPulses_;
   // The row path: the kernel results of each element of the present row
   // (column j, pass m at 2 j + m - 1), the gathered integrals, the distant ones.
   std::vector<ElementTerms> terms_;
+  std::vector<char> computed_;  // whether the element of that slot is computed in this row
   std::vector<Task> tasks_;
   std::vector<DistantSample> distant_;
   std::vector<KernelGeometry> geometries_;
   std::vector<kernel::FirstStep> firsts_;
+  std::vector<Real> widths_;
   const ColumnIntervals* intervals_ = nullptr;
   int i_ = 0, j_ = 0, pass_ = 1;
   // Row pulse.
@@ -421,7 +455,7 @@ class MatrixFill {
   kernel::Point3 observeCentre_{}, observePlus_{}, observeMinus_{};
   Real obsCentre_{}, obsMinus_{}, obsPlus_{};
   // Column pulse.
-  int c1_ = 0, c2_ = 0, w1_ = 0, w2_ = 0, centreJ_ = 0;
+  int c1_ = 0, c2_ = 0, w1_ = 0, w2_ = 0;
   Real s1_{}, s2_{}, z1_{}, z2_{}, srcCentre_{};
   bool columnIsGround_ = false;
   Real imageSign_ = 1;

@@ -165,10 +165,16 @@ struct FirstStep {
   bool last;
 };
 
-inline FirstStep FirstWidths(const KernelGeometry& g, const Constants& k) {
-  const Real len = g.length;
+// The width of the first sub-interval.
+inline Real FirstWidth(const KernelGeometry& g, const Constants& k) {
   Real h = Sqrt(g.r1Squared + g.ab) / k.five;
-  if (h > len) h = len;
+  if (h > g.length) h = g.length;
+  return h;
+}
+
+// The look-ahead from the first sub-interval, of width h = FirstWidth(g).
+inline FirstStep FirstWidthsFrom(const KernelGeometry& g, Real h, const Constants& k) {
+  const Real len = g.length;
   const Real s = -h / k.two;
   const Real t = s + h;
   const Real dx = g.e1x - g.dirSign * t * g.ux;
@@ -181,6 +187,10 @@ inline FirstStep FirstWidths(const KernelGeometry& g, const Constants& k) {
     return {last, k.two * (len - last), true};
   }
   return {next, hn, false};
+}
+
+inline FirstStep FirstWidths(const KernelGeometry& g, const Constants& k) {
+  return FirstWidthsFrom(g, FirstWidth(g, k), k);
 }
 
 // Step 5: the midpoint rule with steps of a fifth of the distance, from the
