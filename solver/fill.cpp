@@ -5,6 +5,8 @@
 // -j Z / impedanceScale.
 
 #include <algorithm>
+#include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "front/prompts.h"
@@ -289,6 +291,57 @@ class MatrixFill {
     }
   }
 
+  // The widths of the stepped rule compare a fifth of a distance, y / 5,
+  // with the interval length L; for a distant interval both comparisons
+  // come out the same way and the quotient itself is not used. A root y
+  // above this bound has fl(y / 5) > L for certain, so the division can be
+  // left out: for a normal L the bound is at least 5.00000008 L, so
+  // y / 5 > 1.000000016 L > L (1 + 2^-52), which is at least the next double
+  // above L, and rounding to nearest keeps fl(y / 5) at or above that. Where
+  // that argument is not available (a tiny, huge or non-finite L, or the
+  // compact build's reals) the bound is infinite and every quotient is
+  // computed.
+  static constexpr bool kBounded = std::is_same_v<Real, double>;
+  static Real FifthBound(Real len) {
+    if constexpr (kBounded) {
+      if (len >= std::numeric_limits<double>::min() && len <= std::numeric_limits<double>::max() / 8)
+        return len * 5.0000001;
+      return std::numeric_limits<double>::infinity();
+    }
+    return len;  // not used
+  }
+
+  // kernel::FirstWidth with the bound: the same width.
+  Real FirstWidth(const KernelGeometry& g, Real bound) const {
+    const Real y = Sqrt(g.r1Squared + g.ab);
+    if (kBounded && y > bound) return g.length;
+    Real h = y / k_.five;
+    if (h > g.length) h = g.length;
+    return h;
+  }
+
+  // kernel::FirstWidthsFrom with the bound: the same step.
+  kernel::FirstStep FirstWidthsFrom(const KernelGeometry& g, Real h, Real bound) const {
+    const kernel::Constants& k = k_;
+    const Real len = g.length;
+    const Real s = -h / k.two;
+    const Real t = s + h;
+    const Real dx = g.e1x - g.dirSign * t * g.ux;
+    const Real dy = g.e1y - g.dirSign * t * g.uy;
+    const Real dz = g.e1z - g.dirSign * t * g.uz;
+    const Real y = Sqrt(dx * dx + dy * dy + dz * dz + g.twoAb + g.aMinusBSquared);
+    const Real atHalf = s + h / k.two;
+    // atHalf + fl(y / 5) >= L holds for certain when atHalf >= 0 and y is
+    // above the bound (the sum rounds to at least its larger part).
+    if (!(kBounded && atHalf >= k.zero && y > bound)) {
+      const Real hn = y / k.five;
+      const Real next = s + (h + hn) / k.two;
+      if (!(atHalf + hn >= len || !(next > s))) return {next, hn, false};
+    }
+    const Real last = (atHalf + len) / k.two;
+    return {last, k.two * (len - last), true};
+  }
+
   // Few enough tasks for their geometries to stay in the first-level cache.
   static constexpr std::size_t kChunk = 64;
 
@@ -301,10 +354,13 @@ class MatrixFill {
     Real* widths = widths_.data();
     for (std::size_t t = 0; t < count; ++t) {
       const KernelGeometry g = kernel::MakeGeometry(*tasks[t].p, *tasks[t].v, observationRadius_, waveNumber, k_);
-      widths[t] = kernel::FirstWidth(g, k_);
+      widths[t] = FirstWidth(g, FifthBound(g.length));
       geometries[t] = g;
     }
-    for (std::size_t t = 0; t < count; ++t) firsts[t] = kernel::FirstWidthsFrom(geometries[t], widths[t], k_);
+    for (std::size_t t = 0; t < count; ++t) {
+      const KernelGeometry& g = geometries[t];
+      firsts[t] = FirstWidthsFrom(g, widths[t], FifthBound(g.length));
+    }
     for (std::size_t t = 0; t < count; ++t) {
       const KernelGeometry& g = geometries[t];
       const kernel::FirstStep& first = firsts[t];
