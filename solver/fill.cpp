@@ -212,6 +212,7 @@ class MatrixFill {
     geometries_.resize(kChunk);
     firsts_.resize(kChunk);
     widths_.resize(kChunk);
+    others_.resize(kChunk);
     for (i_ = 1; i_ <= n_; ++i_) {
       progress.Number(29, i_, 4);
       PrepareRow();
@@ -357,24 +358,34 @@ class MatrixFill {
       widths[t] = FirstWidth(g, FifthBound(g.length));
       geometries[t] = g;
     }
+    std::size_t others = 0;  // the integrals of more than one sample or with the exact kernel
     for (std::size_t t = 0; t < count; ++t) {
       const KernelGeometry& g = geometries[t];
-      firsts[t] = FirstWidthsFrom(g, widths[t], FifthBound(g.length));
-    }
-    for (std::size_t t = 0; t < count; ++t) {
-      const KernelGeometry& g = geometries[t];
-      const kernel::FirstStep& first = firsts[t];
-      if (g.lambda == k_.zero && first.last) {
-        // The integrand's distance at s = L/2 (kernel::Integrand, reduced kernel).
+      const kernel::FirstStep first = FirstWidthsFrom(g, widths[t], FifthBound(g.length));
+      if (g.lambda == k_.zero) {
+        // The integrand's distance at s = L/2 (kernel::Integrand, reduced
+        // kernel), found alongside the look-ahead that tells whether the
+        // sample at L/2 is the only one, so that the two roots overlap. When
+        // it is not (an interval of several steps, a fraction of a per cent
+        // of them) this root is not used.
         const Real s = g.length / k_.two;
         const Real sx = s * g.ux;
         const Real sy = s * g.uy;
         const Real sz = s * g.uz;
         const Real d2 = (sx * sx + sy * sy + sz * sz + g.r1Squared) - k_.two * g.dirSign * s * g.t1;
         const Real r = Sqrt(d2 + g.twoAb + g.aMinusBSquared);
-        distant_.push_back({r, g.waveNumber * r, first.h, tasks[t].out});
-        continue;
+        if (first.last) {
+          distant_.push_back({r, g.waveNumber * r, first.h, tasks[t].out});
+          continue;
+        }
       }
+      firsts[t] = first;
+      others_[others++] = t;
+    }
+    for (std::size_t o = 0; o < others; ++o) {
+      const std::size_t t = others_[o];
+      const KernelGeometry& g = geometries[t];
+      const kernel::FirstStep& first = firsts[t];
       Complex atMiddle;
       if (first.last) atMiddle = kernel::Integrand(g, g.length / k_.two, c_, k_);
       Complex psi = kernel::SteppedFrom(g, first, atMiddle, c_, k_);
@@ -501,6 +512,7 @@ class MatrixFill {
   std::vector<KernelGeometry> geometries_;
   std::vector<kernel::FirstStep> firsts_;
   std::vector<Real> widths_;
+  std::vector<std::size_t> others_;
   const ColumnIntervals* intervals_ = nullptr;
   int i_ = 0, j_ = 0, pass_ = 1;
   // Row pulse.
