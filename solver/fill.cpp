@@ -57,6 +57,11 @@ class MatrixFill {
         c_(Elliptic()),
         columns_(static_cast<std::size_t>(2 * (n_ + 1))) {}
 
+  // The row path pays where the arithmetic is the processor's own, whose
+  // long chains it overlaps; the compact build's reals are computed by
+  // routines, one operation at a time, and it fills element by element.
+  static constexpr bool kRowPath = std::is_same_v<Real, double>;
+
   void Run(ProgressLine& progress) {
     for (int j = 1; j <= n_; ++j) {
       for (int pass = 1; pass <= s_.groundPlane && pass <= 2; ++pass) PrepareIntervals(j, pass);
@@ -66,7 +71,7 @@ class MatrixFill {
     // The program's own fill goes row by row; the test switches and a kernel
     // probe (which records every sample with its own geometry) take the
     // element-by-element path, which computes the same numbers.
-    if (!direct_ && !viaContexts_ && kernel::gProbe == nullptr) {
+    if (kRowPath && !direct_ && !viaContexts_ && kernel::gProbe == nullptr) {
       RunByRows(progress);
       return;
     }
