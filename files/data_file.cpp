@@ -181,9 +181,11 @@ bool ReadRecords(RecordReader& in, const ProblemState& s, DataRecords& d) {
   if (!in.Integer("ENVIRONMENT", d.environment) || !in.Within("ENVIRONMENT", d.environment, 1, 2)) return false;
   in.EndRecord();
   int loadCount = 0;
-  if (!in.Integer("NUMBER OF LOADS", loadCount) || !in.Within("NUMBER OF LOADS", loadCount, 0, kCapacity)) {
-    return false;
-  }
+  if (!in.Integer("NUMBER OF LOADS", loadCount)) return false;
+  // The loads dialogue takes a count below 0 as no loads and stores it as
+  // typed; such a file is read the same way.
+  if (loadCount < 0) loadCount = 0;
+  if (!in.Within("NUMBER OF LOADS", loadCount, 0, kCapacity)) return false;
   in.EndRecord();
   d.loads.resize(static_cast<std::size_t>(loadCount));
   for (int k = 1; k <= loadCount; ++k) {
