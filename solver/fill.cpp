@@ -275,10 +275,12 @@ class MatrixFill {
 
   // Every gathered integral, as kernel::Integral computes it, in loops of
   // independent iterations with short chains each, a chunk of tasks at a
-  // time: the geometries, the first widths, then the rest. A distant
-  // integral (reduced kernel, the first sub-interval the last) is the single
-  // sample at L/2 with the weight h of its first step: its distance R is
-  // found in the third loop, its sine and cosine in a last loop over the row.
+  // time: the geometries with their first widths; the look-ahead with the
+  // distance of the middle sample; the integrals of several steps or with
+  // the exact kernel. A distant integral (reduced kernel, the first
+  // sub-interval the last) is the single sample at L/2 with the weight h of
+  // its first step; the sines and cosines of all of them in the row come in
+  // a last loop.
   void EvaluateTasks() {
     distant_.clear();
     for (std::size_t from = 0; from < tasks_.size(); from += kChunk)
@@ -304,9 +306,10 @@ class MatrixFill {
   // left out: for a normal L the bound is at least 5.00000008 L, so
   // y / 5 > 1.000000016 L > L (1 + 2^-52), which is at least the next double
   // above L, and rounding to nearest keeps fl(y / 5) at or above that. Where
-  // that argument is not available (a tiny, huge or non-finite L, or the
-  // compact build's reals) the bound is infinite and every quotient is
-  // computed.
+  // that argument is not available (a tiny, huge or non-finite L) the bound
+  // is infinite and every quotient is computed. The argument is made for
+  // doubles only; the compact build, which fills element by element, never
+  // uses the bound.
   static constexpr bool kBounded = std::is_same_v<Real, double>;
   static Real FifthBound(Real len) {
     if constexpr (kBounded) {
