@@ -1,5 +1,6 @@
 #include "front/commands.h"
 
+#include <cmath>
 #include <string>
 
 #include "front/prompts.h"
@@ -11,6 +12,26 @@ namespace {
 
 constexpr const char* kNoPulses = "THIS GEOMETRY HAS NO PULSES - NOTHING TO SOLVE.";
 constexpr const char* kSingular = "MATRIX IS SINGULAR - NO CURRENTS.";
+constexpr const char* kNoCurrents = " - NO CURRENTS.";
+
+// True when every current of the solution is a number: the coprocessor build
+// carries an overflow on as infinities and NaN instead of stopping.
+bool CurrentsFinite(const ProblemState& s) {
+  for (int p = 1; p <= s.pulseCount; ++p) {
+    if (!std::isfinite(ToDouble(s.current[p].re)) || !std::isfinite(ToDouble(s.current[p].im))) return false;
+  }
+  return true;
+}
+
+// A problem whose numbers leave the real type (a huge load, a radius so small
+// that its square vanishes, a wire far longer than its radius allows) has no
+// solution to show: the matrix and the currents are both marked invalid so
+// that nothing half computed is taken for a result.
+void NoSolution(Context& ctx, const std::string& what) {
+  ctx.state.matrixFactored = false;
+  ctx.state.currentsSolved = false;
+  ShowMessage(ctx.console, 24, what + kNoCurrents);
+}
 
 }  // namespace
 
@@ -20,8 +41,13 @@ bool FillAndFactor(Context& ctx) {
     ShowMessage(ctx.console, 24, kNoPulses);
     return false;
   }
-  FillImpedanceMatrix(s, ctx.progress);
-  FactorMatrix(s, ctx.progress);
+  try {
+    FillImpedanceMatrix(s, ctx.progress);
+    FactorMatrix(s, ctx.progress);
+  } catch (const RealOverflowError& e) {
+    NoSolution(ctx, e.what());
+    return false;
+  }
   if (FactorisationFailed(s)) {
     // A wire without radius leaves the matrix cleared; say which one.
     const int bare = FirstWireWithoutRadius(s);
@@ -44,11 +70,20 @@ bool EnsureCurrents(Context& ctx) {
     ShowMessage(ctx.console, 24, kSingular);
     return false;
   }
-  if (!SolveCurrents(s, ctx.progress)) {
-    ShowMessage(ctx.console, 24, kSingular);
+  try {
+    if (!SolveCurrents(s, ctx.progress)) {
+      ShowMessage(ctx.console, 24, kSingular);
+      return false;
+    }
+    if (!CurrentsFinite(s)) {
+      NoSolution(ctx, "FLOATING POINT OVERFLOW");
+      return false;
+    }
+    s.normalisingPower = NormalisingPowerOf(s);
+  } catch (const RealOverflowError& e) {
+    NoSolution(ctx, e.what());
     return false;
   }
-  s.normalisingPower = NormalisingPowerOf(s);
   return true;
 }
 

@@ -89,7 +89,25 @@ char MainMenu(Context& ctx) {
   return UpperKey(c.ReadAnswerKey());
 }
 
-void RunCommand(Context& ctx, char command) {
+namespace {
+
+// The excitation dialogue until its right-hand side can be built: a source or
+// a plane wave too strong for the real type is refused with a message and the
+// dialogue comes again with the typed values, so the excitation never stays
+// half built.
+void Excitation(Context& ctx) {
+  for (;;) {
+    try {
+      DefineExcitation(ctx);
+      return;
+    } catch (const RealOverflowError& e) {
+      ctx.state.currentsSolved = false;
+      ShowMessage(ctx.console, 24, std::string(e.what()) + " - EXCITATION TOO LARGE");
+    }
+  }
+}
+
+void RunChain(Context& ctx, char command) {
   ProblemState& s = ctx.state;
   switch (command) {
     case 'G':
@@ -98,7 +116,7 @@ void RunCommand(Context& ctx, char command) {
       ProgramControl(ctx);
       LoadsDialogue(ctx);
       // A geometry without pulses has nothing to excite; its message was shown.
-      if (FillAndFactor(ctx) || s.pulseCount > 0) DefineExcitation(ctx);
+      if (FillAndFactor(ctx) || s.pulseCount > 0) Excitation(ctx);
       break;
     case 'E':
       ProgramControl(ctx);
@@ -110,7 +128,7 @@ void RunCommand(Context& ctx, char command) {
       FilesMenu(ctx);
       break;
     case 'X':
-      DefineExcitation(ctx);
+      Excitation(ctx);
       break;
     case 'C':
       if (EnsureCurrents(ctx)) ShowSourceData(ctx);
@@ -120,6 +138,25 @@ void RunCommand(Context& ctx, char command) {
       break;
     default:
       break;
+  }
+}
+
+}  // namespace
+
+void RunCommand(Context& ctx, char command) {
+  try {
+    RunChain(ctx, command);
+  } catch (const RealOverflowError& e) {
+    // A number beyond the real type anywhere else in a command (a pattern
+    // angle stepped past the range, a source impedance too large to show)
+    // abandons the command, not the program: a report being written is
+    // discarded with its temporary file, a plot gives the screen back, and the
+    // next solve starts afresh.
+    if (ctx.console.GraphicsFrame() != nullptr) ctx.graphics.CloseGraph();
+    ctx.state.matrixFactored = false;
+    ctx.state.currentsSolved = false;
+    ctx.console.ClrScr();
+    ShowMessage(ctx.console, 24, std::string(e.what()) + " - COMMAND ABANDONED");
   }
 }
 

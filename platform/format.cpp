@@ -48,9 +48,17 @@ bool RoundHalfUp(std::string& digits, std::size_t keep) {
   return true;
 }
 
+// A value without digits (the coprocessor build's infinities and NaN, which
+// an overflowing solve can leave in the currents) is named, right-aligned in
+// its field; ExactScientific below expects digits and an exponent.
+std::string NonFiniteText(double x, int width) {
+  return FormatText(std::isnan(x) ? "NAN" : (x < 0 ? "-INF" : "INF"), width);
+}
+
 }  // namespace
 
 std::string FormatExponent(double x, int width, int exponentDigits, int fractionReserve) {
+  if (!std::isfinite(x)) return NonFiniteText(x, width);
   int fraction = width - fractionReserve;
   if (fraction < 1) fraction = 1;
   const bool negative = x < 0;
@@ -89,6 +97,7 @@ std::string FormatReal(Real x, int width) {
 
 std::string FormatFixed(Real value, int width, int decimals) {
   const double x = ToDouble(value);
+  if (!std::isfinite(x)) return NonFiniteText(x, width);
   const bool negative = x < 0;
   std::string body;
   if (x == 0) {

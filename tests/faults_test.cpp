@@ -1,0 +1,272 @@
+// Faults met while the program runs: a disk that is full or read-only under a
+// store or a report, a geometry without pulses, numbers
+// that leave the real type in the solve, the excitation or the pattern. Each
+// gives a clear message, loses nothing already stored, and the main menu
+// comes back.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "files/data_file.h"
+#include "files_fixture.h"
+#include "fixture.h"
+#include "front/main_menu.h"
+#include "platform/format.h"
+
+namespace kov {
+namespace {
+
+// The G command with every default accepted: the default dipole, filled,
+// factored and excited with 1 V at pulse 4.
+const std::string kDefaultGeometryKeys = "I\r\r\r\r\r\r\r\r";
+
+// Runs the main loop from `first` with `keys` and a final Q; true when every
+// key was used and the loop ended at Q.
+bool RunSession(test::TestContext& t, char first, const std::string& keys) {
+  t.s().menuChoice = first;
+  t.console.Type(keys).Type("q");
+  try {
+    RunMainLoop(t.ctx);
+  } catch (const ScriptExhausted&) {
+    ADD_FAILURE() << "the session asked for more keys";
+    return false;
+  }
+  return t.console.KeysLeft() == 0 && t.s().menuChoice == 'Q';
+}
+
+// A file system of the test's own, mounted at a folder inside a TempFolder
+// and taken away again with it.
+class Mount {
+ public:
+  explicit Mount(const std::string& at) : at_(at) { std::filesystem::create_directory(at_); }
+  ~Mount() {
+    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+  }
+  // A tmpfs of `bytes`; the reason when the machine does not allow it.
+  std::string Tmpfs(std::size_t bytes) {
+    const std::string options = "size=" + std::to_string(bytes);
+    if (mount("tmpfs", at_.c_str(), "tmpfs", 0, options.c_str()) != 0) return std::strerror(errno);
+    mounted_ = true;
+    return {};
+  }
+  // `from` shown again at this folder, read-only.
+  std::string ReadOnlyBind(const std::string& from) {
+    if (mount(from.c_str(), at_.c_str(), nullptr, MS_BIND, nullptr) != 0) return std::strerror(errno);
+    mounted_ = true;
+    if (mount(nullptr, at_.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+      return std::strerror(errno);
+    }
+    return {};
+  }
+
+ private:
+  std::string at_;
+  bool mounted_ = false;
+};
+
+// Fills the file system of `folder` until a write fails.
+void FillUp(const std::string& folder) {
+  FILE* f = std::fopen((folder + "/filler").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  const std::string block(4096, 'x');
+  while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+  }
+  std::fclose(f);
+}
+
+const std::string kPreviousData = "the problem stored before\r\n";
+const std::string kPreviousReport = "the report written before\r\n";
+
+// The store (F S) and the report (F O) into `folder`, whose keep.dat and
+// KEEP.TXT hold what an earlier session wrote; each must fail with `reason`,
+// leave both files as they were, and give the menu back.
+void ExpectStoreAndReportRefused(const std::string& folder, const std::string& reason) {
+  {
+    test::TestContext t;
+    EXPECT_TRUE(RunSession(t, 'F', "S" + folder + "/\rkeep.dat\rk"));
+    EXPECT_TRUE(test::EverShown(t.console, "DATA FILE NOT WRITTEN - " + reason + "  PRESS ANY KEY"));
+  }
+  {
+    test::TestContext t;
+    // On a full disk the report solves and its commit fails; on a read-only
+    // one it is refused at once and the keys left go to the menu.
+    EXPECT_TRUE(RunSession(t, 'G', kDefaultGeometryKeys + "FO" + folder + "/\rkeep.txt\rnnnnk"));
+    EXPECT_TRUE(test::EverShown(t.console, "REPORT NOT WRITTEN - " + reason + "  PRESS ANY KEY"));
+  }
+  EXPECT_EQ(test::ReadWhole(folder + "/keep.dat"), kPreviousData);
+  EXPECT_EQ(test::ReadWhole(folder + "/KEEP.TXT"), kPreviousReport);
+}
+
+TEST(FileFaults, AFullDiskRefusesTheStoreAndTheReportAndKeepsThePreviousFiles) {
+  test::TempFolder folder;
+  Mount disk(folder / "disk");
+  const std::string why = disk.Tmpfs(64 * 1024);
+  if (!why.empty()) {
+    GTEST_SKIP() << "no tmpfs can be mounted here (" << why
+                 << "); a write that fails is covered by the file-size limit test below";
+  }
+  const std::string at = folder / "disk";
+  test::WriteWhole(at + "/keep.dat", kPreviousData);
+  test::WriteWhole(at + "/KEEP.TXT", kPreviousReport);
+  FillUp(at);
+  ExpectStoreAndReportRefused(at, "DISK FULL");
+  // No temporary file is left to take the space a later store needs.
+  std::filesystem::remove(at + "/filler");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(at)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"KEEP.TXT", "keep.dat"}));
+}
+
+// The tests run as root, which no permission bits stop; a read-only mount does.
+TEST(FileFaults, AReadOnlyFolderRefusesTheStoreAndTheReportAndKeepsThePreviousFiles) {
+  test::TempFolder folder;
+  std::filesystem::create_directory(folder / "real");
+  test::WriteWhole(folder / "real/keep.dat", kPreviousData);
+  test::WriteWhole(folder / "real/KEEP.TXT", kPreviousReport);
+  Mount view(folder / "view");
+  const std::string why = view.ReadOnlyBind(folder / "real");
+  if (!why.empty()) GTEST_SKIP() << "no read-only bind mount here (" << why << ")";
+  ExpectStoreAndReportRefused(folder / "view", "READ-ONLY DISK");
+}
+
+// A write that fails part way, as on a full disk: the file-size limit stops
+// the report's commit after the temporary file exists.
+TEST(FileFaults, AReportWriteThatFailsKeepsThePreviousReport) {
+  test::TempFolder folder;
+  test::WriteWhole(folder / "KEEP.TXT", kPreviousReport);
+  test::TestContext t;
+  ASSERT_TRUE(RunSession(t, 'G', kDefaultGeometryKeys));
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &before);
+  struct rlimit small = saved;
+  small.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool ended = RunSession(t, 'F', "O" + folder.Path() + "/\rkeep.txt\rnnnnk");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &before, nullptr);
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(test::EverShown(t.console, "REPORT NOT WRITTEN - FILE TOO LARGE  PRESS ANY KEY"));
+  EXPECT_EQ(test::ReadWhole(folder / "KEEP.TXT"), kPreviousReport);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"KEEP.TXT"});
+}
+
+// One segment with both ends free carries no pulse: the solve, the pattern
+// and the report each say so, and the menu returns every time.
+TEST(SolveFaults, AGeometryWithoutPulsesIsSaidAtEverySolveAndTheMenuReturns) {
+  test::TempFolder folder;
+  test::TestContext t;
+  const std::string keys = "I\rN1\r\r\r\r\r\r\r\r\r\rY\r\r\rk" "Ck" "Pk" "FO" + folder.Path() + "/\rr.txt\rnnkk";
+  ASSERT_TRUE(RunSession(t, 'G', keys));
+  EXPECT_EQ(t.s().pulseCount, 0);
+  EXPECT_TRUE(test::EverShown(t.console, "THIS GEOMETRY HAS NO PULSES - NOTHING TO SOLVE.  PRESS ANY KEY"));
+  EXPECT_TRUE(test::EverShown(t.console, "REPORT NOT WRITTEN - THE PROBLEM HAS NO CURRENTS  PRESS ANY KEY"));
+  EXPECT_FALSE(test::EverShown(t.console, "SOURCE MENU"));  // nothing to excite
+  EXPECT_FALSE(t.s().currentsSolved);
+  EXPECT_TRUE(folder.Names().empty());
+}
+
+// Numbers a person can type that leave the real type somewhere in the solve:
+// the compact build stops its arithmetic with a run-time error, the
+// coprocessor build carries infinities and NaN into the currents. Pins a
+// fault: the compact build ended the program ("run-time error") and the
+// coprocessor build showed the NaN currents as results. Now both say there
+// are no currents, mark the matrix and the currents invalid, and go on.
+TEST(SolveFaults, NumbersBeyondTheRealTypeGiveNoCurrentsAndTheMenuReturns) {
+  const bool compact = kBuild.compact;
+  struct Case {
+    const char* name;
+    void (*setup)(ProblemState&);
+    std::string keys;  // after the default G; the compact build's fill fails within G already
+    std::string message;
+  } cases[] = {
+      // The source's current overflows: 1e37 V (compact) or 1e307 V.
+      {"HugeSourceVoltage",
+       [](ProblemState& s) { s.sourceMagnitude[1] = Real(kBuild.compact ? 1e37 : 1e307); }, "Ck",
+       "FLOATING POINT OVERFLOW - NO CURRENTS."},
+      // A radius whose square vanishes in the type.
+      {"VanishingRadius", [](ProblemState& s) { s.wireRadius[1] = Real(kBuild.compact ? 1e-30 : 1e-300); },
+       compact ? "kCk" : "Ck",
+       compact ? "DIVISION BY ZERO - NO CURRENTS." : "FLOATING POINT OVERFLOW - NO CURRENTS."},
+      // A wire 1e9 m long and 1 mm thick: the kernel's distances cancel.
+      {"WireFarLongerThanItsRadius", [](ProblemState& s) { s.wireZ2[1] = Real(1e9); }, compact ? "kCk" : "Ck",
+       compact ? "INVALID FLOATING POINT OPERATION - NO CURRENTS." : "FLOATING POINT OVERFLOW - NO CURRENTS."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestContext t;
+    c.setup(t.s());
+    ASSERT_TRUE(RunSession(t, 'G', kDefaultGeometryKeys + c.keys));
+    EXPECT_TRUE(test::EverShown(t.console, c.message + "  PRESS ANY KEY"));
+    EXPECT_FALSE(t.s().matrixFactored);
+    EXPECT_FALSE(t.s().currentsSolved);
+    EXPECT_FALSE(test::EverShown(t.console, "SOURCE DATA"));
+  }
+}
+
+// A plane wave whose field does not exist in the compact type (240 pi times
+// 1e36 W/m2 is past its largest value): the excitation is refused and asked
+// again, so it is never left half built. The coprocessor build has room for
+// it and takes it.
+TEST(SolveFaults, AnExcitationBeyondTheRealTypeIsRefusedAndAskedAgain) {
+  test::TestContext t;
+  ASSERT_TRUE(RunSession(t, 'G', kDefaultGeometryKeys));
+  // Plane wave, amplitude edited to 1e36; then (compact) the message, and
+  // amplitude 2 at the dialogue's second round.
+  std::string keys = "PN\r\r\r1e36\r\rY";
+  if (kBuild.compact) keys += "kPN\r\r\r2\r\rY";
+  ASSERT_TRUE(RunSession(t, 'X', keys + "Cnn"));
+  EXPECT_EQ(test::EverShown(t.console, "FLOATING POINT OVERFLOW - EXCITATION TOO LARGE  PRESS ANY KEY"),
+            kBuild.compact);
+  EXPECT_EQ(t.s().waveAmplitude, Real(kBuild.compact ? 2 : 1e36));
+  EXPECT_TRUE(t.s().currentsSolved);
+  for (int p = 1; p <= t.s().pulseCount; ++p) {
+    EXPECT_TRUE(std::isfinite(ToDouble(t.s().excitation[p].re)) && std::isfinite(ToDouble(t.s().excitation[p].im)));
+  }
+}
+
+// A zenith increment so large that the running angle leaves the type: the
+// compact build abandons the pattern command with a message; the coprocessor
+// build reaches an infinite angle, whose rows are named, not printed from
+// whatever the formatter last held.
+TEST(SolveFaults, APatternAngleBeyondTheRealTypeAbandonsOnlyThatCommand) {
+  test::TestContext t;
+  t.s().zenithStep = Real(kBuild.compact ? 1e37 : 1e307);
+  ASSERT_TRUE(RunSession(t, 'G', kDefaultGeometryKeys + (kBuild.compact ? "P\rk" : "P\rn")));
+  EXPECT_EQ(test::EverShown(t.console, "FLOATING POINT OVERFLOW - COMMAND ABANDONED  PRESS ANY KEY"),
+            kBuild.compact);
+  if (!kBuild.compact) {
+    EXPECT_TRUE(test::EverShown(t.console, std::string(14, ' ') + "INF"));
+  }
+  EXPECT_EQ(t.console.GraphicsFrame(), nullptr);
+}
+
+// Pins a fault: a value without digits (NaN, an infinity) was formatted by
+// scanning the C library's text for an exponent letter it does not hold,
+// past the end of the text.
+TEST(FormatFaults, NonFiniteValuesAreNamedInTheirField) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(FormatExponent(nan, 12, 4, 9), "         NAN");
+  EXPECT_EQ(FormatExponent(inf, 12, 4, 9), "         INF");
+  EXPECT_EQ(FormatExponent(-inf, 12, 2, 7), "        -INF");
+  EXPECT_EQ(FormatExponent(nan, 2, 4, 9), "NAN");
+  if (!kBuild.compact) {
+    EXPECT_EQ(FormatFixed(Real(inf), 13, 5), "          INF");
+    EXPECT_EQ(FormatFixed(Real(nan), 13, 5), "          NAN");
+  }
+}
+
+}  // namespace
+}  // namespace kov
