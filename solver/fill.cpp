@@ -216,7 +216,6 @@ class MatrixFill {
     distant_.reserve(static_cast<std::size_t>(12 * n_));
     geometries_.resize(kChunk);
     firsts_.resize(kChunk);
-    widths_.resize(kChunk);
     others_.resize(kChunk);
     for (i_ = 1; i_ <= n_; ++i_) {
       progress.Number(29, i_, 4);
@@ -275,9 +274,9 @@ class MatrixFill {
 
   // Every gathered integral, as kernel::Integral computes it, in loops of
   // independent iterations with short chains each, a chunk of tasks at a
-  // time: the geometries with their first widths; the look-ahead with the
-  // distance of the middle sample; the integrals of several steps or with
-  // the exact kernel. A distant integral (reduced kernel, the first
+  // time: the geometries with their first step and, for the reduced kernel,
+  // the distance of the middle sample; then the integrals of several steps
+  // or with the exact kernel. A distant integral (reduced kernel, the first
   // sub-interval the last) is the single sample at L/2 with the weight h of
   // its first step; the sines and cosines of all of them in the row come in
   // a last loop.
@@ -360,16 +359,12 @@ class MatrixFill {
     const Task* tasks = tasks_.data() + from;
     KernelGeometry* geometries = geometries_.data();
     kernel::FirstStep* firsts = firsts_.data();
-    Real* widths = widths_.data();
-    for (std::size_t t = 0; t < count; ++t) {
-      const KernelGeometry g = kernel::MakeGeometry(*tasks[t].p, *tasks[t].v, observationRadius_, waveNumber, k_);
-      widths[t] = FirstWidth(g, FifthBound(g.length));
-      geometries[t] = g;
-    }
     std::size_t others = 0;  // the integrals of more than one sample or with the exact kernel
     for (std::size_t t = 0; t < count; ++t) {
-      const KernelGeometry& g = geometries[t];
-      const kernel::FirstStep first = FirstWidthsFrom(g, widths[t], FifthBound(g.length));
+      const KernelGeometry g = kernel::MakeGeometry(*tasks[t].p, *tasks[t].v, observationRadius_, waveNumber, k_);
+      geometries[t] = g;
+      const Real bound = FifthBound(g.length);
+      const kernel::FirstStep first = FirstWidthsFrom(g, FirstWidth(g, bound), bound);
       if (g.lambda == k_.zero) {
         // The integrand's distance at s = L/2 (kernel::Integrand, reduced
         // kernel), found alongside the look-ahead that tells whether the
@@ -519,7 +514,6 @@ class MatrixFill {
   std::vector<DistantSample> distant_;
   std::vector<KernelGeometry> geometries_;
   std::vector<kernel::FirstStep> firsts_;
-  std::vector<Real> widths_;
   std::vector<std::size_t> others_;
   const ColumnIntervals* intervals_ = nullptr;
   int i_ = 0, j_ = 0, pass_ = 1;
