@@ -4,7 +4,6 @@
 // loads on the diagonal. Units: an impedance Z in ohms stands in the matrix as
 // -j Z / impedanceScale.
 
-#include <algorithm>
 #include <limits>
 #include <type_traits>
 #include <vector>
@@ -214,9 +213,6 @@ class MatrixFill {
     computed_.assign(static_cast<std::size_t>(2 * (n_ + 1)), false);
     tasks_.reserve(static_cast<std::size_t>(12 * n_));
     distant_.reserve(static_cast<std::size_t>(12 * n_));
-    geometries_.resize(kChunk);
-    firsts_.resize(kChunk);
-    others_.resize(kChunk);
     for (i_ = 1; i_ <= n_; ++i_) {
       progress.Number(29, i_, 4);
       PrepareRow();
@@ -273,17 +269,42 @@ class MatrixFill {
   }
 
   // Every gathered integral, as kernel::Integral computes it, in loops of
-  // independent iterations with short chains each, a chunk of tasks at a
-  // time: the geometries with their first step and, for the reduced kernel,
-  // the distance of the middle sample; then the integrals of several steps
-  // or with the exact kernel. A distant integral (reduced kernel, the first
-  // sub-interval the last) is the single sample at L/2 with the weight h of
-  // its first step; the sines and cosines of all of them in the row come in
-  // a last loop.
+  // independent iterations: the geometry, the first step and, for the
+  // reduced kernel, the distance of the middle sample. A distant integral
+  // (reduced kernel, the first sub-interval the last) is the single sample
+  // at L/2 with the weight h of its first step; the sines and cosines of all
+  // of them in the row come in a second loop. The integrals of several
+  // steps or with the exact kernel (a fraction of a per cent) are finished
+  // where they are met.
   void EvaluateTasks() {
+    const Real waveNumber = s_.waveNumber;
     distant_.clear();
-    for (std::size_t from = 0; from < tasks_.size(); from += kChunk)
-      EvaluateChunk(from, std::min(tasks_.size(), from + kChunk));
+    for (const Task& task : tasks_) {
+      const KernelGeometry g = kernel::MakeGeometry(*task.p, *task.v, observationRadius_, waveNumber, k_);
+      const Real bound = FifthBound(g.length);
+      const kernel::FirstStep first = FirstWidthsFrom(g, FirstWidth(g, bound), bound);
+      if (g.lambda == k_.zero) {
+        // The integrand's distance at s = L/2 (kernel::Integrand, reduced
+        // kernel), found alongside the look-ahead that tells whether the
+        // sample at L/2 is the only one, so that the two roots overlap. When
+        // it is not (an interval of several steps) this root is not used.
+        const Real s = g.length / k_.two;
+        const Real sx = s * g.ux;
+        const Real sy = s * g.uy;
+        const Real sz = s * g.uz;
+        const Real d2 = (sx * sx + sy * sy + sz * sz + g.r1Squared) - k_.two * g.dirSign * s * g.t1;
+        const Real r = Sqrt(d2 + g.twoAb + g.aMinusBSquared);
+        if (first.last) {
+          distant_.push_back({r, g.waveNumber * r, first.h, task.out});
+          continue;
+        }
+      }
+      Complex atMiddle;
+      if (first.last) atMiddle = kernel::Integrand(g, g.length / k_.two, c_, k_);
+      Complex psi = kernel::SteppedFrom(g, first, atMiddle, c_, k_);
+      psi.re = psi.re + g.lambda;
+      *task.out = psi;
+    }
     for (const DistantSample& d : distant_) {
       const Real sine = Sin(d.x);
       const Real cosine = Cos(d.x);
@@ -348,53 +369,6 @@ class MatrixFill {
     }
     const Real last = (atHalf + len) / k.two;
     return {last, k.two * (len - last), true};
-  }
-
-  // Few enough tasks for their geometries to stay in the first-level cache.
-  static constexpr std::size_t kChunk = 64;
-
-  void EvaluateChunk(std::size_t from, std::size_t to) {
-    const Real waveNumber = s_.waveNumber;
-    const std::size_t count = to - from;
-    const Task* tasks = tasks_.data() + from;
-    KernelGeometry* geometries = geometries_.data();
-    kernel::FirstStep* firsts = firsts_.data();
-    std::size_t others = 0;  // the integrals of more than one sample or with the exact kernel
-    for (std::size_t t = 0; t < count; ++t) {
-      const KernelGeometry g = kernel::MakeGeometry(*tasks[t].p, *tasks[t].v, observationRadius_, waveNumber, k_);
-      geometries[t] = g;
-      const Real bound = FifthBound(g.length);
-      const kernel::FirstStep first = FirstWidthsFrom(g, FirstWidth(g, bound), bound);
-      if (g.lambda == k_.zero) {
-        // The integrand's distance at s = L/2 (kernel::Integrand, reduced
-        // kernel), found alongside the look-ahead that tells whether the
-        // sample at L/2 is the only one, so that the two roots overlap. When
-        // it is not (an interval of several steps, a fraction of a per cent
-        // of them) this root is not used.
-        const Real s = g.length / k_.two;
-        const Real sx = s * g.ux;
-        const Real sy = s * g.uy;
-        const Real sz = s * g.uz;
-        const Real d2 = (sx * sx + sy * sy + sz * sz + g.r1Squared) - k_.two * g.dirSign * s * g.t1;
-        const Real r = Sqrt(d2 + g.twoAb + g.aMinusBSquared);
-        if (first.last) {
-          distant_.push_back({r, g.waveNumber * r, first.h, tasks[t].out});
-          continue;
-        }
-      }
-      firsts[t] = first;
-      others_[others++] = t;
-    }
-    for (std::size_t o = 0; o < others; ++o) {
-      const std::size_t t = others_[o];
-      const KernelGeometry& g = geometries[t];
-      const kernel::FirstStep& first = firsts[t];
-      Complex atMiddle;
-      if (first.last) atMiddle = kernel::Integrand(g, g.length / k_.two, c_, k_);
-      Complex psi = kernel::SteppedFrom(g, first, atMiddle, c_, k_);
-      psi.re = psi.re + g.lambda;
-      *tasks[t].out = psi;
-    }
   }
 
   // One kernel integral: from the prepared points, or (tests only) from the
@@ -512,9 +486,6 @@ class MatrixFill {
   std::vector<char> computed_;  // whether the element of that slot is computed in this row
   std::vector<Task> tasks_;
   std::vector<DistantSample> distant_;
-  std::vector<KernelGeometry> geometries_;
-  std::vector<kernel::FirstStep> firsts_;
-  std::vector<std::size_t> others_;
   const ColumnIntervals* intervals_ = nullptr;
   int i_ = 0, j_ = 0, pass_ = 1;
   // Row pulse.
