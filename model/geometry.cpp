@@ -87,11 +87,27 @@ std::string LengthFault(const ProblemState& s, int i) {
   return {};
 }
 
+// A wire whose two ends are exactly those of an earlier wire lies on it: the
+// two carry the same currents, their matrix rows differ only by rounding, and
+// the solution would be noise shown as a result.
+std::string OverlapFault(const ProblemState& s, int i) {
+  auto same = [&](Real x, Real y, Real z, Real u, Real v, Real w) { return x == u && y == v && z == w; };
+  for (int j = 1; j < i; ++j) {
+    const bool e11 = same(s.wireX1[i], s.wireY1[i], s.wireZ1[i], s.wireX1[j], s.wireY1[j], s.wireZ1[j]);
+    const bool e22 = same(s.wireX2[i], s.wireY2[i], s.wireZ2[i], s.wireX2[j], s.wireY2[j], s.wireZ2[j]);
+    const bool e12 = same(s.wireX1[i], s.wireY1[i], s.wireZ1[i], s.wireX2[j], s.wireY2[j], s.wireZ2[j]);
+    const bool e21 = same(s.wireX2[i], s.wireY2[i], s.wireZ2[i], s.wireX1[j], s.wireY1[j], s.wireZ1[j]);
+    if ((e11 && e22) || (e12 && e21)) return "WIRE " + FormatInt(i) + " LIES ON WIRE " + FormatInt(j);
+  }
+  return {};
+}
+
 std::string WireFaultText(const ProblemState& s, const WireEdit& w) {
   std::string fault = CodeFault(w, w.code1);
   if (fault.empty()) fault = CodeFault(w, w.code2);
   if (fault.empty()) fault = SegmentFault(s, w, s.wireSegments[w.i]);
   if (fault.empty()) fault = LengthFault(s, w.i);
+  if (fault.empty()) fault = OverlapFault(s, w.i);
   return fault;
 }
 

@@ -283,6 +283,12 @@ void SecondWireKept(ProblemState& s) {
 }
 void ConnectionBeyondOwnWire(ProblemState& s) { s.wireEnd2Connection[1] = 5; }  // as a data file may hold
 void NoSegmentsKept(ProblemState& s) { s.wireSegments[1] = 0; }
+void SecondWireOnTheFirst(ProblemState& s) {
+  s.wireCount = 2;
+  s.wireZ1[2] = 0.5;
+  s.wireSegments[2] = 8;
+  s.wireRadius[2] = 0.001;
+}
 void SecondWireZeroLength(ProblemState& s) {
   s.wireCount = 2;
   s.wireSegments[2] = 3;
@@ -309,8 +315,11 @@ std::vector<RefusalCase> RefusalCases() {
       // Code 5 kept on wire 1 (as a data file may hold): refused at acceptance.
       {"ConnectionAboveOwnWireKept", ConnectionBeyondOwnWire, "\r\r \r\r\r\r\r\r\r\r1\r\rY", "CONNECTION MUST BE 0 TO 1", 1, 7},
       // Wire 2 kept with both ends at the origin: refused, then end 2 at
-      // z = 1/2; 3 segments with free ends add 2 pulses to the 7 of wire 1.
-      {"ZeroLengthKept", SecondWireZeroLength, "\r\r\r \r\r\r\r\r\r\r.5\r\r\rY", "WIRE HAS ZERO LENGTH - ENDS MUST DIFFER", 2, 9},
+      // z = 3/4; 3 segments with free ends add 2 pulses to the 7 of wire 1.
+      {"ZeroLengthKept", SecondWireZeroLength, "\r\r\r \r\r\r\r\r\r\r.75\r\r\rY", "WIRE HAS ZERO LENGTH - ENDS MUST DIFFER", 2, 9},
+      // Wire 2 kept as wire 1 reversed: it lies on wire 1 and is refused; with
+      // end 2 moved to z = 1 its 8 segments add 7 pulses to the 7 of wire 1.
+      {"WireOnAnEarlierWireKept", SecondWireOnTheFirst, "\r\r\r \r\r\r\r\r\r\r1\r\r\rY", "WIRE 2 LIES ON WIRE 1", 2, 14},
       // Wire 2 on top of wire 1 with limit - 6 segments passes its field while
       // both ends are free (limit - 7 pulses); joining end 1 adds one pulse, one
       // past the limit, refused at acceptance; limit - 7 segments then fit.
