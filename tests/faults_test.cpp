@@ -145,17 +145,11 @@ TEST(FileFaults, AReportWriteThatFailsKeepsThePreviousReport) {
   test::WriteWhole(folder / "KEEP.TXT", kPreviousReport);
   test::TestContext t;
   ASSERT_TRUE(RunSession(t, 'G', kDefaultGeometryKeys));
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct sigaction ignore {}, before {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &before);
-  struct rlimit small = saved;
-  small.rlim_cur = 100;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool ended = RunSession(t, 'F', "O" + folder.Path() + "/\rkeep.txt\rnnnnk");
-  setrlimit(RLIMIT_FSIZE, &saved);
-  sigaction(SIGXFSZ, &before, nullptr);
+  bool ended = false;
+  {
+    const test::FileSizeLimit limit(100);
+    ended = RunSession(t, 'F', "O" + folder.Path() + "/\rkeep.txt\rnnnnk");
+  }
   EXPECT_TRUE(ended);
   EXPECT_TRUE(test::EverShown(t.console, "REPORT NOT WRITTEN - FILE TOO LARGE  PRESS ANY KEY"));
   EXPECT_EQ(test::ReadWhole(folder / "KEEP.TXT"), kPreviousReport);

@@ -316,17 +316,11 @@ TEST(DataFileStore, AFailedStoreLeavesThePreviousFileIntact) {
   test::WriteWhole(target, previous);
   test::TestContext t;
   // The system refuses to let the file grow past 16 bytes, as a full disk would.
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct sigaction ignore {}, before {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &before);
-  struct rlimit small = saved;
-  small.rlim_cur = 16;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const std::string error = StoreFile(target, DataFileText(t.s()));
-  setrlimit(RLIMIT_FSIZE, &saved);
-  sigaction(SIGXFSZ, &before, nullptr);
+  std::string error;
+  {
+    const test::FileSizeLimit limit(16);
+    error = StoreFile(target, DataFileText(t.s()));
+  }
   EXPECT_EQ(error, "FILE TOO LARGE");
   EXPECT_EQ(test::ReadWhole(target), previous);
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"keep.dat"});

@@ -3,6 +3,8 @@
 // reads and writes, and a look through every screen the dialogue showed.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -42,6 +44,36 @@ class TempFolder {
 
  private:
   std::string path_;
+};
+
+// Lowers the process's file-size limit while it lives, so that a write past
+// `bytes` fails as it would on a full disk (root ignores permissions, not
+// this limit). SIGXFSZ is ignored meanwhile: the write then fails with EFBIG
+// instead of ending the test.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    if (getrlimit(RLIMIT_FSIZE, &saved_) != 0) {
+      ADD_FAILURE() << "getrlimit failed";
+      return;
+    }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &before_);
+    rlimit small = saved_;
+    small.rlim_cur = bytes;
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) ADD_FAILURE() << "setrlimit failed";
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    sigaction(SIGXFSZ, &before_, nullptr);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  struct sigaction before_ {};
 };
 
 inline void WriteWhole(const std::string& path, const std::string& text) {
