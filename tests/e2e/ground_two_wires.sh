@@ -78,23 +78,7 @@ e2e_wait_for "CURRENT PLOT"
 e2e_keys n
 e2e_wait_for "KOVALEN MENU"
 
-e2e_keys f
-e2e_wait_for "FILES MENU"
-e2e_keys o
-e2e_wait_for "Path\\?"
-e2e_keys Enter
-e2e_wait_for "Kovalen Output File = NUL"
-e2e_type "ground.txt"
-e2e_keys Enter
-e2e_wait_for "Do You Want a Page Eject"
-e2e_keys n
-e2e_wait_ready
-e2e_keys n
-e2e_wait_for "CURRENT PRINTOUT" 20
-e2e_keys y
-e2e_wait_for "PATTERN PRINTOUT"
-e2e_keys n
-e2e_wait_for "KOVALEN MENU"
+e2e_report ground.txt y n
 report="$work/GROUND.TXT"
 [ -f "$report" ] || e2e_fail "no report written"
 for text in "ENVIRONMENT (FREE SPACE / GROUND) > Ground" "NO. OF LOADS > 1" "   PULSE NO.   RESISTANCE    REACTANCE" \

@@ -86,3 +86,26 @@ e2e_check_terminal() {
   [ "$(e2e_tmux display-message -p -t "$E2E_SESSION" '#{cursor_flag}')" = 1 ] || e2e_fail "cursor left hidden"
   [ "$(e2e_tmux display-message -p -t "$E2E_SESSION" '#{alternate_on}')" = 0 ] || e2e_fail "alternate screen left on"
 }
+
+# F, O from the main menu: a report to NAME in the working folder, no page
+# ejects, the current and pattern printouts answered with $2 and $3; back at
+# the menu afterwards.
+e2e_report() {
+  e2e_keys f
+  e2e_wait_for "FILES MENU"
+  e2e_keys o
+  e2e_wait_for "Path\\?"
+  e2e_keys Enter
+  e2e_wait_for "Kovalen Output File = NUL"
+  e2e_type "$1"
+  e2e_keys Enter
+  e2e_wait_for "Do You Want a Page Eject"
+  e2e_keys n
+  sleep "$(awk "BEGIN { print 0.3 * ${KOVALEN_SLOW:-1} }")"
+  e2e_keys n
+  e2e_wait_for "CURRENT PRINTOUT  \\(Y/N\\) > N" 20
+  e2e_keys "$2"
+  e2e_wait_for "PATTERN PRINTOUT  \\(Y/N\\) > N"
+  e2e_keys "$3"
+  e2e_wait_for "KOVALEN MENU" 20
+}

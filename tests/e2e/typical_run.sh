@@ -70,23 +70,7 @@ e2e_keys x
 e2e_wait_for "KOVALEN MENU"
 
 # F, O: the report.
-e2e_keys f
-e2e_wait_for "FILES MENU"
-e2e_keys o
-e2e_wait_for "Path\\?"
-e2e_keys Enter
-e2e_wait_for "Kovalen Output File = NUL"
-e2e_type "report.txt"
-e2e_keys Enter
-e2e_wait_for "Do You Want a Page Eject"
-e2e_keys n
-sleep 0.3
-e2e_keys n
-e2e_wait_for "CURRENT PRINTOUT  \\(Y/N\\) > N" 20
-e2e_keys y
-e2e_wait_for "PATTERN PRINTOUT  \\(Y/N\\) > N"
-e2e_keys y
-e2e_wait_for "KOVALEN MENU" 20
+e2e_report report.txt y y
 report="$work/REPORT.TXT"
 [ -f "$report" ] || e2e_fail "no report written"
 for text in "*     KOVA-LEN     *" "DATA NAME:  REPORT.TXT" "**** ANTENNA GEOMETRY ****" "****PROGRAM CONTROL***" \
