@@ -14,6 +14,20 @@ sleep 0.5
 e2e_wait_for "█     KOVA-LEN     █" 5
 e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 25
 e2e_keys x
+e2e_wait_for "Input Data or File"
+e2e_keys Enter
+e2e_wait_for "NUMBER OF WIRES"
+e2e_keys Enter
+e2e_wait_for "IS THIS DATA CORRECT"
+# Shrunk and grown again in the middle of a wire's screen: the whole screen,
+# fields and question, comes back as it was.
+e2e_tmux resize-window -t "$E2E_SESSION" -x 70 -y 20
+e2e_wait_for "enlarge the terminal" 5
+e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 25
+e2e_wait_for "IS THIS DATA CORRECT\\?  \\(Y/N\\) > Y" 5
+for text in "WIRE NO. 1" "END 1 COORDINATES (X Y Z) >" "RADIUS >"; do
+  e2e_screen | grep -qF "$text" || e2e_fail "not redrawn after the resize: $text"
+done
 e2e_enter_to_menu
 e2e_keys q
 e2e_wait_for "EXIT=0" 10
