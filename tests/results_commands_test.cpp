@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fixture.h"
 #include "front/main_menu.h"
@@ -96,6 +97,49 @@ TEST(ResultsAfterCommands, PWithoutCStillHasItsNormalisingPower) {
   EXPECT_EQ(t.console.KeysLeft(), 0u);
   EXPECT_DOUBLE_EQ(D(s.normalisingPower), SourcePower(s));
   EXPECT_GT(D(s.resultTable[10].second), 1.5);
+}
+
+}  // namespace
+}  // namespace kov
+
+namespace kov {
+namespace {
+
+// Keeps the text of every progress line started.
+class RecordingProgress : public ProgressLine {
+ public:
+  void Start(std::string_view text) override { started.emplace_back(text); }
+  void Number(int, int, int) override {}
+  void EndLine() override {}
+  std::vector<std::string> started;
+};
+
+// X after C keeps the factored matrix: the next C substitutes only (the
+// substitution's two progress lines, neither the fill's nor the
+// elimination's), and with the same 1 V source it finds the same currents.
+TEST(ResultsAfterCommands, XAfterCOnlySubstitutesAtTheNextC) {
+  test::TestContext t;
+  RecordingProgress progress;
+  Context ctx{t.s(), t.console, progress, t.graphics, t.printer};
+  ProblemState& s = t.s();
+  DefaultProblemEntered(s);
+  t.console.Type("\rn");
+  RunCommand(ctx, 'C');
+  ASSERT_TRUE(s.currentsSolved);
+  EXPECT_EQ(progress.started.front(), " Matrix Computation:  Row =       Column =");
+  const Complex first = s.current[4];
+
+  t.console.Type("\r\r\r");  // source menu, count, the source's question
+  RunCommand(ctx, 'X');
+  EXPECT_TRUE(s.matrixFactored);
+  EXPECT_FALSE(s.currentsSolved);
+  progress.started.clear();
+  t.console.Type("\rn");
+  RunCommand(ctx, 'C');
+  EXPECT_EQ(progress.started, (std::vector<std::string>{" Forward Substitution on Element = ",
+                                                         " Backward Substitution on Element = "}));
+  EXPECT_EQ(s.current[4], first);
+  EXPECT_EQ(t.console.KeysLeft(), 0u);
 }
 
 }  // namespace
