@@ -172,10 +172,15 @@ inline Real FirstWidth(const KernelGeometry& g, const Constants& k) {
   return h;
 }
 
-// The look-ahead from the first sub-interval, of width h = FirstWidth(g).
-inline FirstStep FirstWidthsFrom(const KernelGeometry& g, Real h, const Constants& k) {
+// One step of the midpoint rule from the sub-interval of width h whose
+// midpoint is s: the look-ahead point estimates the distance, and so the
+// width, of the next sub-interval; when that one would reach or pass L, the
+// last sub-interval runs from the end of this one to L. A width below the
+// resolution of s (a radius some 1e-16 of the segment, 1e-12 in the compact
+// build) would leave s where it is for ever; such an interval is closed like
+// the last one.
+inline FirstStep NextStep(const KernelGeometry& g, Real s, Real h, const Constants& k) {
   const Real len = g.length;
-  const Real s = -h / k.two;
   const Real t = s + h;
   const Real dx = g.e1x - g.dirSign * t * g.ux;
   const Real dy = g.e1y - g.dirSign * t * g.uy;
@@ -187,6 +192,12 @@ inline FirstStep FirstWidthsFrom(const KernelGeometry& g, Real h, const Constant
     return {last, k.two * (len - last), true};
   }
   return {next, hn, false};
+}
+
+// The look-ahead from the first sub-interval, of width h = FirstWidth(g),
+// whose start at -h/2 puts the end of the one before it at 0.
+inline FirstStep FirstWidthsFrom(const KernelGeometry& g, Real h, const Constants& k) {
+  return NextStep(g, -h / k.two, h, k);
 }
 
 inline FirstStep FirstWidths(const KernelGeometry& g, const Constants& k) {
@@ -203,7 +214,6 @@ inline FirstStep FirstWidths(const KernelGeometry& g, const Constants& k) {
 inline Complex SteppedFrom(const KernelGeometry& g, const FirstStep& first, const Complex& atMiddle,
                            const EllipticCoefficients& c, const Constants& k) {
   if (gProbe != nullptr) gProbe->squareRoots += 1;
-  const Real len = g.length;
   Real s = first.s;
   Real h = first.h;
   bool last = first.last;
@@ -213,25 +223,10 @@ inline Complex SteppedFrom(const KernelGeometry& g, const FirstStep& first, cons
   psi.re = psi.re + h * f.re;
   psi.im = psi.im + h * f.im;
   while (!last) {
-    // The look-ahead point estimates the distance, and so the width, of the
-    // next sub-interval.
-    const Real t = s + h;
-    const Real dx = g.e1x - g.dirSign * t * g.ux;
-    const Real dy = g.e1y - g.dirSign * t * g.uy;
-    const Real dz = g.e1z - g.dirSign * t * g.uz;
-    const Real hn = Sqrt(dx * dx + dy * dy + dz * dz + g.twoAb + g.aMinusBSquared) / k.five;
-    const Real next = s + (h + hn) / k.two;
-    // A width below the resolution of s (a radius some 1e-16 of the segment,
-    // 1e-12 in the compact build) would leave s where it is for ever; such an
-    // interval is closed like the last one.
-    if (s + h / k.two + hn >= len || !(next > s)) {
-      s = (s + h / k.two + len) / k.two;
-      h = k.two * (len - s);
-      last = true;
-    } else {
-      s = next;
-      h = hn;
-    }
+    const FirstStep step = NextStep(g, s, h, k);
+    s = step.s;
+    h = step.h;
+    last = step.last;
     f = Integrand(g, s, c, k);
     if (gProbe != nullptr) CountSample(g, s);
     psi.re = psi.re + h * f.re;
