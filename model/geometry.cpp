@@ -117,6 +117,17 @@ void WriteCode(Console& c, int row, int code) {
   c.ClrEol();
 }
 
+// One end's block of a wire screen: its coordinates on `row`, the connection
+// lines three rows below, and the code (user form) at the end of the second.
+void WriteEnd(Console& c, int row, int end, Real x, Real y, Real z, const std::string& codeLine, int code) {
+  c.GotoXY(1, row);
+  c.Write("END " + FormatInt(end) + " COORDINATES (X Y Z) > " + FormatReal(x, 12) + " " + FormatReal(y, 12) + " " +
+          FormatReal(z, 12));
+  c.GotoXY(1, row + 3);
+  c.WriteLn(kConnectionLine);
+  c.Write(codeLine + FormatInt(code));
+}
+
 void ShowWire(Context& ctx, const WireEdit& w) {
   Console& c = ctx.console;
   const ProblemState& s = ctx.state;
@@ -128,18 +139,8 @@ void ShowWire(Context& ctx, const WireEdit& w) {
   c.WriteLn();
   c.WriteLn();
   c.Write("NO. OF SEGMENTS (<=" + FormatInt(ShownSegmentLimit(s), 3) + ") > " + FormatInt(s.wireSegments[i]));
-  c.GotoXY(1, 7);
-  c.Write("END 1 COORDINATES (X Y Z) > " + FormatReal(s.wireX1[i], 12) + " " + FormatReal(s.wireY1[i], 12) + " " +
-          FormatReal(s.wireZ1[i], 12));
-  c.GotoXY(1, 10);
-  c.WriteLn(kConnectionLine);
-  c.Write(kEnd1CodeLine + FormatInt(w.code1));
-  c.GotoXY(1, 14);
-  c.Write("END 2 COORDINATES (X Y Z) > " + FormatReal(s.wireX2[i], 12) + " " + FormatReal(s.wireY2[i], 12) + " " +
-          FormatReal(s.wireZ2[i], 12));
-  c.GotoXY(1, 17);
-  c.WriteLn(kConnectionLine);
-  c.Write(kEnd2CodeLine + FormatInt(w.code2));
+  WriteEnd(c, 7, 1, s.wireX1[i], s.wireY1[i], s.wireZ1[i], kEnd1CodeLine, w.code1);
+  WriteEnd(c, 14, 2, s.wireX2[i], s.wireY2[i], s.wireZ2[i], kEnd2CodeLine, w.code2);
   c.GotoXY(1, 21);
   c.Write("RADIUS > " + FormatReal(s.wireRadius[i], 12));
 }
