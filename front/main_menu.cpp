@@ -5,6 +5,7 @@
 #include "files/files_menu.h"
 #include "front/commands.h"
 #include "front/prompts.h"
+#include "kovalen_version.h"
 #include "model/environment.h"
 #include "model/geometry.h"
 #include "model/loads.h"
@@ -21,11 +22,24 @@ constexpr char kUpper = static_cast<char>(223);
 
 std::string Framed(std::string_view inner) { return std::string(1, kFull) + std::string(inner) + kFull; }
 
-// The four credit lines of the title, 18 characters each.
-std::string BuildDate() {
-  // __DATE__ is "Mmm dd yyyy"; shown as written, centred in 18 columns.
-  const std::string date = __DATE__;
-  return "   " + date + "    ";
+// A credit line of the title: `text` centred in the 18 columns between the
+// full blocks (an odd blank goes to the right), cut at 18.
+std::string Credit(std::string_view text) {
+  constexpr std::size_t kWidth = 18;
+  if (text.size() >= kWidth) return std::string(text.substr(0, kWidth));
+  const std::size_t left = (kWidth - text.size()) / 2;
+  return std::string(left, ' ') + std::string(text) + std::string(kWidth - text.size() - left, ' ');
+}
+
+// "Version 1.0.0 (87)": the release version and the build, the word
+// shortened when a longer version would not fit.
+std::string VersionCredit() {
+  const std::string build = kBuild.compact ? " (48)" : " (87)";
+  for (const char* word : {"Version ", "Ver. ", "V"}) {
+    const std::string text = word + std::string(kReleaseVersion) + build;
+    if (text.size() <= 18) return Credit(text);
+  }
+  return Credit(kReleaseVersion);
 }
 
 struct MenuLine {
@@ -50,10 +64,10 @@ void ShowTitle(Context& ctx) {
       Framed(std::string(18, kUpper)),
       Framed("     KOVA-LEN     "),
       Framed(std::string(18, kLower)),
-      Framed(kBuild.compact ? " Version 1.0 (48) " : " Version 1.0 (87) "),
+      Framed(VersionCredit()),
       Framed("   KOVALEN team   "),
       Framed("   Boulder, CO    "),
-      Framed(BuildDate().substr(0, 18)),
+      Framed(Credit(kReleaseDate)),
       Framed(std::string(18, kLower)),
   };
   for (const std::string& line : lines) c.WriteLn(std::string(30, ' ') + line);

@@ -3,6 +3,7 @@
 #include "fixture.h"
 #include "front/commands.h"
 #include "front/main_menu.h"
+#include "kovalen_version.h"
 #include "model/environment.h"
 #include "model/geometry.h"
 
@@ -24,6 +25,28 @@ TEST(MainMenu, TitleShowsTheFramedNameAndWaitsForAKey) {
   }
   EXPECT_EQ(t.console.Text(1, 23, 25), "Press any key to continue");
   EXPECT_EQ(t.console.CellAt(31, 10).attr, 15);
+}
+
+// The version credit and the date come from the release set in the build,
+// not from the day of compiling, each centred between the full blocks.
+TEST(MainMenu, TitleCreditsShowTheReleaseVersionAndDate) {
+  test::TestContext t;
+  t.console.Type("x");
+  ShowTitle(t.ctx);
+  auto inner = [&](int row) { return t.console.Text(32, row, 18); };
+  auto centred = [](const std::string& text) {
+    const std::size_t left = text.find_first_not_of(' ');
+    const std::size_t right = text.size() - 1 - text.find_last_not_of(' ');
+    return left == right || left + 1 == right;
+  };
+  const std::string version = inner(13);
+  EXPECT_NE(version.find(kReleaseVersion), std::string::npos) << version;
+  EXPECT_NE(version.find(kBuild.compact ? "(48)" : "(87)"), std::string::npos) << version;
+  EXPECT_TRUE(centred(version)) << "[" << version << "]";
+  const std::string date = inner(16);
+  EXPECT_EQ(date.substr(4, 10), kReleaseDate);
+  EXPECT_TRUE(centred(date)) << "[" << date << "]";
+  EXPECT_EQ(std::string(kReleaseDate).size(), 10u);
 }
 
 TEST(MainMenu, FrameLinesAndTheUpperCasedKey) {
