@@ -82,7 +82,7 @@ Solved SolveExample(const Example& e, std::string& report) {
 //   broadside directivity is 1.64, 2.15 dBi.
 // - monopole: by image theory half the dipole, 36.5 + j21 (NEC-2 42.1 +
 //   j24.5), and the dipole's level on the horizon.
-// - inverted-l: the vertical 6 m carries the lower part of a quarter-wave
+// - invert-l: the vertical 6 m carries the lower part of a quarter-wave
 //   standing wave (kh = 0.893 rad at 7.1 MHz), so R = 40 sin^2(kh) = 24 ohm
 //   over perfect ground; the 4.5 m top brings it near resonance. NEC-2:
 //   24.1 - j3.8 and 4.82 dBi on the horizon.
@@ -92,7 +92,7 @@ Solved SolveExample(const Example& e, std::string& report) {
 // - loop: a square loop just over a wavelength round is 100 to 140 ohm at
 //   resonance, with about 3.4 dBi broadside; NEC-2 gives 129.6 + j6.1 and
 //   3.37 dBi for this one.
-// - groundplane: radials drooping 45 degrees raise the quarter-wave ground
+// - gndplane: radials drooping 45 degrees raise the quarter-wave ground
 //   plane from about 22 ohm (flat radials) to about 50; NEC-2 gives 52.3 +
 //   j2.1 and 2.18 dBi on the horizon.
 // The bands are wide enough for the coarse segmentation of the examples
@@ -100,10 +100,10 @@ Solved SolveExample(const Example& e, std::string& report) {
 constexpr Example kExamples[] = {
     {"dipole.dat", 70, 95, 30, 60, 0, false, 1.8, 2.5, 0},
     {"monopole.dat", 35, 48, 15, 30, 0, false, 1.8, 2.5, 0},
-    {"inverted-l.dat", 18, 32, -40, 40, 0, false, 1.2, 2.4, 0},
+    {"invert-l.dat", 18, 32, -40, 40, 0, false, 1.2, 2.4, 0},
     {"yagi.dat", 20, 40, -40, 40, 0, true, 6.5, 9.5, 15},
     {"loop.dat", 100, 150, -60, 60, 90, true, 2.5, 4.2, 0},
-    {"groundplane.dat", 40, 65, -40, 40, 0, false, 1.5, 2.8, 0},
+    {"gndplane.dat", 40, 65, -40, 40, 0, false, 1.5, 2.8, 0},
 };
 
 TEST(Examples, EachIsReadSolvedAndReportedWithTheImpedanceTheoryExpects) {

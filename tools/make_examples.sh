@@ -104,7 +104,7 @@ finish "" "" 1 monopole.dat
 begin 2
 wire 1 6 0 0 0 0 0 0 6 1 0.001
 wire 2 5 0 0 6 1 4.5 0 6 2 0.001
-finish 7.1 g 1 inverted-l.dat
+finish 7.1 g 1 invert-l.dat
 
 # A three-element Yagi for 145 MHz in free space, beaming along +x:
 # reflector 1.024 m, driven element 0.98 m fed at its centre, director 0.91 m.
@@ -131,4 +131,4 @@ wire 2 6 0 0 0 1 0 0.3677 -0.3677 2 0.001
 wire 3 6 0 0 0 1 -0.3677 0 -0.3677 3 0.001
 wire 4 6 0 0 0 1 0 -0.3677 -0.3677 4 0.001
 wire 5 6 0 0 0 1 0 0 0.48 5 0.001
-finish 145 f 24 groundplane.dat
+finish 145 f 24 gndplane.dat
