@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "files/report_writer.h"
+#include "platform/report_writer.h"
 #include "files/staged_file.h"
-#include "front/commands.h"
-#include "front/prompts.h"
+#include "platform/prompts.h"
 #include "platform/dir_search.h"
 #include "platform/format.h"
 #include "results/current.h"
 #include "results/pattern.h"
 #include "results/source_data.h"
+#include "solver/solve.h"
 
 namespace kov {
 namespace {
@@ -124,7 +124,7 @@ void WriteControlLoadsSource(const ProblemState& s, ReportWriter& r) {
 // The source data of the report's own layout; sets normalisingPower.
 void WriteSourceData(ProblemState& s, ReportWriter& r) {
   r.WriteLine(Blanks(29) + "****  SOURCE DATA ****");
-  const SourceData data = ComputeSourceData(s);
+  const SourceData data = TakeSourceData(s);
   for (const SourceDataLine& line : data.lines) {
     r.WriteLine("PULSE " + FormatInt(line.pulse, 4) + "   VOLTAGE   = " + Pair(line.voltage) + " Volts");
     r.WriteLine(Blanks(12) + " CURRENT   = " + Pair(line.current) + " Amps");
@@ -136,7 +136,6 @@ void WriteSourceData(ProblemState& s, ReportWriter& r) {
     r.EndLine();
   }
   r.WriteLine(Blanks(12) + " POWER     = " + FormatReal(data.totalPower, 12) + " Watts");
-  s.normalisingPower = data.normalisingPower;
 }
 
 }  // namespace
@@ -191,10 +190,11 @@ void WriteReport(Context& ctx) {
   r.EndLine();
 
   if (!s.currentsSolved) {
-    const bool solved = EnsureCurrents(ctx);
+    const SolveFinding finding = SolveProblem(s, ctx.progress);
+    if (!finding.Solved()) ShowMessage(c, kMessageRow, FindingText(finding));
     c.GotoXY(1, kMessageRow);
     c.ClrEol();
-    if (!solved) {
+    if (!finding.Solved()) {
       ShowMessage(c, kMessageRow, printer ? "NOTHING PRINTED - THE PROBLEM HAS NO CURRENTS"
                                           : "REPORT NOT WRITTEN - THE PROBLEM HAS NO CURRENTS");
       return;

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "front/context.h"
+#include "model/context.h"
 
 namespace kov {
 

@@ -6,8 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "front/context.h"
 #include "front/main_menu.h"
+#include "model/context.h"
+#include "platform/console_progress.h"
 #include "platform/heap.h"
 #include "platform/terminal_console.h"
 

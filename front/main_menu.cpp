@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "files/data_file.h"
 #include "files/files_menu.h"
 #include "front/commands.h"
-#include "front/prompts.h"
+#include "platform/format.h"
+#include "platform/prompts.h"
 #include "model/environment.h"
 #include "model/geometry.h"
 #include "model/loads.h"
@@ -112,7 +114,7 @@ void RunChain(Context& ctx, char command) {
   switch (command) {
     case 'G':
       s.groundPlane = 1;
-      GeometryLoop(ctx);
+      GeometryLoop(ctx, ReadDataFile);
       ProgramControl(ctx);
       LoadsDialogue(ctx);
       // A geometry without pulses has nothing to excite; its message was shown.

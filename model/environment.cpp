@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "front/prompts.h"
+#include "platform/prompts.h"
 #include "platform/format.h"
 
 namespace kov {

@@ -6,8 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "files/data_file.h"
-#include "front/prompts.h"
+#include "platform/prompts.h"
 #include "model/geometry.h"
 #include "platform/format.h"
 
@@ -281,7 +280,7 @@ void EditWireCount(Context& ctx, int column, int row) {
 
 }  // namespace
 
-void GeometryEntry(Context& ctx) {
+void GeometryEntry(Context& ctx, DataFileDialogue readDataFile) {
   ProblemState& s = ctx.state;
   Console& c = ctx.console;
   s.groundPlane = 1;
@@ -294,7 +293,7 @@ void GeometryEntry(Context& ctx) {
   // Enter and the other control keys would move the cursor, not replace the I.
   if (key >= 32) c.Write(std::string(1, static_cast<char>(key)));
   c.GotoXY(1, 7);
-  if (key == 'F' || key == 'f') ReadDataFile(ctx);
+  if ((key == 'F' || key == 'f') && readDataFile != nullptr) readDataFile(ctx);
 
   c.WriteLn();
   c.WriteLn();
@@ -343,10 +342,10 @@ void GeometryListing(Context& ctx) {
   }
 }
 
-void GeometryLoop(Context& ctx) {
+void GeometryLoop(Context& ctx, DataFileDialogue readDataFile) {
   ProblemState& s = ctx.state;
   for (;;) {
-    GeometryEntry(ctx);
+    GeometryEntry(ctx, readDataFile);
     GeometryListing(ctx);
     ctx.console.WriteLn();
     ctx.console.Write("THIS GEOMETRY OK?  (Y/N) > Y");

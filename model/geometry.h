@@ -1,13 +1,22 @@
 #pragma once
-#include "front/context.h"
+// The antenna geometry: its dialogues and the derivation of pulses and points.
+
+#include "model/context.h"
 
 namespace kov {
 
-// The geometry entry: wire count, then every wire's screen, connection codes,
-// direction cosines, segment lengths, pulse numbering and geometry points.
-void GeometryEntry(Context& ctx);
+// The read dialogue of a problem data file, handed in by the caller (the G
+// command passes the files' one) so that the geometry entry needs nothing
+// above the model.
+using DataFileDialogue = void (*)(Context& ctx);
+
+// The geometry entry: the opening question (I or F: `readDataFile`, when
+// given, runs on F), the wire count, then every wire's screen, connection
+// codes, direction cosines, segment lengths, pulse numbering and geometry
+// points.
+void GeometryEntry(Context& ctx, DataFileDialogue readDataFile = nullptr);
 // Entry and listing until the user accepts the geometry; clears both solve flags.
-void GeometryLoop(Context& ctx);
+void GeometryLoop(Context& ctx, DataFileDialogue readDataFile = nullptr);
 // The listing of every pulse; sets lastListedPoint.
 void GeometryListing(Context& ctx);
 // The connection column of one half of a pulse (code a, other half's code b).

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "front/prompts.h"
+#include "platform/prompts.h"
 #include "platform/format.h"
 
 namespace kov {

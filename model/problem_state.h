@@ -7,15 +7,10 @@
 #include <vector>
 
 #include "platform/array1.h"
+#include "platform/complex.h"
 #include "platform/settings.h"
 
 namespace kov {
-
-struct Complex {
-  Real re{};
-  Real im{};
-  bool operator==(const Complex&) const = default;
-};
 
 // Row p of the matrix is contiguous: kBuild.matrixStride Complex entries,
 // columns 1..stride (column 0 unused). kovalen87 holds maxPulses rows sized

@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "files/report_writer.h"
-#include "front/context.h"
+#include "platform/report_writer.h"
+#include "model/context.h"
 
 namespace kov {
 

@@ -1,6 +1,6 @@
 #include "results/far_field.h"
 
-#include "front/prompts.h"
+#include "platform/complex.h"
 
 namespace kov {
 namespace {

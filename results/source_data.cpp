@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "front/prompts.h"
+#include "platform/format.h"
 #include "platform/format.h"
 #include "results/current.h"
 
@@ -75,6 +75,12 @@ SourceData ComputeSourceData(const ProblemState& s) {
 
 Real NormalisingPowerOf(const ProblemState& s) { return ComputeSourceData(s).normalisingPower; }
 
+SourceData TakeSourceData(ProblemState& s) {
+  SourceData data = ComputeSourceData(s);
+  s.normalisingPower = data.normalisingPower;
+  return data;
+}
+
 void ShowSourceData(Context& ctx) {
   Console& c = ctx.console;
   ProblemState& s = ctx.state;
@@ -82,7 +88,7 @@ void ShowSourceData(Context& ctx) {
   c.GotoXY(1, 5);
   c.WriteLn(Blanks(29) + "**** SOURCE DATA ****");
   c.WriteLn();
-  const SourceData data = ComputeSourceData(s);
+  const SourceData data = TakeSourceData(s);
   // The voltage-source line has no blank before "Volts", the load line has one.
   const char* volts = s.sourceKind == 'A' ? "Volts" : " Volts";
   for (const SourceDataLine& line : data.lines) {
@@ -98,7 +104,6 @@ void ShowSourceData(Context& ctx) {
     c.WriteLn();
   }
   c.WriteLn(Blanks(12) + " POWER     = " + RealToText(data.totalPower, 12) + " Watts");
-  s.normalisingPower = data.normalisingPower;
 
   c.WriteLn();
   s.answerKey = AskKey(c, "CURRENT PRINTOUT  (Y/N) > N");

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "front/prompts.h"
+#include "platform/prompts.h"
 #include "platform/format.h"
 
 namespace kov {
@@ -55,7 +55,7 @@ void VoltageSources(Context& ctx) {
     ShowMessage(c, 9, CountRefusal(s));
   }
 
-  for (int p = 1; p <= s.pulseCount; ++p) s.excitation[p] = Complex{};
+  ClearExcitation(s);
   for (int k = 1; k <= s.sourceCount; ++k) {
     ShowVoltageSource(ctx, k);
     for (;;) {
@@ -70,12 +70,7 @@ void VoltageSources(Context& ctx) {
       EditRealField(c, 53, 7, s.sourceMagnitude[k], 12, 12, After::Blank);
       EditRealField(c, 66, 7, s.sourcePhase[k], 12, 12, After::ClearLine);
     }
-    const int p = s.sourcePulse[k];
-    const Real f = IsGroundPulse(s, p) ? Real(2) : Real(1);
-    const Real phi = Real(kDegree) * s.sourcePhase[k];
-    // Assigned, not added: of two sources on one pulse the later one counts.
-    s.excitation[p].re = f * s.sourceMagnitude[k] * Cos(phi);
-    s.excitation[p].im = f * s.sourceMagnitude[k] * Sin(phi);
+    ExciteSource(s, k);
   }
 }
 
@@ -148,6 +143,32 @@ void ShowPlaneWave(Context& ctx) {
   c.GotoXY(10, 15);
   c.Write("Poynting Amplitude, Electric Field Phase:  " + FormatFixed(s.waveAmplitude, 13, 5) +
           FormatFixed(s.wavePhase, 13, 5));
+}
+
+void ClearExcitation(ProblemState& s) {
+  for (int p = 1; p <= s.pulseCount; ++p) s.excitation[p] = Complex{};
+}
+
+void ExciteSource(ProblemState& s, int k) {
+  const int p = s.sourcePulse[k];
+  const Real f = IsGroundPulse(s, p) ? Real(2) : Real(1);
+  const Real phi = Real(kDegree) * s.sourcePhase[k];
+  // Assigned, not added: of two sources on one pulse the later one counts.
+  s.excitation[p].re = f * s.sourceMagnitude[k] * Cos(phi);
+  s.excitation[p].im = f * s.sourceMagnitude[k] * Sin(phi);
+}
+
+void VoltageExcitation(ProblemState& s) {
+  ClearExcitation(s);
+  for (int k = 1; k <= s.sourceCount; ++k) ExciteSource(s, k);
+}
+
+void BuildExcitation(ProblemState& s) {
+  if (s.sourceKind == 'A') {
+    VoltageExcitation(s);
+  } else {
+    PlaneWaveExcitation(s);
+  }
 }
 
 void PlaneWaveExcitation(ProblemState& s) {

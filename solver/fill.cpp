@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "front/prompts.h"
+#include "platform/complex.h"
 #include "solver/kernel_core.h"
 #include "solver/solver.h"
 
@@ -514,18 +514,19 @@ int FirstWireWithoutRadius(const ProblemState& s) {
   return 0;
 }
 
-void FillImpedanceMatrix(ProblemState& s, ProgressLine& progress) { FillImpedanceMatrix(s, progress, FillOptions{}); }
+int FillImpedanceMatrix(ProblemState& s, ProgressLine& progress) { return FillImpedanceMatrix(s, progress, FillOptions{}); }
 
-void FillImpedanceMatrix(ProblemState& s, ProgressLine& progress, const FillOptions& options) {
+int FillImpedanceMatrix(ProblemState& s, ProgressLine& progress, const FillOptions& options) {
   const int n = s.pulseCount;
-  if (n < 1) return;
+  if (n < 1) return 0;
   for (int i = 1; i <= n; ++i) {
     Complex* row = s.matrixRow.Row(i);
     for (int j = 1; j <= n; ++j) row[j] = Complex{};
   }
   // Without a radius the kernel has no finite value (and its steps would not
-  // advance); the cleared matrix makes the factorisation report it singular.
-  if (FirstWireWithoutRadius(s) != 0) return;
+  // advance): nothing is computed.
+  const int bare = FirstWireWithoutRadius(s);
+  if (bare != 0) return bare;
 
   MatrixFill(s, options).Run(progress);
 
@@ -537,6 +538,7 @@ void FillImpedanceMatrix(ProblemState& s, ProgressLine& progress, const FillOpti
     element.re = element.re + f * s.loadImpedance[k].im / s.impedanceScale;
     element.im = element.im - f * s.loadImpedance[k].re / s.impedanceScale;
   }
+  return 0;
 }
 
 }  // namespace kov

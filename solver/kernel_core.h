@@ -6,7 +6,7 @@
 // Every formula is evaluated in the order the steps write it (sums of vector
 // components run x, y, z).
 
-#include "front/prompts.h"
+#include "platform/complex.h"
 #include "solver/kernel.h"
 
 namespace kov::kernel {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "front/context.h"
+#include "model/context.h"
 #include "platform/scripted_console.h"
 
 namespace kov::test {

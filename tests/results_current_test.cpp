@@ -7,7 +7,7 @@
 
 #include "fixture.h"
 #include "front/commands.h"
-#include "front/prompts.h"
+#include "platform/format.h"
 #include "model/environment.h"
 #include "platform/png_writer.h"
 #include "results/current.h"

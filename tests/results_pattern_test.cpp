@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fixture.h"
-#include "front/prompts.h"
+#include "platform/format.h"
 #include "platform/png_writer.h"
 #include "results/far_field.h"
 #include "results/pattern.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fixture.h"
-#include "front/prompts.h"
+#include "platform/format.h"
 #include "results/source_data.h"
 #include "results_geometry.h"
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "bench/bench_structures.h"
+#include "platform/console_progress.h"
 #include "solver/excitation.h"
 #include "solver_fixture.h"
 

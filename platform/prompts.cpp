@@ -1,21 +1,9 @@
-#include "front/prompts.h"
-
-#include <cerrno>
-#include <cstdlib>
+#include "platform/prompts.h"
 
 #include "platform/format.h"
 
 namespace kov {
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Goes to a column that may lie past column 80, where the typed line wrapped.
 void GotoWrapped(Console& console, int column, int row) {
@@ -28,85 +16,6 @@ void GotoWrapped(Console& console, int column, int row) {
 }
 
 }  // namespace
-
-bool ParseReal(std::string_view text, Real& value, int& errorPosition) {
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n && text[i] == ' ') ++i;
-  const std::size_t start = i;
-  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-  std::size_t digits = 0;
-  std::size_t firstDigit = i;
-  while (i < n && IsDigit(text[i])) ++i, ++digits;
-  if (i < n && text[i] == '.') {
-    ++i;
-    while (i < n && IsDigit(text[i])) ++i, ++digits;
-  }
-  if (digits == 0) {
-    errorPosition = static_cast<int>(i) + 1;
-    return false;
-  }
-  std::size_t exponentAt = std::string_view::npos;
-  if (i < n && (text[i] == 'E' || text[i] == 'e')) {
-    exponentAt = i;
-    ++i;
-    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t exponentDigits = 0;
-    while (i < n && IsDigit(text[i])) ++i, ++exponentDigits;
-    if (exponentDigits == 0) {
-      errorPosition = static_cast<int>(i) + 1;
-      return false;
-    }
-  }
-  if (i < n) {
-    errorPosition = static_cast<int>(i) + 1;
-    return false;
-  }
-  const std::string number(text.substr(start));
-  errno = 0;
-  const double d = std::strtod(number.c_str(), nullptr);
-  const int rangeAt = static_cast<int>(exponentAt != std::string_view::npos ? exponentAt : firstDigit) + 1;
-  if (errno == ERANGE && (d > 1.0 || d < -1.0)) {
-    errorPosition = rangeAt;
-    return false;
-  }
-  try {
-    value = Real(d);
-  } catch (const RealOverflowError&) {
-    errorPosition = rangeAt;
-    return false;
-  }
-  return true;
-}
-
-bool ParseInteger(std::string_view text, int& value, int& errorPosition) {
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  const bool hex = i < n && text[i] == '$';
-  if (hex) ++i;
-  const long limit = negative ? 32768 : 32767;
-  long magnitude = 0;
-  std::size_t digits = 0;
-  for (; i < n; ++i) {
-    const int d = hex ? HexValue(text[i]) : (IsDigit(text[i]) ? text[i] - '0' : -1);
-    if (d < 0) break;
-    magnitude = magnitude * (hex ? 16 : 10) + d;
-    ++digits;
-    if (magnitude > limit) {
-      errorPosition = static_cast<int>(i) + 1;
-      return false;
-    }
-  }
-  if (digits == 0 || i < n) {
-    errorPosition = static_cast<int>(i) + 1;
-    return false;
-  }
-  value = static_cast<int>(negative ? -magnitude : magnitude);
-  return true;
-}
 
 void ReadReal(Console& console, Real& v, bool (*acceptable)(Real)) {
   const int x0 = console.WhereX();
@@ -168,25 +77,6 @@ bool ConfirmData(Console& console, int column, int row) {
   console.Delay(200);
   return key != 'N';
 }
-
-std::string RealToText(Real x, int width) { return FormatReal(x, width); }
-
-std::string UpperText(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-char UpperKey(int key) {
-  if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
-  return static_cast<char>(key);
-}
-
-int SignOf(Real x) { return x < Real(0) ? -1 : 1; }
-
-Real ComplexMagnitude(const Complex& c) { return Sqrt(c.im * c.im + c.re * c.re); }
 
 namespace {
 

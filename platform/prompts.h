@@ -1,27 +1,16 @@
 #pragma once
-// The prompts every dialogue shares and the small numeric and text helpers.
-// A value is shown in its field first; when the user does not accept the data
-// each field is edited in place, and Enter on an empty line keeps the value.
+// The console widgets every dialogue shares: the number prompts, the in-place
+// field edits, the data question and the short message. A value is shown in
+// its field first; when the user does not accept the data each field is
+// edited in place, and Enter on an empty line keeps the value.
 
 #include <string>
 #include <string_view>
 
-#include "model/problem_state.h"
 #include "platform/console.h"
+#include "platform/real.h"
 
 namespace kov {
-
-// Conversions of a typed line. On failure they return false and set
-// errorPosition to the 1-based position of the first offending character (one
-// past the text for an incomplete number such as "1e").
-// Reals: leading blanks, optional sign, digits with an optional fraction (a
-// number may start with the point), optional exponent with E or e; nothing
-// after it. A value beyond the real type's range is refused at its exponent.
-bool ParseReal(std::string_view text, Real& value, int& errorPosition);
-// Integers: leading blanks, optional sign, decimal digits or '$' and
-// hexadecimal digits, within -32768..32767 (the caret lands on the first
-// digit that overflows).
-bool ParseInteger(std::string_view text, int& value, int& errorPosition);
 
 // Edits a real at the cursor: a line of at most 255 characters, read again
 // with a caret under the offending character until it converts or is empty.
@@ -35,12 +24,6 @@ void ReadInteger(Console& console, int& n);
 
 // "IS THIS DATA CORRECT?  (Y/N) > Y" at (column, row); false only for N or n.
 bool ConfirmData(Console& console, int column, int row);
-
-std::string RealToText(Real x, int width);
-std::string UpperText(std::string_view text);
-char UpperKey(int key);
-int SignOf(Real x);
-Real ComplexMagnitude(const Complex& c);
 
 // How a field is blanked before its new entry, and what follows its rewrite.
 enum class After { Nothing, Blank, ClearLine };
