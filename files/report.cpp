@@ -20,10 +20,6 @@ constexpr int kMessageRow = 24;
 
 std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
-// A connection code as the user typed it: 0 for a grounded end (-w), the
-// absolute value otherwise.
-int UserCode(int code, int w) { return code == -w ? 0 : (code < 0 ? -code : code); }
-
 std::string Pair(const Complex& z) { return "(" + FormatReal(z.re, 12) + " + J " + FormatReal(z.im, 12) + ")"; }
 
 // "Do You Want a Page Eject? (Y/N)": a form feed into the report on Y or y.
@@ -63,8 +59,8 @@ void WriteGeometry(const ProblemState& s, ReportWriter& r) {
         line += FormatReal(v, 9) + " ";
       }
       line += FormatInt(s.wireSegments[w], 2) + " " + FormatReal(s.wireRadius[w], 8) + " " +
-              FormatInt(UserCode(s.wireEnd1Connection[w], w), 2) + " " +
-              FormatInt(UserCode(s.wireEnd2Connection[w], w), 2);
+              FormatInt(TypedCode(s.wireEnd1Connection[w], w), 2) + " " +
+              FormatInt(TypedCode(s.wireEnd2Connection[w], w), 2);
       r.WriteLine(line);
     }
     return;
@@ -75,8 +71,8 @@ void WriteGeometry(const ProblemState& s, ReportWriter& r) {
   for (int w = 1; w <= s.wireCount; ++w) {
     r.WriteLine(FormatInt(w, 3) + " " + FormatReal(s.wireX1[w], 14) + " " + FormatReal(s.wireY1[w], 14) + " " +
                 FormatReal(s.wireZ1[w], 14) + " " + FormatInt(s.wireSegments[w], 3) + " " +
-                FormatReal(s.wireRadius[w], 14) + " " + FormatInt(UserCode(s.wireEnd1Connection[w], w), 3) + " " +
-                FormatInt(UserCode(s.wireEnd2Connection[w], w), 3));
+                FormatReal(s.wireRadius[w], 14) + " " + FormatInt(TypedCode(s.wireEnd1Connection[w], w), 3) + " " +
+                FormatInt(TypedCode(s.wireEnd2Connection[w], w), 3));
     r.WriteLine(Blanks(4) + FormatReal(s.wireX2[w], 14) + " " + FormatReal(s.wireY2[w], 14) + " " +
                 FormatReal(s.wireZ2[w], 14));
   }

@@ -43,9 +43,7 @@ int main() {
     kov::Context ctx{*state, *console, progress, graphics, *printer};
 
     kov::ShowTitle(ctx);
-    const int maxPulses = kov::kBuild.compact ? kov::kBuild.fixedMaxPulses
-                                              : kov::MaxPulsesFor(kov::FreeHeapBytes());
-    kov::InitialiseProblem(*state, maxPulses);
+    kov::InitialiseProblem(*state, kov::MaxPulses(kov::MaxPulsesFor(kov::FreeHeapBytes())));
     kov::RunMainLoop(ctx);
     const std::string farewell = kov::Farewell(ctx);
     console->Restore(std::string(15, ' ') + farewell);

@@ -52,7 +52,7 @@ void ShowTitle(Context& ctx) {
       Framed(std::string(18, kUpper)),
       Framed("     KOVA-LEN     "),
       Framed(std::string(18, kLower)),
-      Framed(kBuild.compact ? " Version 1.0 (48) " : " Version 1.0 (87) "),
+      Framed(kBuild.versionLine),
       Framed("   KOVALEN team   "),
       Framed("   Boulder, CO    "),
       Framed(BuildDate().substr(0, 18)),

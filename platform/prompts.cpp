@@ -98,24 +98,76 @@ void Finish(Console& console, After after) {
 
 }  // namespace
 
+void EditRealField(Console& console, const RealField& field, Real& v) {
+  BlankField(console, field.column, field.row, field.blankWidth);
+  ReadReal(console, v);
+  if (field.writeWidth == kNoRewrite) return;
+  console.GotoXY(field.column, field.row);
+  console.Write(field.decimals >= 0 ? FormatFixed(v, field.writeWidth, field.decimals)
+                                    : FormatReal(v, field.writeWidth));
+  Finish(console, field.after);
+}
+
+void EditIntegerField(Console& console, const IntegerField& field, int& n) {
+  BlankField(console, field.column, field.row, field.blankWidth);
+  ReadInteger(console, n);
+  if (field.adjust != nullptr) n = field.adjust(n);
+  if (field.writeWidth == kNoRewrite) return;
+  console.GotoXY(field.column, field.row);
+  console.Write(FormatInt(n, field.writeWidth));
+  Finish(console, field.after);
+}
+
 void EditRealField(Console& console, int column, int row, Real& v, int blankWidth, int writeWidth,
                    After after) {
-  BlankField(console, column, row, blankWidth);
-  ReadReal(console, v);
-  if (writeWidth == kNoRewrite) return;
-  console.GotoXY(column, row);
-  console.Write(FormatReal(v, writeWidth));
-  Finish(console, after);
+  EditRealField(console, RealField{column, row, blankWidth, writeWidth, after}, v);
 }
 
 void EditIntegerField(Console& console, int column, int row, int& n, int blankWidth, int writeWidth,
                       After after) {
-  BlankField(console, column, row, blankWidth);
-  ReadInteger(console, n);
-  if (writeWidth == kNoRewrite) return;
-  console.GotoXY(column, row);
-  console.Write(FormatInt(n, writeWidth));
-  Finish(console, after);
+  EditIntegerField(console, IntegerField{column, row, blankWidth, writeWidth, after}, n);
+}
+
+namespace {
+
+void EditField(Console& console, const IntegerField& field, int& n) { EditIntegerField(console, field, n); }
+void EditField(Console& console, const RealField& field, Real& v) { EditRealField(console, field, v); }
+
+// The refuse-and-ask-again loop of both kinds of field.
+template <class T, class Field, class Fault, class Shown>
+void EditUntil(Console& console, const Field& field, T& value, int messageRow, const Fault& fault,
+               OnRefusal onRefusal, const Shown& shown) {
+  for (;;) {
+    const T before = value;
+    EditField(console, field, value);
+    const std::string refusal = fault(value);
+    if (refusal.empty()) return;
+    ShowMessage(console, messageRow, refusal);
+    if (onRefusal == OnRefusal::kKeep) continue;
+    value = before;
+    const int width = field.writeWidth == kNoRewrite ? 0 : field.writeWidth;
+    console.GotoXY(field.column, field.row);
+    console.Write(shown(value, width));
+    if (field.after == After::Blank) {
+      console.Write(" ");
+    } else {
+      console.ClrEol();
+    }
+  }
+}
+
+}  // namespace
+
+void EditIntegerUntil(Console& console, const IntegerField& field, int& n, int messageRow,
+                      const IntegerFault& fault, OnRefusal onRefusal) {
+  EditUntil(console, field, n, messageRow, fault, onRefusal, [](int v, int width) { return FormatInt(v, width); });
+}
+
+void EditRealUntil(Console& console, const RealField& field, Real& v, int messageRow, const RealFault& fault,
+                   OnRefusal onRefusal) {
+  EditUntil(console, field, v, messageRow, fault, onRefusal, [&field](Real x, int width) {
+    return field.decimals >= 0 ? FormatFixed(x, width, field.decimals) : FormatReal(x, width);
+  });
 }
 
 void ShowMessage(Console& console, int row, std::string_view message) {

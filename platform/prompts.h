@@ -4,6 +4,7 @@
 // its field first; when the user does not accept the data each field is
 // edited in place, and Enter on an empty line keeps the value.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,44 @@ void EditRealField(Console& console, int column, int row, Real& v, int blankWidt
                    After after);
 void EditIntegerField(Console& console, int column, int row, int& n, int blankWidth, int writeWidth,
                       After after);
+
+// A field as the edits above take it. A real is rewritten in exponent form,
+// or with `decimals` >= 0 in fixed form; an integer may be adjusted (made
+// non-negative, say) before it is rewritten.
+struct RealField {
+  int column, row;
+  int blankWidth = kClearToEndOfLine;
+  int writeWidth = kNoRewrite;
+  After after = After::Nothing;
+  int decimals = -1;
+};
+struct IntegerField {
+  int column, row;
+  int blankWidth = kClearToEndOfLine;
+  int writeWidth = kNoRewrite;
+  After after = After::Nothing;
+  int (*adjust)(int) = nullptr;
+};
+void EditRealField(Console& console, const RealField& field, Real& v);
+void EditIntegerField(Console& console, const IntegerField& field, int& n);
+
+// What a refused entry leaves in its field.
+enum class OnRefusal {
+  kRestore,  // the value held before the edit, rewritten in the field's form
+  kKeep,     // the refused value, which the next edit replaces
+};
+
+// Refuse and ask again: the field is edited until `fault` of its value is an
+// empty text. Each refusal shows the fault on `messageRow` (ShowMessage), then
+// acts as `onRefusal` says; a restored value is written at the field in its
+// width (at least its digits, exponent form for reals), followed by a blank
+// for After::Blank and otherwise by clearing the rest of the line.
+using IntegerFault = std::function<std::string(int)>;
+using RealFault = std::function<std::string(Real)>;
+void EditIntegerUntil(Console& console, const IntegerField& field, int& n, int messageRow,
+                      const IntegerFault& fault, OnRefusal onRefusal = OnRefusal::kRestore);
+void EditRealUntil(Console& console, const RealField& field, Real& v, int messageRow, const RealFault& fault,
+                   OnRefusal onRefusal = OnRefusal::kRestore);
 
 // A short upper-case message on `row` with a request for a key, which is then
 // read; the row is cleared afterwards.

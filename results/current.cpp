@@ -8,8 +8,6 @@
 namespace kov {
 namespace {
 
-const Real kDegree = 0.01745329252;
-
 std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
 // " pppp   re im magnitude phase": 79 characters. Leaves the magnitude and
@@ -28,9 +26,9 @@ std::string CurrentRow(ProblemState& s, int p) {
 Real CurrentPhase(const Complex& current) {
   if (!(current.re == Real(0))) {
     const Real sign = Real(SignOf(current.re));
-    return (ArcTan(current.im / current.re) - (sign - 1) * Pi() / 2) / kDegree;
+    return (ArcTan(current.im / current.re) - (sign - 1) * Pi() / 2) / Real(kDegree);
   }
-  return (Real(SignOf(current.im)) * (Pi() / 2)) / kDegree;
+  return (Real(SignOf(current.im)) * (Pi() / 2)) / Real(kDegree);
 }
 
 void ShowCurrentTable(Context& ctx) {
@@ -88,7 +86,7 @@ CurrentPlotPoints CollectCurrentPlot(const ProblemState& s) {
   // Records pulse q for the end that `code` joins: the same-numbered end for
   // a negative code (sameEnd), else the other one.
   auto record = [&](int code, std::vector<int>& sameEnd, std::vector<int>& otherEnd) {
-    const int c = code < 0 ? -code : code;
+    const int c = WireOfCode(code);
     if (c < 1 || c > wires) return;  // a code naming no wire of the geometry
     (code < 0 ? sameEnd : otherEnd)[static_cast<std::size_t>(c)] = q;
   };

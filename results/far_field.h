@@ -32,6 +32,10 @@ struct RadiationSum {
 inline constexpr double kPatternFloor = 1e-30;
 inline constexpr double kNoPatternDb = -999;
 
+// The dB value of a linear value: 10 log10 as 4.343 ln, kNoPatternDb at or
+// below kPatternFloor.
+Real Decibels(Real value);
+
 struct FarFieldValue {
   Real horizontal{};  // linear, normalised
   Real vertical{};

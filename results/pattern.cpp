@@ -36,8 +36,6 @@ void EditCount(Console& c, int row, int& count, int limit) {
   c.ClrEol();
 }
 
-Real Decibels(Real maximum) { return 4.343 * Ln(maximum); }
-
 }  // namespace
 
 void ChoosePattern(Context& ctx) {
@@ -48,8 +46,7 @@ void ChoosePattern(Context& ctx) {
   c.WriteLn(Blanks(28) + "**** Choose Pattern ****");
   c.WriteLn(Blanks(25) + "(Plot is versus zenith angle.)");
   c.WriteLn();
-  c.WriteLn(std::string(kBuild.compact ? "ZENITH ANGLE : INITIAL INCREMENT NUMBER (<181) > "
-                                       : "ZENITH ANGLE : INITIAL INCREMENT NUMBER (<361) > ") +
+  c.WriteLn("ZENITH ANGLE : INITIAL INCREMENT NUMBER (<" + FormatInt(kBuild.zenithLimit) + ") > " +
             Settings(s.zenithStart, s.zenithStep, s.zenithCount));
   c.WriteLn();
   c.Write("AZIMUTH ANGLE: INITIAL INCREMENT NUMBER        > " + Settings(s.azimuthStart, s.azimuthStep, s.azimuthCount));
@@ -133,18 +130,11 @@ void PlotPattern(Context& ctx) {
     if (s.resultTable[n].first > maxH) maxH = s.resultTable[n].first;
     if (s.resultTable[n].second > maxV) maxV = s.resultTable[n].second;
   }
-  Real dbH = kNoPatternDb;
-  Real dbV = kNoPatternDb;
-  if (maxH > Real(kPatternFloor)) {
-    dbH = Decibels(maxH);
-  } else {
-    maxH = 1;
-  }
-  if (maxV > Real(kPatternFloor)) {
-    dbV = Decibels(maxV);
-  } else {
-    maxV = 1;
-  }
+  // A curve without a value above the floor is drawn on the scale of 1.
+  const Real dbH = Decibels(maxH);
+  const Real dbV = Decibels(maxV);
+  if (!(maxH > Real(kPatternFloor))) maxH = 1;
+  if (!(maxV > Real(kPatternFloor))) maxV = 1;
   Graphics& g = ctx.graphics;
   g.RegisterBGIdriver();
   g.InitGraph(1, 4, "");

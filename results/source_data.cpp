@@ -35,7 +35,7 @@ SourceData ComputeSourceData(const ProblemState& s) {
     for (int k = 1; k <= s.sourceCount; ++k) {
       SourceDataLine line;
       const int p = s.sourcePulse[k];
-      const Real f = IsGroundPulse(s, p) ? Real(2) : Real(1);
+      const Real f = GroundFactor(s, p);
       const Complex& v = s.excitation[p];
       const Complex& i = s.current[p];
       const Real power = ((v.im * i.im + v.re * i.re) / 2) / f;

@@ -114,9 +114,9 @@ class MatrixFill {
     const int centre = j + 2 * (w1 > w2 ? w1 : w2) - 1;
     const bool ground = c1 == -c2;
     const Real imageSign = Real(3 - 2 * pass);
-    const kernel::Point3 before = kernel::PointAt(s_, centre - 1);
-    const kernel::Point3 at = kernel::PointAt(s_, centre);
-    const kernel::Point3 after = kernel::PointAt(s_, centre + 1);
+    const kernel::Point3 before = GeometryPoint(s_, centre - 1);
+    const kernel::Point3 at = GeometryPoint(s_, centre);
+    const kernel::Point3 after = GeometryPoint(s_, centre + 1);
     ColumnIntervals& c = columns_[static_cast<std::size_t>(2 * j + pass - 1)];
     auto set = [&](kernel::SourceInterval& v, const kernel::Point3& p1, const kernel::Point3& p2, int w, int ck,
                    Real span) {
@@ -152,9 +152,9 @@ class MatrixFill {
     lx_ = sm * s_.wireSegmentLength[wm] * s_.wireCosX[wm] + sp * s_.wireSegmentLength[wp] * s_.wireCosX[wp];
     ly_ = sm * s_.wireSegmentLength[wm] * s_.wireCosY[wm] + sp * s_.wireSegmentLength[wp] * s_.wireCosY[wp];
     lz_ = zm * s_.wireSegmentLength[wm] * s_.wireCosZ[wm] + zp * s_.wireSegmentLength[wp] * s_.wireCosZ[wp];
-    const kernel::Point3 before = kernel::PointAt(s_, centreI_ - 1);
-    const kernel::Point3 at = kernel::PointAt(s_, centreI_);
-    const kernel::Point3 after = kernel::PointAt(s_, centreI_ + 1);
+    const kernel::Point3 before = GeometryPoint(s_, centreI_ - 1);
+    const kernel::Point3 at = GeometryPoint(s_, centreI_);
+    const kernel::Point3 after = GeometryPoint(s_, centreI_ + 1);
     observeCentre_ = at;
     observePlus_ = kernel::Midpoint(after, at, k_);
     observeMinus_ = kernel::Midpoint(at, before, k_);
@@ -533,7 +533,7 @@ int FillImpedanceMatrix(ProblemState& s, ProgressLine& progress, const FillOptio
   for (int k = 1; k <= s.loadCount; ++k) {
     const int j = s.loadPulse[k];
     if (j < 1 || j > n) continue;  // names no matrix row; the loads dialogue refuses it
-    const Real f = IsGroundPulse(s, j) ? Real(2) : Real(1);
+    const Real f = GroundFactor(s, j);
     Complex& element = s.matrixRow(j, j);
     element.re = element.re + f * s.loadImpedance[k].im / s.impedanceScale;
     element.im = element.im - f * s.loadImpedance[k].re / s.impedanceScale;

@@ -35,7 +35,6 @@ void CountSample(const KernelGeometry& g, Real s) {
 }  // namespace kernel
 
 using kernel::Consts;
-using kernel::Point3;
 
 const EllipticCoefficients& Elliptic() {
   static const EllipticCoefficients table{1.38629436, 0.09666344, 0.03590092, 0.03742563713, 0.01451196,
@@ -47,7 +46,7 @@ void SetKernelProbe(KernelProbe* probe) { kernel::gProbe = probe; }
 
 namespace {
 
-Point3 IndexedPoint(const ProblemState& s, long index) { return kernel::PointAt(s, static_cast<int>(index)); }
+Point3 IndexedPoint(const ProblemState& s, long index) { return GeometryPoint(s, static_cast<int>(index)); }
 
 Point3 IndexedMidpoint(const ProblemState& s, long first, long second) {
   return kernel::Midpoint(IndexedPoint(s, first), IndexedPoint(s, second), Consts());

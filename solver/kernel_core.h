@@ -37,11 +37,7 @@ struct ConstantsOf<double> {
 using Constants = ConstantsOf<Real>;
 const Constants& Consts();
 
-struct Point3 {
-  Real x, y, z;
-};
-
-inline Point3 PointAt(const ProblemState& s, int i) { return {s.pointX[i], s.pointY[i], s.pointZ[i]}; }
+using kov::Point3;
 
 inline Point3 Midpoint(const Point3& p, const Point3& q, const Constants& k) {
   return {(p.x + q.x) / k.two, (p.y + q.y) / k.two, (p.z + q.z) / k.two};

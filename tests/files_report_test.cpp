@@ -156,7 +156,7 @@ TEST(Report, GroundedWireWithALoadAndASourceOnTheGroundPulse) {
   test::TestContext t;
   ProblemState& s = t.s();
   // A quarter-wave wire grounded at end 1: pulse 1 sits on the ground (codes -1, 1).
-  test::SetGeometry(s, {{0, 0, 0, 0, 0, 0.25, 4, 0.001, -1, 1}}, 2);
+  test::SetStoredGeometry(s, {{0, 0, 0, 0, 0, 0.25, 4, 0.001, -1, 1}}, 2);
   ASSERT_TRUE(IsGroundPulse(s, 1));
   s.loadCount = 1;
   s.loadPulse[1] = 2;

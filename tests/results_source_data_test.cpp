@@ -5,16 +5,16 @@
 #include "fixture.h"
 #include "platform/format.h"
 #include "results/source_data.h"
-#include "results_geometry.h"
+#include "geometry_fixture.h"
 
 namespace kov {
 namespace {
 
-using test::SetGeometry;
+using test::SetTypedGeometry;
 
 double D(Real x) { return ToDouble(x); }
 
-std::string Row80(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+using test::Row80;
 std::string Pair(double re, double im) { return "(" + RealToText(re, 12) + " + J " + RealToText(im, 12) + ")"; }
 const std::string k12(12, ' ');
 
@@ -23,7 +23,7 @@ const std::string k12(12, ' ');
 TEST(SourceData, VoltageSourceOnAGroundPulse) {
   test::TestContext t;
   ProblemState& s = t.s();
-  SetGeometry(s, {{0, 0, 0, 0, 0, 0.25, 4, 0}});
+  SetTypedGeometry(s, {{0, 0, 0, 0, 0, 0.25, 4, 0}});
   ASSERT_TRUE(IsGroundPulse(s, 1));
   s.sourceCount = 1;
   s.sourcePulse[1] = 1;
