@@ -310,7 +310,7 @@ Load LoadFile(const std::string& path, std::string& text) {
 
 std::string DataFileText(const ProblemState& s) {
   const int wide = kBuild.dataRealWidth;
-  std::string out = Join({FormatInt(s.wireCount, 3), FormatInt(s.pulseCount, 3), FormatInt(s.lastListedPoint, 4)});
+  std::string out = Join({FormatInt(s.wireCount, 3), FormatInt(s.pulseCount, 3), FormatInt(s.dialogue.lastListedPoint, 4)});
   for (int w = 1; w <= s.wireCount; ++w) {
     out += Join({FormatInt(s.wireSegments[w], 3), FormatReal(s.wireRadius[w], 14),
                  FormatInt(s.wireEnd1Connection[w], 14), FormatInt(s.wireEnd2Connection[w], 14)});

@@ -198,10 +198,10 @@ void WriteReport(Context& ctx) {
   }
   WriteSourceData(s, r);
 
-  s.answerKey = PrintoutQuestion(c, "CURRENT PRINTOUT  (Y/N) > N");
-  if (s.answerKey == 'Y' || s.answerKey == 'y') WriteCurrentTable(s, r);
-  s.answerKey = PrintoutQuestion(c, "PATTERN PRINTOUT  (Y/N) > N");
-  if (s.answerKey == 'Y' || s.answerKey == 'y') WriteRadiationPattern(s, r);
+  s.dialogue.answerKey = PrintoutQuestion(c, "CURRENT PRINTOUT  (Y/N) > N");
+  if (s.dialogue.answerKey == 'Y' || s.dialogue.answerKey == 'y') WriteCurrentTable(s, r);
+  s.dialogue.answerKey = PrintoutQuestion(c, "PATTERN PRINTOUT  (Y/N) > N");
+  if (s.dialogue.answerKey == 'Y' || s.dialogue.answerKey == 'y') WriteRadiationPattern(s, r);
   r.FormFeed();
   r.EndLine();
 

@@ -62,7 +62,7 @@ void ShowTitle(Context& ctx) {
   c.GotoXY(1, 23);
   c.Write("Press any key to continue");
   c.WaitKey();
-  ctx.state.lastKey = static_cast<char>(c.ReadAnswerKey());
+  ctx.state.dialogue.lastKey = static_cast<char>(c.ReadAnswerKey());
 }
 
 char MainMenu(Context& ctx) {
@@ -164,9 +164,9 @@ void RunCommand(Context& ctx, char command) {
 
 void RunMainLoop(Context& ctx) {
   for (;;) {
-    RunCommand(ctx, ctx.state.menuChoice);
-    ctx.state.menuChoice = MainMenu(ctx);
-    if (ctx.state.menuChoice == 'Q') break;
+    RunCommand(ctx, ctx.state.dialogue.menuChoice);
+    ctx.state.dialogue.menuChoice = MainMenu(ctx);
+    if (ctx.state.dialogue.menuChoice == 'Q') break;
   }
 }
 

@@ -92,10 +92,10 @@ bool AskWire(Context& ctx) {
   Console& c = ctx.console;
   c.GotoXY(1, kQuestionRow);
   c.Write("IS THIS DATA CORRECT?  (Y/N) > Y");
-  ctx.state.lastKey = static_cast<char>(c.ReadAnswerKey());
+  ctx.state.dialogue.lastKey = static_cast<char>(c.ReadAnswerKey());
   c.GotoXY(1, kQuestionRow);
   c.ClrEol();
-  return ctx.state.lastKey == 'N' || ctx.state.lastKey == 'n';
+  return ctx.state.dialogue.lastKey == 'N' || ctx.state.dialogue.lastKey == 'n';
 }
 
 void EditSegments(Context& ctx, const WireEdit& w) {
@@ -206,7 +206,7 @@ void GeometryEntry(Context& ctx, DataFileDialogue readDataFile) {
   c.Write("ANTENNA GEOMETRY:  Input Data or File? (I/F)   I");
   c.GotoXY(c.WhereX() - 1, c.WhereY());
   const int key = c.ReadAnswerKey();
-  s.lastKey = static_cast<char>(key);
+  s.dialogue.lastKey = static_cast<char>(key);
   // Enter and the other control keys would move the cursor, not replace the I.
   if (key >= 32) c.Write(std::string(1, static_cast<char>(key)));
   c.GotoXY(1, 7);
@@ -243,11 +243,11 @@ void GeometryListing(Context& ctx) {
   c.WriteLn(std::string(6, ' ') + "X" + std::string(12, ' ') + "Y" + std::string(12, ' ') + "Z" +
             std::string(10, ' ') + "RADIUS" + std::string(4, ' ') + "END1 END2  NO.");
   c.WriteLn();
-  s.lastListedPoint = -1;
+  s.dialogue.lastListedPoint = -1;
   for (int p = 1; p <= s.pulseCount; ++p) {
     const int w = OwnWire(s, p);
     const int centre = CentrePoint(s, p);
-    s.lastListedPoint = centre;
+    s.dialogue.lastListedPoint = centre;
     c.WriteLn(FormatReal(s.pointX[centre], 12) + " " + FormatReal(s.pointY[centre], 12) + " " +
               FormatReal(s.pointZ[centre], 12) + " " + FormatReal(s.wireRadius[w], 12) + "  " +
               FormatInt(ListCode(s.pulseWireMinus[p], s.pulseWirePlus[p]), 3) + "  " +
@@ -262,8 +262,8 @@ void GeometryLoop(Context& ctx, DataFileDialogue readDataFile) {
     GeometryListing(ctx);
     ctx.console.WriteLn();
     ctx.console.Write("THIS GEOMETRY OK?  (Y/N) > Y");
-    s.lastKey = static_cast<char>(ctx.console.ReadAnswerKey());
-    if (s.lastKey != 'N' && s.lastKey != 'n') break;
+    s.dialogue.lastKey = static_cast<char>(ctx.console.ReadAnswerKey());
+    if (s.dialogue.lastKey != 'N' && s.dialogue.lastKey != 'n') break;
   }
   s.matrixFactored = false;
   s.currentsSolved = false;

@@ -37,7 +37,7 @@ void InitialiseProblem(ProblemState& s, int maxPulses) {
   }
   s.sourcePulse[1] = 4;
   s.sourceMagnitude[1] = 1.0;
-  s.menuChoice = 'G';
+  s.dialogue.menuChoice = 'G';
   s.matrixFactored = false;
   s.currentsSolved = false;
 }

@@ -112,14 +112,22 @@ struct ProblemState {
   Real normalisingPower{};
   Array1<ResultPair, kResultTableSize> resultTable;
 
-  // Menu and dialogue state.
-  char menuChoice = 'G';
-  char lastKey = 0;
-  char answerKey = 0;
-  int lastListedPoint = 0;
+  // What the solve has done: the matrix factored for the present geometry,
+  // frequency, environment and loads; the currents solved for the present
+  // excitation as well.
   bool matrixFactored = false;
   bool currentsSolved = false;
   int maxPulses = 0;
+
+  // The menu's and dialogues' own state: the pending command, the keys that
+  // answered the last questions, the last geometry point listed.
+  struct DialogueState {
+    char menuChoice = 'G';
+    char lastKey = 0;
+    char answerKey = 0;
+    int lastListedPoint = 0;
+  };
+  DialogueState dialogue;
 
   // Files.
   std::string directoryPrefix;

@@ -85,8 +85,8 @@ void ShowPattern(Context& ctx) {
     c.WriteLn();
     c.Write("PATTERN PLOT      (Y/N) > Y");
     c.GotoXY(c.WhereX() - 1, c.WhereY());
-    s.answerKey = UpperKey(c.ReadAnswerKey());
-    if (s.answerKey != 'N') PlotPattern(ctx);
+    s.dialogue.answerKey = UpperKey(c.ReadAnswerKey());
+    if (s.dialogue.answerKey != 'N') PlotPattern(ctx);
     s.azimuthAngle += s.azimuthStep;
   }
   c.ClrScr();

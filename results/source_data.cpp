@@ -106,10 +106,10 @@ void ShowSourceData(Context& ctx) {
   c.WriteLn(Blanks(12) + " POWER     = " + RealToText(data.totalPower, 12) + " Watts");
 
   c.WriteLn();
-  s.answerKey = AskKey(c, "CURRENT PRINTOUT  (Y/N) > N");
-  if (s.answerKey == 'Y') ShowCurrentTable(ctx);
-  s.answerKey = AskKey(c, "CURRENT PLOT      (Y/N) > Y");
-  if (s.answerKey != 'N') PlotCurrent(ctx);
+  s.dialogue.answerKey = AskKey(c, "CURRENT PRINTOUT  (Y/N) > N");
+  if (s.dialogue.answerKey == 'Y') ShowCurrentTable(ctx);
+  s.dialogue.answerKey = AskKey(c, "CURRENT PLOT      (Y/N) > Y");
+  if (s.dialogue.answerKey != 'N') PlotCurrent(ctx);
 }
 
 }  // namespace kov

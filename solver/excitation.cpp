@@ -236,8 +236,8 @@ void DefineExcitation(Context& ctx) {
   c.GotoXY(26, 16);
   c.Write("Your Choice:  " + std::string(1, s.sourceKind));
   c.GotoXY(40, 16);
-  s.lastKey = UpperKey(c.ReadAnswerKey());
-  if (s.lastKey == 'A' || s.lastKey == 'P') s.sourceKind = s.lastKey;
+  s.dialogue.lastKey = UpperKey(c.ReadAnswerKey());
+  if (s.dialogue.lastKey == 'A' || s.dialogue.lastKey == 'P') s.sourceKind = s.dialogue.lastKey;
   if (s.sourceKind == 'P') {
     PlaneWave(ctx);
   } else {

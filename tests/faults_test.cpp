@@ -31,7 +31,7 @@ const std::string kDefaultGeometryKeys = "I\r\r\r\r\r\r\r\r";
 // Runs the main loop from `first` with `keys` and a final Q; true when every
 // key was used and the loop ended at Q.
 bool RunSession(test::TestContext& t, char first, const std::string& keys) {
-  t.s().menuChoice = first;
+  t.s().dialogue.menuChoice = first;
   t.console.Type(keys).Type("q");
   try {
     RunMainLoop(t.ctx);
@@ -39,7 +39,7 @@ bool RunSession(test::TestContext& t, char first, const std::string& keys) {
     ADD_FAILURE() << "the session asked for more keys";
     return false;
   }
-  return t.console.KeysLeft() == 0 && t.s().menuChoice == 'Q';
+  return t.console.KeysLeft() == 0 && t.s().dialogue.menuChoice == 'Q';
 }
 
 // A file system of the test's own, mounted at a folder inside a TempFolder

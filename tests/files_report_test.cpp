@@ -300,7 +300,7 @@ TEST(Report, PrintoutsAppendTheCurrentAndPatternTables) {
   const std::string power = B(12) + " POWER     = " + R(0.004, 12) + " Watts\r\n";
   ASSERT_NE(text.find(power), std::string::npos);
   EXPECT_EQ(text.substr(text.find(power) + power.size()), tables.Text() + "\f\r\n");
-  EXPECT_EQ(s.answerKey, 'Y');
+  EXPECT_EQ(s.dialogue.answerKey, 'Y');
 }
 
 TEST(Report, AnEmptyNameWritesNothingAndAnyOtherMenuKeyStillListsTheFolder) {

@@ -50,7 +50,7 @@ TEST(ProblemState, StartUpValuesAreTheDefaultProblem) {
   EXPECT_EQ(s.sourcePulse[1], 4);
   EXPECT_EQ(ToDouble(s.sourceMagnitude[1]), 1.0);
   EXPECT_EQ(s.sourcePulse[2], 1);
-  EXPECT_EQ(s.menuChoice, 'G');
+  EXPECT_EQ(s.dialogue.menuChoice, 'G');
   EXPECT_EQ(s.zenithCount, 37);
   EXPECT_EQ(s.matrixRow.Rows(), kBuild.compact ? 50 : 160);  // the fixture sizes as for 160 pulses
   EXPECT_FALSE(s.matrixFactored);

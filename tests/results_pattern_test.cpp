@@ -190,7 +190,7 @@ TEST(PatternTable, ScreenTableAndPlotQuestionPerCut) {
     EXPECT_DOUBLE_EQ(Field(row(r), 0), zenith) << r;
     EXPECT_EQ(Field(row(r), 2), -999) << r;
   }
-  EXPECT_EQ(s.answerKey, '\r');
+  EXPECT_EQ(s.dialogue.answerKey, '\r');
   EXPECT_DOUBLE_EQ(D(s.azimuthAngle), 60);
   // The command ends on a clear screen.
   EXPECT_EQ(t.console.ScreenText().find_first_not_of(" \n"), std::string::npos);

@@ -94,7 +94,7 @@ TEST(SourceData, PlaneWaveWithLoads) {
   EXPECT_EQ(c.RowText(19), Row80(k12 + " POWER     = " + RealToText(0.25, 12) + " Watts"));
   EXPECT_EQ(c.RowText(21), Row80("CURRENT PRINTOUT  (Y/N) > N"));
   EXPECT_EQ(c.RowText(22), Row80("CURRENT PLOT      (Y/N) > N"));
-  EXPECT_EQ(s.answerKey, 'N');
+  EXPECT_EQ(s.dialogue.answerKey, 'N');
   EXPECT_EQ(c.GraphicsSessions(), 0);
   EXPECT_EQ(D(s.normalisingPower), 3);
 }

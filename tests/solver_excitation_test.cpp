@@ -47,7 +47,7 @@ TEST_F(SolverExcitation, SourceMenuScreen) {
   EXPECT_TRUE(Shown(t.console, 26, 11, "Source at antenna nodes:   A"));
   EXPECT_TRUE(Shown(t.console, 26, 13, "Source is a plane wave:    P"));
   EXPECT_TRUE(Shown(t.console, 26, 16, "Your Choice:  A"));
-  EXPECT_EQ(s.lastKey, 'A');
+  EXPECT_EQ(s.dialogue.lastKey, 'A');
 }
 
 TEST_F(SolverExcitation, MenuKeyChoosesTheKindOrKeepsIt) {
