@@ -4,6 +4,7 @@
 // in order and says what happened.
 
 #include "model/problem_state.h"
+#include "solver/kernel.h"
 #include "platform/progress.h"
 
 namespace kov {
@@ -27,6 +28,9 @@ struct FillOptions {
   // indices of its KernelContext instead of the points the fill prepares
   // once per row and column; the matrix must come out the same to the digit.
   bool throughKernelContexts = false;
+  // Benchmarks: counts the kernel work of the fill (element by element, the
+  // same numbers).
+  KernelProbe* probe = nullptr;
 };
 int FillImpedanceMatrix(ProblemState& s, ProgressLine& progress, const FillOptions& options);
 

@@ -44,9 +44,7 @@ TEST(SolverKernel, DistantIntervalIsOneSampleAtItsMiddle) {
   const KernelContext k = Context(14, 2, 2.5, 1, 2, 1, 0.001);
   EXPECT_EQ(ToDouble(PrepareKernel(s, k).lambda), 0.0);
   KernelProbe probe;
-  SetKernelProbe(&probe);
-  const Complex psi = KernelIntegral(s, k);
-  SetKernelProbe(nullptr);
+  const Complex psi = KernelIntegral(s, k, &probe);
   EXPECT_EQ(probe.samples, 1);
   const double dz = 0.25 - 0.078125;
   const double r = std::sqrt(100 + dz * dz + 2e-6);
@@ -104,9 +102,7 @@ TEST(SolverKernel, SampleOnTheObservationPointStaysFiniteAndContinuous) {
   ASSERT_NE(ToDouble(g.lambda), 0.0);  // the exact kernel is in force
   KernelProbe probe;
   probe.record = true;
-  SetKernelProbe(&probe);
-  const Complex psi = KernelIntegral(s, k);
-  SetKernelProbe(nullptr);
+  const Complex psi = KernelIntegral(s, k, &probe);
   ASSERT_EQ(probe.sampleList.size(), 1u);
   EXPECT_EQ(ToDouble(probe.sampleList[0].s), 0.25);
   EXPECT_TRUE(Finite(psi)) << ToStd(psi);
