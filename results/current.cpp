@@ -13,15 +13,18 @@ std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' ')
 // " pppp   re im magnitude phase": 79 characters. Leaves the magnitude and
 // phase in resultTable[p].
 std::string CurrentRow(ProblemState& s, int p) {
-  const Complex& i = s.current[p];
-  const Real magnitude = ComplexMagnitude(i);
-  const Real phase = CurrentPhase(i);
-  s.resultTable[p] = ResultPair{magnitude, phase};
-  return " " + FormatInt(p, 4) + "   " + RealToText(i.re, 17) + " " + RealToText(i.im, 17) + " " +
-         RealToText(magnitude, 17) + " " + RealToText(phase, 17);
+  const CurrentTableRow row = CurrentTableRowOf(s, p);
+  s.resultTable[p] = ResultPair{row.magnitude, row.phase};
+  return " " + FormatInt(p, 4) + "   " + RealToText(row.current.re, 17) + " " + RealToText(row.current.im, 17) +
+         " " + RealToText(row.magnitude, 17) + " " + RealToText(row.phase, 17);
 }
 
 }  // namespace
+
+CurrentTableRow CurrentTableRowOf(const ProblemState& s, int p) {
+  const Complex& i = s.current[p];
+  return {p, i, ComplexMagnitude(i), CurrentPhase(i)};
+}
 
 Real CurrentPhase(const Complex& current) {
   if (!(current.re == Real(0))) {

@@ -85,6 +85,12 @@ RadiationSum RadiationSumAt(const ProblemState& s, const Direction& d) {
 }
 
 FarFieldValue FarFieldAt(ProblemState& s, Real zenithAngle, const AzimuthTrig& azimuth, int n) {
+  const FarFieldValue v = FarFieldOf(s, zenithAngle, azimuth);
+  s.resultTable[n] = ResultPair{v.horizontal, v.vertical};
+  return v;
+}
+
+FarFieldValue FarFieldOf(const ProblemState& s, Real zenithAngle, const AzimuthTrig& azimuth) {
   const Direction d = DirectionOf(zenithAngle, azimuth);
   const RadiationSum a = RadiationSumAt(s, d);
   Complex vertical;
@@ -96,7 +102,6 @@ FarFieldValue FarFieldAt(ProblemState& s, Real zenithAngle, const AzimuthTrig& a
   FarFieldValue v;
   v.horizontal = Real(kPowerFactor) * ((horizontal.re * horizontal.re + horizontal.im * horizontal.im) / s.normalisingPower);
   v.vertical = Real(kPowerFactor) * ((vertical.re * vertical.re + vertical.im * vertical.im) / s.normalisingPower);
-  s.resultTable[n] = ResultPair{v.horizontal, v.vertical};
   v.horizontalDb = Decibels(v.horizontal);
   v.verticalDb = Decibels(v.vertical);
   return v;

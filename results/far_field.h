@@ -50,9 +50,11 @@ void AddPulseRadiation(const ProblemState& s, const Direction& d, int p, int ima
 // The radiation sum of every pulse, with the image pass over a ground plane.
 RadiationSum RadiationSumAt(const ProblemState& s, const Direction& d);
 
-// The two components at zenith angle zenithAngle (degrees) of the cut, stored
-// as resultTable[n] (horizontal first) for the pattern plot. normalisingPower
-// must not be zero: the callers show their message instead.
+// The two components at zenith angle zenithAngle (degrees) of the cut, as
+// plain data. normalisingPower must not be zero: the callers show their
+// message instead.
+FarFieldValue FarFieldOf(const ProblemState& s, Real zenithAngle, const AzimuthTrig& azimuth);
+// The same, stored as resultTable[n] (horizontal first) for the pattern plot.
 FarFieldValue FarFieldAt(ProblemState& s, Real zenithAngle, const AzimuthTrig& azimuth, int n);
 
 // A pattern needs a normalising power to divide by.

@@ -187,6 +187,26 @@ TEST(DataFile, NumbersMissingAtTheEndReadAsZero) {
   EXPECT_EQ(ReadDataText("1 7 8\r\n8 0.001 1 1\r\n0 0 0\r\n", t.s()), "LINE 4: FREQUENCY MUST BE ABOVE 0");
 }
 
+// Read from a path without a console: the finding comes back as data.
+TEST(DataFile, ReadFromAPathGivesItsFindingAsData) {
+  test::TempFolder folder;
+  test::TestContext t;
+  test::WriteWhole(folder / "good.dat", DataFileText(t.s()));
+  test::WriteWhole(folder / "bad.dat", "1 7 8\r\n8 0.001 1 1\r\n0 0 0 0 0 0.5\r\n-3\r\n");
+  t.s().frequencyMHz = 10;
+  const DataFileFinding bad = ReadDataFileAt(folder / "bad.dat", t.s());
+  EXPECT_EQ(bad.outcome, DataFileOutcome::kFault);
+  EXPECT_EQ(bad.line, 4);
+  EXPECT_EQ(bad.message, "FREQUENCY MUST BE ABOVE 0");
+  EXPECT_EQ(bad.Text(), "LINE 4: FREQUENCY MUST BE ABOVE 0");
+  EXPECT_EQ(ReadDataFileAt(folder / "missing.dat", t.s()).outcome, DataFileOutcome::kCannotOpen);
+  EXPECT_EQ(ReadDataFileAt(folder.Path(), t.s()).outcome, DataFileOutcome::kCannotOpen);  // a folder
+  EXPECT_EQ(t.s().frequencyMHz, Real(10));  // nothing read
+  const DataFileFinding good = ReadDataFileAt(folder / "good.dat", t.s());
+  EXPECT_TRUE(good.Read()) << good.Text();
+  EXPECT_EQ(t.s().frequencyMHz, Real(kLightSpeed));
+}
+
 TEST(DataFile, AFaultyFileNamesTheFaultAndItsLineAndChangesNothing) {
   const std::string cap = std::to_string(kCapacity);
   const std::string wireLimit = std::to_string(kBuild.compact ? 50 : 160);
