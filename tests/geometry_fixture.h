@@ -21,6 +21,18 @@ inline constexpr double kPi = 3.14159265358979323846;
 // Free-space wave impedance, ohms (mu0 c).
 inline constexpr double kEta = 376.730313668;
 
+// Wire i's ends and segments from either form below.
+template <class Wire>
+void SetEndsAndSegments(ProblemState& s, int i, const Wire& w) {
+  s.wireX1[i] = w.x1;
+  s.wireY1[i] = w.y1;
+  s.wireZ1[i] = w.z1;
+  s.wireX2[i] = w.x2;
+  s.wireY2[i] = w.y2;
+  s.wireZ2[i] = w.z2;
+  s.wireSegments[i] = w.segments;
+}
+
 struct WireWithStoredCodes {
   double x1, y1, z1, x2, y2, z2;
   int segments;
@@ -33,13 +45,7 @@ inline void SetStoredGeometry(ProblemState& s, std::initializer_list<WireWithSto
   int i = 0;
   for (const WireWithStoredCodes& w : wires) {
     ++i;
-    s.wireX1[i] = w.x1;
-    s.wireY1[i] = w.y1;
-    s.wireZ1[i] = w.z1;
-    s.wireX2[i] = w.x2;
-    s.wireY2[i] = w.y2;
-    s.wireZ2[i] = w.z2;
-    s.wireSegments[i] = w.segments;
+    SetEndsAndSegments(s, i, w);
     s.wireRadius[i] = w.radius;
     s.wireEnd1Connection[i] = w.end1;
     s.wireEnd2Connection[i] = w.end2;
@@ -65,13 +71,7 @@ inline void SetTypedGeometry(ProblemState& s, std::initializer_list<WireWithType
   int i = 0;
   for (const WireWithTypedCodes& w : wires) {
     ++i;
-    s.wireX1[i] = w.x1;
-    s.wireY1[i] = w.y1;
-    s.wireZ1[i] = w.z1;
-    s.wireX2[i] = w.x2;
-    s.wireY2[i] = w.y2;
-    s.wireZ2[i] = w.z2;
-    s.wireSegments[i] = w.segments;
+    SetEndsAndSegments(s, i, w);
     s.wireRadius[i] = 0.001;
     s.wireEnd1Connection[i] = StoredConnectionCode(s, i, 1, w.end1 < 0 ? i : w.end1);
     s.wireEnd2Connection[i] = StoredConnectionCode(s, i, 2, w.end2 < 0 ? i : w.end2);
