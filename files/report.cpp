@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "platform/report_writer.h"
 #include "files/staged_file.h"
-#include "platform/prompts.h"
 #include "platform/dir_search.h"
 #include "platform/format.h"
+#include "platform/prompts.h"
+#include "platform/report_writer.h"
 #include "results/current.h"
 #include "results/pattern.h"
 #include "results/source_data.h"

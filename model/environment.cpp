@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/prompts.h"
 #include "platform/format.h"
+#include "platform/prompts.h"
 
 namespace kov {
 namespace {

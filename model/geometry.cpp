@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/prompts.h"
 #include "model/geometry.h"
 #include "platform/format.h"
+#include "platform/prompts.h"
 
 namespace kov {
 namespace {

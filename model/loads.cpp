@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/prompts.h"
 #include "platform/format.h"
+#include "platform/prompts.h"
 
 namespace kov {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/report_writer.h"
 #include "model/context.h"
+#include "platform/report_writer.h"
 
 namespace kov {
 

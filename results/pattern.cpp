@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/prompts.h"
 #include "platform/format.h"
+#include "platform/prompts.h"
 #include "results/far_field.h"
 
 namespace kov {

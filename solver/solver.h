@@ -4,8 +4,8 @@
 // in order and says what happened.
 
 #include "model/problem_state.h"
-#include "solver/kernel.h"
 #include "platform/progress.h"
+#include "solver/kernel.h"
 
 namespace kov {
 

@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "fixture.h"
+#include "geometry_fixture.h"
 #include "platform/graphics.h"
 #include "platform/png_writer.h"
 #include "platform/terminal_graphics.h"
 #include "results/current.h"
-#include "geometry_fixture.h"
 
 namespace kov {
 namespace {

@@ -7,11 +7,11 @@
 
 #include "fixture.h"
 #include "front/commands.h"
-#include "platform/format.h"
+#include "geometry_fixture.h"
 #include "model/environment.h"
+#include "platform/format.h"
 #include "platform/png_writer.h"
 #include "results/current.h"
-#include "geometry_fixture.h"
 
 namespace kov {
 namespace {

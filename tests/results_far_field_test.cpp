@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "fixture.h"
-#include "results/far_field.h"
 #include "geometry_fixture.h"
+#include "results/far_field.h"
 
 namespace kov {
 namespace {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "fixture.h"
+#include "geometry_fixture.h"
 #include "platform/format.h"
 #include "platform/png_writer.h"
 #include "results/far_field.h"
 #include "results/pattern.h"
 #include "results/source_data.h"
-#include "geometry_fixture.h"
 #include "solver/solver.h"
 
 namespace kov {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "fixture.h"
+#include "geometry_fixture.h"
 #include "platform/format.h"
 #include "results/source_data.h"
-#include "geometry_fixture.h"
 
 namespace kov {
 namespace {
