@@ -14,7 +14,7 @@
 
 namespace kov::bench {
 
-inline constexpr int kPulses = kBuild.compact ? 50 : 160;
+inline constexpr int kPulses = MaxPulses(160);
 inline constexpr double kWireSegment = 4.0 / 161;  // (a): 161 segments on 4 m in the coprocessor build
 inline constexpr int kMonopoles = 5;
 inline constexpr int kMonopoleSegments = kPulses / kMonopoles;
@@ -24,7 +24,7 @@ inline constexpr double kMonopoleRadius = 0.0005;
 
 inline std::unique_ptr<ProblemState> NewState() {
   auto s = std::make_unique<ProblemState>();
-  InitialiseProblem(*s, kBuild.compact ? kBuild.fixedMaxPulses : 160);
+  InitialiseProblem(*s, MaxPulses(160));
   return s;
 }
 

@@ -34,9 +34,9 @@ void Fill(benchmark::State& state, Builder build) {
   build(*s);
   SilentProgress progress;
   KernelProbe probe;
-  SetKernelProbe(&probe);
-  FillImpedanceMatrix(*s, progress);
-  SetKernelProbe(nullptr);
+  FillOptions counted;
+  counted.probe = &probe;
+  FillImpedanceMatrix(*s, progress, counted);
   for (auto _ : state) {
     FillImpedanceMatrix(*s, progress);
     benchmark::DoNotOptimize(s->matrixRow.Row(1));
@@ -99,12 +99,12 @@ void Integrand(benchmark::State& state, Builder build) {
   SilentProgress progress;
   KernelProbe probe;
   probe.record = true;
-  SetKernelProbe(&probe);
-  FillImpedanceMatrix(*s, progress);
-  SetKernelProbe(nullptr);
+  FillOptions recorded;
+  recorded.probe = &probe;
+  FillImpedanceMatrix(*s, progress, recorded);
   for (auto _ : state) {
     Real sum = 0;
-    for (const KernelProbe::Sample& sample : probe.sampleList) {
+    for (const KernelProbe::RecordedSample& sample : probe.sampleList) {
       const Complex f = KernelIntegrand(probe.geometries[static_cast<std::size_t>(sample.geometry)], sample.s);
       sum = sum + f.re;
     }

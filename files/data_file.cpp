@@ -9,9 +9,9 @@
 
 #include "files/directory_listing.h"
 #include "files/staged_file.h"
-#include "front/prompts.h"
 #include "platform/dir_search.h"
 #include "platform/format.h"
+#include "platform/prompts.h"
 
 namespace kov {
 namespace {
@@ -70,7 +70,8 @@ class RecordReader {
   }
 
   bool Fail(const std::string& what) {
-    message_ = "LINE " + FormatInt(tokenLine_) + ": " + what;
+    faultLine_ = tokenLine_;
+    message_ = what;
     return false;
   }
 
@@ -92,7 +93,7 @@ class RecordReader {
     if (cr && pos_ < text_.size() && text_[pos_] == '\n') Advance();
   }
 
-  const std::string& Message() const { return message_; }
+  DataFileFinding Finding() const { return {DataFileOutcome::kFault, faultLine_, message_}; }
 
  private:
   // Consumes one character, counting a line at LF, or at a CR that no LF follows.
@@ -124,6 +125,7 @@ class RecordReader {
   std::size_t pos_ = 0;
   int line_ = 1;
   int tokenLine_ = 1;
+  int faultLine_ = 0;
   std::string message_;
 };
 
@@ -268,7 +270,7 @@ void TakeRecords(const DataRecords& d, ProblemState& s) {
   }
 }
 
-enum class Load { kRead, kCannotOpen, kFault };
+enum class Load { kRead, kCannotOpen, kTooLarge };
 
 // Reads the file at `path`: only an ordinary file is read, so that a device or
 // a pipe cannot stall the dialogue.
@@ -282,7 +284,7 @@ Load LoadFile(const std::string& path, std::string& text) {
   }
   if (info.st_size > kLargestDataFile) {
     close(fd);
-    return Load::kFault;
+    return Load::kTooLarge;
   }
   text.clear();
   char buffer[8192];
@@ -297,7 +299,7 @@ Load LoadFile(const std::string& path, std::string& text) {
     text.append(buffer, static_cast<std::size_t>(n));
     if (text.size() > static_cast<std::size_t>(kLargestDataFile)) {
       close(fd);
-      return Load::kFault;
+      return Load::kTooLarge;
     }
   }
   close(fd);
@@ -308,7 +310,7 @@ Load LoadFile(const std::string& path, std::string& text) {
 
 std::string DataFileText(const ProblemState& s) {
   const int wide = kBuild.dataRealWidth;
-  std::string out = Join({FormatInt(s.wireCount, 3), FormatInt(s.pulseCount, 3), FormatInt(s.lastListedPoint, 4)});
+  std::string out = Join({FormatInt(s.wireCount, 3), FormatInt(s.pulseCount, 3), FormatInt(s.dialogue.lastListedPoint, 4)});
   for (int w = 1; w <= s.wireCount; ++w) {
     out += Join({FormatInt(s.wireSegments[w], 3), FormatReal(s.wireRadius[w], 14),
                  FormatInt(s.wireEnd1Connection[w], 14), FormatInt(s.wireEnd2Connection[w], 14)});
@@ -336,12 +338,34 @@ std::string DataFileText(const ProblemState& s) {
   return out;
 }
 
-std::string ReadDataText(std::string_view text, ProblemState& s) {
+std::string DataFileFinding::Text() const {
+  switch (outcome) {
+    case DataFileOutcome::kRead: return {};
+    case DataFileOutcome::kCannotOpen: return "CANNOT OPEN THE FILE";
+    case DataFileOutcome::kTooLarge: return "FILE TOO LARGE FOR A DATA FILE";
+    case DataFileOutcome::kFault: return "LINE " + FormatInt(line) + ": " + message;
+  }
+  return {};
+}
+
+DataFileFinding ReadDataRecords(std::string_view text, ProblemState& s) {
   RecordReader in(text);
   DataRecords records;
-  if (!ReadRecords(in, s, records)) return in.Message();
+  if (!ReadRecords(in, s, records)) return in.Finding();
   TakeRecords(records, s);
   return {};
+}
+
+std::string ReadDataText(std::string_view text, ProblemState& s) { return ReadDataRecords(text, s).Text(); }
+
+DataFileFinding ReadDataFileAt(const std::string& path, ProblemState& s) {
+  std::string text;
+  switch (LoadFile(path, text)) {
+    case Load::kCannotOpen: return {DataFileOutcome::kCannotOpen, 0, {}};
+    case Load::kTooLarge: return {DataFileOutcome::kTooLarge, 0, {}};
+    case Load::kRead: break;
+  }
+  return ReadDataRecords(text, s);
 }
 
 void ReadDataFile(Context& ctx) {
@@ -358,16 +382,14 @@ void ReadDataFile(Context& ctx) {
       c.ReadAnswerKey();
       return;
     }
-    std::string text;
-    const Load load = LoadFile(HostPath(s.directoryPrefix + answer), text);
-    if (load == Load::kCannotOpen) {
+    const DataFileFinding finding = ReadDataFileAt(HostPath(s.directoryPrefix + answer), s);
+    if (finding.outcome == DataFileOutcome::kCannotOpen) {
       c.Write("I/O Error - Try again after pressing any key");
       c.ReadAnswerKey();
       continue;
     }
-    const std::string fault = load == Load::kFault ? std::string("FILE TOO LARGE FOR A DATA FILE") : ReadDataText(text, s);
-    if (fault.empty()) return;
-    c.WriteLn(fault + " - NOTHING READ");
+    if (finding.Read()) return;
+    c.WriteLn(finding.Text() + " - NOTHING READ");
     c.Write("Try again after pressing any key");
     c.ReadAnswerKey();
   }

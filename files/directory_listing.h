@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "front/context.h"
+#include "model/context.h"
 
 namespace kov {
 

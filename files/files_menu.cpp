@@ -3,7 +3,8 @@
 #include "files/data_file.h"
 #include "files/directory_listing.h"
 #include "files/report.h"
-#include "front/prompts.h"
+#include "platform/format.h"
+#include "platform/prompts.h"
 
 namespace kov {
 

@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "files/report_writer.h"
 #include "files/staged_file.h"
-#include "front/commands.h"
-#include "front/prompts.h"
 #include "platform/dir_search.h"
 #include "platform/format.h"
+#include "platform/prompts.h"
+#include "platform/report_writer.h"
 #include "results/current.h"
 #include "results/pattern.h"
 #include "results/source_data.h"
+#include "solver/solve.h"
 
 namespace kov {
 namespace {
@@ -20,21 +20,17 @@ constexpr int kMessageRow = 24;
 
 std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
-// A connection code as the user typed it: 0 for a grounded end (-w), the
-// absolute value otherwise.
-int UserCode(int code, int w) { return code == -w ? 0 : (code < 0 ? -code : code); }
-
 std::string Pair(const Complex& z) { return "(" + FormatReal(z.re, 12) + " + J " + FormatReal(z.im, 12) + ")"; }
 
-// "Do You Want a Page Eject? (Y/N)": a form feed into the report on Y or y.
-void PageEject(Console& c, ReportWriter& report) {
+// "Do You Want a Page Eject? (Y/N)": true on Y or y.
+bool AskPageEject(Console& c) {
   c.GotoXY(1, kQuestionRow);
   c.Write("Do You Want a Page Eject? (Y/N)");
   c.ClrEol();
   const int key = c.ReadAnswerKey();
   c.GotoXY(1, kQuestionRow);
   c.ClrEol();
-  if (key == 'Y' || key == 'y') report.FormFeed();
+  return key == 'Y' || key == 'y';
 }
 
 // A printout question at row 23 whose default N the typed key replaces.
@@ -63,8 +59,8 @@ void WriteGeometry(const ProblemState& s, ReportWriter& r) {
         line += FormatReal(v, 9) + " ";
       }
       line += FormatInt(s.wireSegments[w], 2) + " " + FormatReal(s.wireRadius[w], 8) + " " +
-              FormatInt(UserCode(s.wireEnd1Connection[w], w), 2) + " " +
-              FormatInt(UserCode(s.wireEnd2Connection[w], w), 2);
+              FormatInt(TypedCode(s.wireEnd1Connection[w], w), 2) + " " +
+              FormatInt(TypedCode(s.wireEnd2Connection[w], w), 2);
       r.WriteLine(line);
     }
     return;
@@ -75,8 +71,8 @@ void WriteGeometry(const ProblemState& s, ReportWriter& r) {
   for (int w = 1; w <= s.wireCount; ++w) {
     r.WriteLine(FormatInt(w, 3) + " " + FormatReal(s.wireX1[w], 14) + " " + FormatReal(s.wireY1[w], 14) + " " +
                 FormatReal(s.wireZ1[w], 14) + " " + FormatInt(s.wireSegments[w], 3) + " " +
-                FormatReal(s.wireRadius[w], 14) + " " + FormatInt(UserCode(s.wireEnd1Connection[w], w), 3) + " " +
-                FormatInt(UserCode(s.wireEnd2Connection[w], w), 3));
+                FormatReal(s.wireRadius[w], 14) + " " + FormatInt(TypedCode(s.wireEnd1Connection[w], w), 3) + " " +
+                FormatInt(TypedCode(s.wireEnd2Connection[w], w), 3));
     r.WriteLine(Blanks(4) + FormatReal(s.wireX2[w], 14) + " " + FormatReal(s.wireY2[w], 14) + " " +
                 FormatReal(s.wireZ2[w], 14));
   }
@@ -124,7 +120,7 @@ void WriteControlLoadsSource(const ProblemState& s, ReportWriter& r) {
 // The source data of the report's own layout; sets normalisingPower.
 void WriteSourceData(ProblemState& s, ReportWriter& r) {
   r.WriteLine(Blanks(29) + "****  SOURCE DATA ****");
-  const SourceData data = ComputeSourceData(s);
+  const SourceData data = TakeSourceData(s);
   for (const SourceDataLine& line : data.lines) {
     r.WriteLine("PULSE " + FormatInt(line.pulse, 4) + "   VOLTAGE   = " + Pair(line.voltage) + " Volts");
     r.WriteLine(Blanks(12) + " CURRENT   = " + Pair(line.current) + " Amps");
@@ -136,10 +132,85 @@ void WriteSourceData(ProblemState& s, ReportWriter& r) {
     r.EndLine();
   }
   r.WriteLine(Blanks(12) + " POWER     = " + FormatReal(data.totalPower, 12) + " Watts");
-  s.normalisingPower = data.normalisingPower;
 }
 
+// The questions of the F, O command on the console, and its solve on demand.
+class ConsoleReportQuestions : public ReportQuestions {
+ public:
+  ConsoleReportQuestions(Context& ctx, bool printer) : ctx_(ctx), printer_(printer) {}
+  bool PageEject() override { return AskPageEject(ctx_.console); }
+  bool CurrentsReady() override {
+    ProblemState& s = ctx_.state;
+    Console& c = ctx_.console;
+    if (s.currentsSolved) return true;
+    const SolveFinding finding = SolveProblem(s, ctx_.progress);
+    if (!finding.Solved()) ShowMessage(c, kMessageRow, FindingText(finding));
+    c.GotoXY(1, kMessageRow);
+    c.ClrEol();
+    if (finding.Solved()) return true;
+    ShowMessage(c, kMessageRow, printer_ ? "NOTHING PRINTED - THE PROBLEM HAS NO CURRENTS"
+                                         : "REPORT NOT WRITTEN - THE PROBLEM HAS NO CURRENTS");
+    return false;
+  }
+  bool CurrentPrintout() override { return Printout("CURRENT PRINTOUT  (Y/N) > N"); }
+  bool PatternPrintout() override { return Printout("PATTERN PRINTOUT  (Y/N) > N"); }
+
+ private:
+  bool Printout(std::string_view prompt) {
+    ctx_.state.dialogue.answerKey = PrintoutQuestion(ctx_.console, prompt);
+    return ctx_.state.dialogue.answerKey == 'Y' || ctx_.state.dialogue.answerKey == 'y';
+  }
+
+  Context& ctx_;
+  bool printer_;
+};
+
+// The answers given beforehand.
+class FixedReportQuestions : public ReportQuestions {
+ public:
+  FixedReportQuestions(const ProblemState& s, const ReportAnswers& answers) : s_(s), answers_(answers) {}
+  bool PageEject() override { return ejects_++ == 0 ? answers_.ejectAfterGeometry : answers_.ejectAfterSource; }
+  bool CurrentsReady() override { return s_.currentsSolved; }
+  bool CurrentPrintout() override { return answers_.currentTable; }
+  bool PatternPrintout() override { return answers_.patternTable; }
+
+ private:
+  const ProblemState& s_;
+  const ReportAnswers& answers_;
+  int ejects_ = 0;
+};
+
 }  // namespace
+
+bool ComposeReport(ProblemState& s, const std::string& dataName, ReportQuestions& questions, ReportWriter& r) {
+  const std::string frame = Blanks(30) + "********************";
+  r.WriteLine(frame);
+  r.WriteLine(Blanks(30) + "*     KOVA-LEN     *");
+  r.Write(frame + "\r\n\n");
+  r.EndLine();
+  r.EndLine();
+  r.WriteLine("DATA NAME:  " + dataName);
+  r.EndLine();
+  WriteGeometry(s, r);
+  if (questions.PageEject()) r.FormFeed();
+  r.EndLine();
+  r.EndLine();
+  WriteControlLoadsSource(s, r);
+  if (questions.PageEject()) r.FormFeed();
+  r.EndLine();
+  if (!questions.CurrentsReady()) return false;
+  WriteSourceData(s, r);
+  if (questions.CurrentPrintout()) WriteCurrentTable(s, r);
+  if (questions.PatternPrintout()) WriteRadiationPattern(s, r);
+  r.FormFeed();
+  r.EndLine();
+  return true;
+}
+
+bool WriteReportText(ProblemState& s, const ReportAnswers& answers, ReportWriter& r) {
+  FixedReportQuestions questions(s, answers);
+  return ComposeReport(s, answers.dataName, questions, r);
+}
 
 bool IsPrinterName(std::string_view upperAnswer) {
   return upperAnswer == "PRN" || upperAnswer.substr(0, 3) == "LPT";
@@ -174,41 +245,8 @@ void WriteReport(Context& ctx) {
   }
 
   ReportWriter r;
-  const std::string frame = Blanks(30) + "********************";
-  r.WriteLine(frame);
-  r.WriteLine(Blanks(30) + "*     KOVA-LEN     *");
-  r.Write(frame + "\r\n\n");
-  r.EndLine();
-  r.EndLine();
-  r.WriteLine("DATA NAME:  " + dataName);
-  r.EndLine();
-  WriteGeometry(s, r);
-  PageEject(c, r);
-  r.EndLine();
-  r.EndLine();
-  WriteControlLoadsSource(s, r);
-  PageEject(c, r);
-  r.EndLine();
-
-  if (!s.currentsSolved) {
-    const bool solved = EnsureCurrents(ctx);
-    c.GotoXY(1, kMessageRow);
-    c.ClrEol();
-    if (!solved) {
-      ShowMessage(c, kMessageRow, printer ? "NOTHING PRINTED - THE PROBLEM HAS NO CURRENTS"
-                                          : "REPORT NOT WRITTEN - THE PROBLEM HAS NO CURRENTS");
-      return;
-    }
-  }
-  WriteSourceData(s, r);
-
-  s.answerKey = PrintoutQuestion(c, "CURRENT PRINTOUT  (Y/N) > N");
-  if (s.answerKey == 'Y' || s.answerKey == 'y') WriteCurrentTable(s, r);
-  s.answerKey = PrintoutQuestion(c, "PATTERN PRINTOUT  (Y/N) > N");
-  if (s.answerKey == 'Y' || s.answerKey == 'y') WriteRadiationPattern(s, r);
-  r.FormFeed();
-  r.EndLine();
-
+  ConsoleReportQuestions questions(ctx, printer);
+  if (!ComposeReport(s, dataName, questions, r)) return;
   const std::string error = printer ? ctx.printer.Print(r.Text()) : file.Commit(r.Text());
   if (!error.empty()) {
     ShowMessage(c, kMessageRow, (printer ? "NOT PRINTED - " : "REPORT NOT WRITTEN - ") + error);

@@ -2,11 +2,45 @@
 // The report of the present problem and its results, to a disk file or to
 // the printer, from its "Kovalen Output File = NUL" prompt on.
 
+#include <string>
 #include <string_view>
 
-#include "front/context.h"
+#include "model/context.h"
+#include "platform/report_writer.h"
 
 namespace kov {
+
+// What the report asks while it is composed, in this order: a page eject
+// after the geometry and after the source, whether the currents are there
+// (solving them on demand; false abandons the report), then whether the
+// current table and the pattern table are wanted.
+class ReportQuestions {
+ public:
+  virtual ~ReportQuestions() = default;
+  virtual bool PageEject() = 0;
+  virtual bool CurrentsReady() = 0;
+  virtual bool CurrentPrintout() = 0;
+  virtual bool PatternPrintout() = 0;
+};
+
+// The report's text: the banner, the data name, the geometry, program
+// control, loads and source, the source data (which sets normalisingPower),
+// and on request the current and pattern tables, with CR LF line ends and
+// the form feeds asked for. False, with the text incomplete, when the
+// currents are not ready.
+bool ComposeReport(ProblemState& s, const std::string& dataName, ReportQuestions& questions, ReportWriter& r);
+
+// The answers the F, O command collects, given beforehand: a program without
+// a screen writes with them exactly the report that command writes.
+struct ReportAnswers {
+  std::string dataName;  // "DATA NAME:" (the file's name, or the name typed for the printer)
+  bool ejectAfterGeometry = false;
+  bool ejectAfterSource = false;
+  bool currentTable = false;
+  bool patternTable = false;
+};
+// ComposeReport for a problem whose currents are solved (false otherwise).
+bool WriteReportText(ProblemState& s, const ReportAnswers& answers, ReportWriter& r);
 
 // True for the printer's names: "PRN", or any name whose first three
 // characters are "LPT" (the answer is upper-cased before the test).

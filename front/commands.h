@@ -1,17 +1,18 @@
 #pragma once
-// The solve steps shared by the menu's C and P commands and the report.
+// The solve steps of the menu's G, C and P commands: the solve of
+// solver/solve.h, with its finding shown as a message when there is no
+// solution.
 
-#include "front/context.h"
+#include "model/context.h"
 
 namespace kov {
 
 // Fills and factors the matrix. False, after a message and a key, when the
-// geometry has no pulses or the matrix is singular.
+// geometry has no pulses, a wire has no radius or the matrix is singular.
 bool FillAndFactor(Context& ctx);
-// Makes `current` valid for the present problem: fill and factor when the
-// matrix is not factored, substitute when the currents are not solved, and
-// then recompute normalisingPower for the new currents. False, after a
-// message and a key, when there is no solution to show.
+// Makes `current` and normalisingPower valid for the present problem (see
+// SolveProblem). False, after a message and a key, when there is no solution
+// to show.
 bool EnsureCurrents(Context& ctx);
 
 }  // namespace kov

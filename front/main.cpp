@@ -6,8 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "front/context.h"
 #include "front/main_menu.h"
+#include "model/context.h"
+#include "platform/console_progress.h"
 #include "platform/heap.h"
 #include "platform/terminal_console.h"
 
@@ -42,9 +43,7 @@ int main() {
     kov::Context ctx{*state, *console, progress, graphics, *printer};
 
     kov::ShowTitle(ctx);
-    const int maxPulses = kov::kBuild.compact ? kov::kBuild.fixedMaxPulses
-                                              : kov::MaxPulsesFor(kov::FreeHeapBytes());
-    kov::InitialiseProblem(*state, maxPulses);
+    kov::InitialiseProblem(*state, kov::MaxPulses(kov::MaxPulsesFor(kov::FreeHeapBytes())));
     kov::RunMainLoop(ctx);
     const std::string farewell = kov::Farewell(ctx);
     console->Restore(std::string(15, ' ') + farewell);

@@ -2,13 +2,15 @@
 
 #include <string>
 
+#include "files/data_file.h"
 #include "files/files_menu.h"
 #include "front/commands.h"
-#include "front/prompts.h"
 #include "kovalen_version.h"
 #include "model/environment.h"
 #include "model/geometry.h"
 #include "model/loads.h"
+#include "platform/format.h"
+#include "platform/prompts.h"
 #include "results/pattern.h"
 #include "results/source_data.h"
 #include "solver/excitation.h"
@@ -34,7 +36,7 @@ std::string Credit(std::string_view text) {
 // "Version 1.0.0 (87)": the release version and the build, the word
 // shortened when a longer version would not fit.
 std::string VersionCredit() {
-  const std::string build = kBuild.compact ? " (48)" : " (87)";
+  const std::string build = kBuild.versionTag;
   for (const char* word : {"Version ", "Ver. ", "V"}) {
     const std::string text = word + std::string(kReleaseVersion) + build;
     if (text.size() <= 18) return Credit(text);
@@ -74,7 +76,7 @@ void ShowTitle(Context& ctx) {
   c.GotoXY(1, 23);
   c.Write("Press any key to continue");
   c.WaitKey();
-  ctx.state.lastKey = static_cast<char>(c.ReadAnswerKey());
+  ctx.state.dialogue.lastKey = static_cast<char>(c.ReadAnswerKey());
 }
 
 char MainMenu(Context& ctx) {
@@ -126,7 +128,7 @@ void RunChain(Context& ctx, char command) {
   switch (command) {
     case 'G':
       s.groundPlane = 1;
-      GeometryLoop(ctx);
+      GeometryLoop(ctx, ReadDataFile);
       ProgramControl(ctx);
       LoadsDialogue(ctx);
       // A geometry without pulses has nothing to excite; its message was shown.
@@ -176,9 +178,9 @@ void RunCommand(Context& ctx, char command) {
 
 void RunMainLoop(Context& ctx) {
   for (;;) {
-    RunCommand(ctx, ctx.state.menuChoice);
-    ctx.state.menuChoice = MainMenu(ctx);
-    if (ctx.state.menuChoice == 'Q') break;
+    RunCommand(ctx, ctx.state.dialogue.menuChoice);
+    ctx.state.dialogue.menuChoice = MainMenu(ctx);
+    if (ctx.state.dialogue.menuChoice == 'Q') break;
   }
 }
 

@@ -3,15 +3,12 @@
 #include <cmath>
 #include <string>
 
-#include "front/prompts.h"
 #include "platform/format.h"
+#include "platform/prompts.h"
 
 namespace kov {
 namespace {
 
-// 299.7924574 is the speed of light in metres times MHz; 4.77783352 the
-// factor between ohms and the units of the impedance matrix.
-constexpr double kLightSpeed = 299.7924574;
 constexpr int kMessageRow = 24;  // no line of this dialogue uses it
 
 constexpr const char* kChoiceLine = "ENVIRONMENT (F>ree space / G>round) > ";
@@ -26,7 +23,7 @@ bool FrequencyUsable(Real f) {
   try {
     const Real wavelength = Real(kLightSpeed) / f;
     if (!(wavelength > Real(0)) || !std::isfinite(ToDouble(wavelength))) return false;
-    const Real scale = Real(4.77783352) * wavelength;
+    const Real scale = Real(kImpedanceScalePerWavelength) * wavelength;
     const Real k = Real(2) * Pi() / wavelength;
     const Real half = k * k / Real(2);
     return std::isfinite(ToDouble(scale)) && std::isfinite(ToDouble(half)) && half > Real(0);
@@ -53,7 +50,7 @@ void WriteWavelength(Context& ctx) {
 
 void DeriveElectricalConstants(ProblemState& s) {
   s.wavelength = Real(kLightSpeed) / s.frequencyMHz;
-  s.impedanceScale = Real(4.77783352) * s.wavelength;
+  s.impedanceScale = Real(kImpedanceScalePerWavelength) * s.wavelength;
   s.waveNumber = Real(2) * Pi() / s.wavelength;
   s.halfWaveNumberSquared = s.waveNumber * s.waveNumber / Real(2);
   s.matrixFactored = false;

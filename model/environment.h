@@ -1,5 +1,5 @@
 #pragma once
-#include "front/context.h"
+#include "model/context.h"
 
 namespace kov {
 

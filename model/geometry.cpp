@@ -3,13 +3,11 @@
 // accepts the geometry. The derivation of pulses and points is in
 // geometry_derive.cpp.
 
-#include <cmath>
 #include <string>
 
-#include "files/data_file.h"
-#include "front/prompts.h"
 #include "model/geometry.h"
 #include "platform/format.h"
+#include "platform/prompts.h"
 
 namespace kov {
 namespace {
@@ -22,99 +20,43 @@ constexpr const char* kConnectionLine = "CONNECTION          This Wire: No Conne
 constexpr const char* kEnd1CodeLine = "     END 1     Zero (0): Ground;  Other Wire: < This Wire; > ";
 constexpr const char* kEnd2CodeLine = "     END 2     Zero (0): Ground;  Other Wire: < This Wire; > ";
 
-// Largest wire count and pulse total of this run.
-int WireLimit(const ProblemState& s) {
-  const int limit = kBuild.compact ? kBuild.fixedMaxPulses : s.maxPulses;
-  return limit < kCapacity ? limit : kCapacity;
-}
-int PulseLimit(const ProblemState& s) { return kBuild.compact ? kBuild.fixedMaxPulses : s.maxPulses; }
-
 // The limit the segment prompt shows: the pulses still free (the compact
 // build shows 51 - pulseCount, the segments a wire with two free ends may have).
 int ShownSegmentLimit(const ProblemState& s) {
-  return kBuild.compact ? 51 - s.pulseCount : s.maxPulses - s.pulseCount;
+  return (kBuild.shownSegmentBase > 0 ? kBuild.shownSegmentBase : s.maxPulses) - s.pulseCount;
 }
-
-int UserCode(int stored, int i) {
-  if (stored == -i) return 0;
-  return stored < 0 ? -stored : stored;
-}
-
-bool Coincide(Real ax, Real ay, Real az, Real bx, Real by, Real bz) { return ax == bx && ay == by && az == bz; }
 
 // The values of one wire's screen that are not yet stored: the connection
-// codes in user form (0 ground, i free, c < i joined to wire c).
+// codes in typed form (0 ground, i free, c < i joined to wire c).
 struct WireEdit {
   int i;
   int code1;
   int code2;
 };
 
-// Why the wire on screen cannot be taken as it stands; empty when it can.
-// The same rules refuse a typed field and a screen accepted with values kept
-// from before or read from a file.
-std::string SegmentFault(const ProblemState& s, const WireEdit& w, int segments) {
-  if (segments < 1) return "NO. OF SEGMENTS MUST BE 1 OR MORE";
-  const int pulses = segments + 1 - (w.code1 == w.i ? 1 : 0) - (w.code2 == w.i ? 1 : 0);
-  const long last = static_cast<long>(s.pulseCount) + pulses;
-  if (last > PulseLimit(s)) return "TOO MANY PULSES - AT MOST " + FormatInt(PulseLimit(s)) + " IN ALL";
-  if (last + 2L * w.i > kPointCapacity) {
-    return "TOO MANY GEOMETRY POINTS - AT MOST " + FormatInt(kPointCapacity) + " IN ALL";
+int StoredCode(const ProblemState& s, const WireEdit& w, int end) {
+  return StoredConnectionCode(s, w.i, end, end == 1 ? w.code1 : w.code2);
+}
+
+// The screen's words for a fault of the wire rule.
+std::string WireFaultText(const ProblemState& s, int i, WireFault fault) {
+  switch (fault) {
+    case WireFault::kNone: return {};
+    case WireFault::kBadConnection: return "CONNECTION MUST BE 0 TO " + FormatInt(i);
+    case WireFault::kNoSegments: return "NO. OF SEGMENTS MUST BE 1 OR MORE";
+    case WireFault::kTooManyPulses: return "TOO MANY PULSES - AT MOST " + FormatInt(PulseLimit(s)) + " IN ALL";
+    case WireFault::kTooManyPoints: return "TOO MANY GEOMETRY POINTS - AT MOST " + FormatInt(kPointCapacity) + " IN ALL";
+    case WireFault::kZeroLength: return "WIRE HAS ZERO LENGTH - ENDS MUST DIFFER";
+    case WireFault::kTooLong: return "WIRE IS TOO LONG";
+    case WireFault::kOnEarlierWire: return "WIRE " + FormatInt(i) + " LIES ON WIRE " + FormatInt(WireUnder(s, i));
   }
   return {};
 }
 
-std::string CodeFault(const WireEdit& w, int code) {
-  if (code > w.i) return "CONNECTION MUST BE 0 TO " + FormatInt(w.i);
-  return {};
-}
-
-// The length as the derivation computes it: zero when the ends coincide or
-// lie so close that the squares vanish, and refused too when the squares
-// exceed the real type (the compact build would stop with a run-time error).
-std::string LengthFault(const ProblemState& s, int i) {
-  double squared = 0;
-  try {
-    const Real dx = s.wireX2[i] - s.wireX1[i];
-    const Real dy = s.wireY2[i] - s.wireY1[i];
-    const Real dz = s.wireZ2[i] - s.wireZ1[i];
-    squared = ToDouble(dx * dx + dy * dy + dz * dz);
-  } catch (const RealOverflowError&) {
-    return "WIRE IS TOO LONG";
-  }
-  if (squared == 0) return "WIRE HAS ZERO LENGTH - ENDS MUST DIFFER";
-  if (!std::isfinite(squared)) return "WIRE IS TOO LONG";
-  return {};
-}
-
-// A wire whose two ends are exactly those of an earlier wire lies on it: the
-// two carry the same currents, their matrix rows differ only by rounding, and
-// the solution would be noise shown as a result.
-std::string OverlapFault(const ProblemState& s, int i) {
-  auto same = [&](Real x, Real y, Real z, Real u, Real v, Real w) { return x == u && y == v && z == w; };
-  for (int j = 1; j < i; ++j) {
-    const bool e11 = same(s.wireX1[i], s.wireY1[i], s.wireZ1[i], s.wireX1[j], s.wireY1[j], s.wireZ1[j]);
-    const bool e22 = same(s.wireX2[i], s.wireY2[i], s.wireZ2[i], s.wireX2[j], s.wireY2[j], s.wireZ2[j]);
-    const bool e12 = same(s.wireX1[i], s.wireY1[i], s.wireZ1[i], s.wireX2[j], s.wireY2[j], s.wireZ2[j]);
-    const bool e21 = same(s.wireX2[i], s.wireY2[i], s.wireZ2[i], s.wireX1[j], s.wireY1[j], s.wireZ1[j]);
-    if ((e11 && e22) || (e12 && e21)) return "WIRE " + FormatInt(i) + " LIES ON WIRE " + FormatInt(j);
-  }
-  return {};
-}
-
+// The whole rule for the wire on screen: the same rule refuses a screen
+// accepted with values kept from before or read from a file.
 std::string WireFaultText(const ProblemState& s, const WireEdit& w) {
-  std::string fault = CodeFault(w, w.code1);
-  if (fault.empty()) fault = CodeFault(w, w.code2);
-  if (fault.empty()) fault = SegmentFault(s, w, s.wireSegments[w.i]);
-  if (fault.empty()) fault = LengthFault(s, w.i);
-  if (fault.empty()) fault = OverlapFault(s, w.i);
-  return fault;
-}
-
-void WriteCode(Console& c, int row, int code) {
-  c.GotoXY(62, row);
-  c.Write(FormatInt(code));
-  c.ClrEol();
+  return WireFaultText(s, w.i, CheckWire(s, w.i, StoredCode(s, w, 1), StoredCode(s, w, 2)));
 }
 
 // One end's block of a wire screen: its coordinates on `row`, the connection
@@ -150,43 +92,31 @@ bool AskWire(Context& ctx) {
   Console& c = ctx.console;
   c.GotoXY(1, kQuestionRow);
   c.Write("IS THIS DATA CORRECT?  (Y/N) > Y");
-  ctx.state.lastKey = static_cast<char>(c.ReadAnswerKey());
+  ctx.state.dialogue.lastKey = static_cast<char>(c.ReadAnswerKey());
   c.GotoXY(1, kQuestionRow);
   c.ClrEol();
-  return ctx.state.lastKey == 'N' || ctx.state.lastKey == 'n';
+  return ctx.state.dialogue.lastKey == 'N' || ctx.state.dialogue.lastKey == 'n';
 }
 
 void EditSegments(Context& ctx, const WireEdit& w) {
-  Console& c = ctx.console;
-  int& n = ctx.state.wireSegments[w.i];
-  for (;;) {
-    const int before = n;
-    EditIntegerField(c, 27, 5, n, kClearToEndOfLine, 0, After::ClearLine);
-    const std::string fault = SegmentFault(ctx.state, w, n);
-    if (fault.empty()) return;
-    ShowMessage(c, kMessageRow, fault);
-    n = before;
-    c.GotoXY(27, 5);
-    c.Write(FormatInt(n));
-    c.ClrEol();
-  }
+  const ProblemState& s = ctx.state;
+  const int code1 = StoredCode(s, w, 1);
+  const int code2 = StoredCode(s, w, 2);
+  EditIntegerUntil(ctx.console, {27, 5, kClearToEndOfLine, 0, After::ClearLine}, ctx.state.wireSegments[w.i],
+                   kMessageRow, [&](int n) { return WireFaultText(s, w.i, SegmentFault(s, w.i, code1, code2, n)); });
 }
 
 // The code field of one end: read, made non-negative, refused when it names
 // a later wire.
-void EditCode(Context& ctx, WireEdit& w, int row, int& code) {
-  Console& c = ctx.console;
-  for (;;) {
-    const int before = code;
-    EditIntegerField(c, 62, row, code, kClearToEndOfLine, kNoRewrite, After::Nothing);
-    if (code < 0) code = -code;
-    WriteCode(c, row, code);
-    const std::string fault = CodeFault(w, code);
-    if (fault.empty()) return;
-    ShowMessage(c, kMessageRow, fault);
-    code = before;
-    WriteCode(c, row, code);
-  }
+void EditCode(Context& ctx, WireEdit& w, int end, int row, int& code) {
+  const ProblemState& s = ctx.state;
+  EditIntegerUntil(
+      ctx.console, {62, row, kClearToEndOfLine, 0, After::ClearLine, [](int n) { return n < 0 ? -n : n; }}, code,
+      kMessageRow, [&](int typed) {
+        return ConnectionAllowed(w.i, StoredConnectionCode(s, w.i, end, typed))
+                   ? std::string()
+                   : WireFaultText(s, w.i, WireFault::kBadConnection);
+      });
 }
 
 // End `end` (1 or 2) of the wire: the three coordinates and the code, asked
@@ -206,15 +136,13 @@ void EditEnd(Context& ctx, WireEdit& w, int end) {
     EditRealField(c, 29, row, x, 12, 12, After::Blank);
     EditRealField(c, 42, row, y, 12, 12, After::Blank);
     EditRealField(c, 55, row, z, 12, 12, After::ClearLine);
-    EditCode(ctx, w, row + 4, code);
+    EditCode(ctx, w, end, row + 4, code);
     bool valid = true;
     if (code == 0) {
       valid = z == Real(0);
     } else if (code < i) {
-      const int k = code;
-      // End 1 is tried against end 1 of wire k first, end 2 against end 2.
-      valid = Coincide(x, y, z, s.wireX1[k], s.wireY1[k], s.wireZ1[k]) ||
-              Coincide(x, y, z, s.wireX2[k], s.wireY2[k], s.wireZ2[k]);
+      const Point3 here = WireEnd(s, i, end);
+      valid = SamePoint(here, WireEnd(s, code, 1)) || SamePoint(here, WireEnd(s, code, 2));
     }
     if (valid) return;
   }
@@ -233,7 +161,7 @@ void EditWire(Context& ctx, WireEdit& w) {
 bool EnterWire(Context& ctx, int i) {
   ProblemState& s = ctx.state;
   if (s.pulseCount + 2 * i > kPointCapacity) return false;
-  WireEdit w{i, UserCode(s.wireEnd1Connection[i], i), UserCode(s.wireEnd2Connection[i], i)};
+  WireEdit w{i, TypedCode(s.wireEnd1Connection[i], i), TypedCode(s.wireEnd2Connection[i], i)};
   ShowWire(ctx, w);
   bool edit = AskWire(ctx);
   for (;;) {
@@ -241,17 +169,12 @@ bool EnterWire(Context& ctx, int i) {
       EditWire(ctx, w);
       edit = AskWire(ctx);
     }
-    std::string fault = WireFaultText(s, w);
+    const std::string fault = WireFaultText(s, w);
     if (fault.empty()) {
-      const int saved1 = s.wireEnd1Connection[i];
-      const int saved2 = s.wireEnd2Connection[i];
-      s.wireEnd1Connection[i] = StoredConnectionCode(s, i, 1, w.code1);
-      s.wireEnd2Connection[i] = StoredConnectionCode(s, i, 2, w.code2);
-      if (DeriveWire(s, i) == WireFault::kNone) break;
-      // The checks above cover every fault of the derivation; kept as a guard.
-      s.wireEnd1Connection[i] = saved1;
-      s.wireEnd2Connection[i] = saved2;
-      fault = "THIS WIRE CANNOT BE TAKEN - PLEASE CHANGE IT";
+      s.wireEnd1Connection[i] = StoredCode(s, w, 1);
+      s.wireEnd2Connection[i] = StoredCode(s, w, 2);
+      DeriveWire(s, i);  // the rule just checked is the derivation's own: it cannot refuse
+      break;
     }
     // A wire kept from before or read from a file is checked here, and its
     // screen is edited until it can be taken.
@@ -265,23 +188,16 @@ bool EnterWire(Context& ctx, int i) {
 // The wire count at its field, refused outside 1..the wire limit.
 void EditWireCount(Context& ctx, int column, int row) {
   ProblemState& s = ctx.state;
-  Console& c = ctx.console;
-  const int messageRow = row < kMessageRow ? kMessageRow : row - 2;
-  for (;;) {
-    const int before = s.wireCount;
-    EditIntegerField(c, column, row, s.wireCount, kClearToEndOfLine, kNoRewrite, After::Nothing);
-    if (s.wireCount >= 1 && s.wireCount <= WireLimit(s)) return;
-    ShowMessage(c, messageRow, "NUMBER OF WIRES MUST BE 1 TO " + FormatInt(WireLimit(s)));
-    s.wireCount = before;
-    c.GotoXY(column, row);
-    c.Write(FormatInt(s.wireCount));
-    c.ClrEol();
-  }
+  EditIntegerUntil(ctx.console, {column, row, kClearToEndOfLine, kNoRewrite, After::Nothing}, s.wireCount,
+                   row < kMessageRow ? kMessageRow : row - 2, [&](int n) {
+                     return n >= 1 && n <= WireLimit(s) ? std::string()
+                                                        : "NUMBER OF WIRES MUST BE 1 TO " + FormatInt(WireLimit(s));
+                   });
 }
 
 }  // namespace
 
-void GeometryEntry(Context& ctx) {
+void GeometryEntry(Context& ctx, DataFileDialogue readDataFile) {
   ProblemState& s = ctx.state;
   Console& c = ctx.console;
   s.groundPlane = 1;
@@ -290,22 +206,18 @@ void GeometryEntry(Context& ctx) {
   c.Write("ANTENNA GEOMETRY:  Input Data or File? (I/F)   I");
   c.GotoXY(c.WhereX() - 1, c.WhereY());
   const int key = c.ReadAnswerKey();
-  s.lastKey = static_cast<char>(key);
+  s.dialogue.lastKey = static_cast<char>(key);
   // Enter and the other control keys would move the cursor, not replace the I.
   if (key >= 32) c.Write(std::string(1, static_cast<char>(key)));
   c.GotoXY(1, 7);
-  if (key == 'F' || key == 'f') ReadDataFile(ctx);
+  if ((key == 'F' || key == 'f') && readDataFile != nullptr) readDataFile(ctx);
 
   c.WriteLn();
   c.WriteLn();
-  int column = 27;
-  if (kBuild.compact) {
-    c.Write("NUMBER OF WIRES > " + FormatInt(s.wireCount));
-    column = 19;
-  } else {
-    c.Write("NUMBER OF WIRES (<=" + FormatInt(s.maxPulses, 3) + ") > " + FormatInt(s.wireCount));
-  }
-  EditWireCount(ctx, column, c.WhereY());
+  const std::string prompt =
+      kBuild.wireCountShowsLimit ? "NUMBER OF WIRES (<=" + FormatInt(s.maxPulses, 3) + ") > " : "NUMBER OF WIRES > ";
+  c.Write(prompt + FormatInt(s.wireCount));
+  EditWireCount(ctx, static_cast<int>(prompt.size()) + 1, c.WhereY());
   s.pulseCount = 0;
 
   for (int i = 1; i <= s.wireCount; ++i) {
@@ -331,11 +243,11 @@ void GeometryListing(Context& ctx) {
   c.WriteLn(std::string(6, ' ') + "X" + std::string(12, ' ') + "Y" + std::string(12, ' ') + "Z" +
             std::string(10, ' ') + "RADIUS" + std::string(4, ' ') + "END1 END2  NO.");
   c.WriteLn();
-  s.lastListedPoint = -1;
+  s.dialogue.lastListedPoint = -1;
   for (int p = 1; p <= s.pulseCount; ++p) {
     const int w = OwnWire(s, p);
     const int centre = CentrePoint(s, p);
-    s.lastListedPoint = centre;
+    s.dialogue.lastListedPoint = centre;
     c.WriteLn(FormatReal(s.pointX[centre], 12) + " " + FormatReal(s.pointY[centre], 12) + " " +
               FormatReal(s.pointZ[centre], 12) + " " + FormatReal(s.wireRadius[w], 12) + "  " +
               FormatInt(ListCode(s.pulseWireMinus[p], s.pulseWirePlus[p]), 3) + "  " +
@@ -343,15 +255,15 @@ void GeometryListing(Context& ctx) {
   }
 }
 
-void GeometryLoop(Context& ctx) {
+void GeometryLoop(Context& ctx, DataFileDialogue readDataFile) {
   ProblemState& s = ctx.state;
   for (;;) {
-    GeometryEntry(ctx);
+    GeometryEntry(ctx, readDataFile);
     GeometryListing(ctx);
     ctx.console.WriteLn();
     ctx.console.Write("THIS GEOMETRY OK?  (Y/N) > Y");
-    s.lastKey = static_cast<char>(ctx.console.ReadAnswerKey());
-    if (s.lastKey != 'N' && s.lastKey != 'n') break;
+    s.dialogue.lastKey = static_cast<char>(ctx.console.ReadAnswerKey());
+    if (s.dialogue.lastKey != 'N' && s.dialogue.lastKey != 'n') break;
   }
   s.matrixFactored = false;
   s.currentsSolved = false;

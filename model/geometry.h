@@ -1,13 +1,22 @@
 #pragma once
-#include "front/context.h"
+// The antenna geometry: its dialogues and the derivation of pulses and points.
+
+#include "model/context.h"
 
 namespace kov {
 
-// The geometry entry: wire count, then every wire's screen, connection codes,
-// direction cosines, segment lengths, pulse numbering and geometry points.
-void GeometryEntry(Context& ctx);
+// The read dialogue of a problem data file, handed in by the caller (the G
+// command passes the files' one) so that the geometry entry needs nothing
+// above the model.
+using DataFileDialogue = void (*)(Context& ctx);
+
+// The geometry entry: the opening question (I or F: `readDataFile`, when
+// given, runs on F), the wire count, then every wire's screen, connection
+// codes, direction cosines, segment lengths, pulse numbering and geometry
+// points.
+void GeometryEntry(Context& ctx, DataFileDialogue readDataFile = nullptr);
 // Entry and listing until the user accepts the geometry; clears both solve flags.
-void GeometryLoop(Context& ctx);
+void GeometryLoop(Context& ctx, DataFileDialogue readDataFile = nullptr);
 // The listing of every pulse; sets lastListedPoint.
 void GeometryListing(Context& ctx);
 // The connection column of one half of a pulse (code a, other half's code b).
@@ -19,17 +28,41 @@ int ListCode(int a, int b);
 int StoredConnectionCode(const ProblemState& s, int i, int end, int userCode);
 
 // Why a wire cannot be taken into the geometry; kNone when it can.
-enum class WireFault { kNone, kNoSegments, kZeroLength, kTooManyPulses, kTooManyPoints, kBadConnection };
+enum class WireFault {
+  kNone,
+  kBadConnection,   // a code names neither this wire nor an earlier one
+  kNoSegments,
+  kTooManyPulses,   // past the pulse limit of the run
+  kTooManyPoints,   // past the geometry point capacity
+  kZeroLength,      // the ends coincide (or lie so close that the length vanishes)
+  kTooLong,         // the length is beyond the real type
+  kOnEarlierWire,   // both ends are those of an earlier wire
+};
+
+// The one rule of which wires the geometry takes: wire i with the stored
+// connection codes code1 and code2 for its ends, its ends and segments from
+// the state, its pulses numbered on from pulseCount. The checks run in this
+// order and the first fault is returned: each code names wire i or an earlier
+// one (|code| within 1..i); one segment at least; the pulses within the pulse
+// limit and the points within the point capacity; ends that differ at a
+// distance the real type holds; not both ends those of one earlier wire (the
+// two would carry the same currents, and the solution be noise).
+WireFault CheckWire(const ProblemState& s, int i, int code1, int code2);
+// The parts of that rule that a single field of the wire screen decides.
+bool ConnectionAllowed(int i, int storedCode);
+WireFault SegmentFault(const ProblemState& s, int i, int code1, int code2, int segments);
+// The earlier wire whose two ends wire i has, or 0.
+int WireUnder(const ProblemState& s, int i);
 
 // Derives the constants, pulses and points of wire i from its ends, segments
 // and stored codes, continuing the numbering from pulseCount (which it
 // advances): direction cosines, segment length, pulse wire codes and the
 // geometry points from first(i) + 2i - 2 to last(i) + 2i. Nothing is stored
-// and pulseCount is unchanged when the wire has a fault; pulses are limited by
-// maxPulses (the compact build: 50) and points by the point capacity.
+// and pulseCount is unchanged when CheckWire finds a fault.
 WireFault DeriveWire(ProblemState& s, int i);
-// The whole geometry from pulseCount 0: wires 1..wireCount in order. Returns
-// the number of the first faulty wire, or 0 when every wire was derived.
+// The whole geometry from pulseCount 0: wires 1..wireCount in order, without a
+// screen. Returns the number of the first faulty wire, or 0 when every wire
+// was derived.
 int DeriveGeometry(ProblemState& s);
 
 }  // namespace kov

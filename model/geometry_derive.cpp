@@ -1,51 +1,89 @@
 // The pure part of the geometry entry: from the typed wires to the
 // moment-method geometry of connection codes, pulses and points.
 
+#include <cmath>
+
 #include "model/geometry.h"
 
 namespace kov {
-namespace {
-
-bool SamePoint(Real ax, Real ay, Real az, Real bx, Real by, Real bz) {
-  return ax == bx && ay == by && az == bz;
-}
-
-}  // namespace
 
 int StoredConnectionCode(const ProblemState& s, int i, int end, int userCode) {
   if (userCode == 0) return -i;
   if (userCode == i) return i;
   const int c = userCode;
   if (c < 1 || c > kCapacity) return c;  // refused by the dialogue before it gets here
-  const bool same = end == 1 ? SamePoint(s.wireX1[i], s.wireY1[i], s.wireZ1[i], s.wireX1[c], s.wireY1[c], s.wireZ1[c])
-                             : SamePoint(s.wireX2[i], s.wireY2[i], s.wireZ2[i], s.wireX2[c], s.wireY2[c], s.wireZ2[c]);
-  return same ? -c : c;
+  return SamePoint(WireEnd(s, i, end), WireEnd(s, c, end)) ? -c : c;
+}
+
+bool ConnectionAllowed(int i, int storedCode) {
+  const int c = WireOfCode(storedCode);
+  return c >= 1 && c <= i;
+}
+
+WireFault SegmentFault(const ProblemState& s, int i, int code1, int code2, int segments) {
+  if (segments < 1) return WireFault::kNoSegments;
+  const int pulses = segments + 1 - (code1 == i ? 1 : 0) - (code2 == i ? 1 : 0);
+  const long last = static_cast<long>(s.pulseCount) + pulses;
+  if (last > PulseLimit(s)) return WireFault::kTooManyPulses;
+  if (last + 2L * i > kPointCapacity) return WireFault::kTooManyPoints;
+  return WireFault::kNone;
+}
+
+int WireUnder(const ProblemState& s, int i) {
+  const Point3 a = WireEnd(s, i, 1);
+  const Point3 b = WireEnd(s, i, 2);
+  for (int j = 1; j < i; ++j) {
+    const Point3 c = WireEnd(s, j, 1);
+    const Point3 d = WireEnd(s, j, 2);
+    if ((SamePoint(a, c) && SamePoint(b, d)) || (SamePoint(a, d) && SamePoint(b, c))) return j;
+  }
+  return 0;
+}
+
+namespace {
+
+// The length as the derivation computes it: zero when the ends coincide or
+// lie so close that the squares vanish, and refused too when the squares
+// exceed the real type (the compact build would stop with a run-time error).
+WireFault LengthFault(const ProblemState& s, int i) {
+  double squared = 0;
+  try {
+    const Real dx = s.wireX2[i] - s.wireX1[i];
+    const Real dy = s.wireY2[i] - s.wireY1[i];
+    const Real dz = s.wireZ2[i] - s.wireZ1[i];
+    squared = ToDouble(dx * dx + dy * dy + dz * dz);
+  } catch (const RealOverflowError&) {
+    return WireFault::kTooLong;
+  }
+  if (squared == 0) return WireFault::kZeroLength;
+  if (!std::isfinite(squared)) return WireFault::kTooLong;
+  return WireFault::kNone;
+}
+
+}  // namespace
+
+WireFault CheckWire(const ProblemState& s, int i, int code1, int code2) {
+  if (!ConnectionAllowed(i, code1) || !ConnectionAllowed(i, code2)) return WireFault::kBadConnection;
+  WireFault fault = SegmentFault(s, i, code1, code2, s.wireSegments[i]);
+  if (fault == WireFault::kNone) fault = LengthFault(s, i);
+  if (fault == WireFault::kNone && WireUnder(s, i) != 0) fault = WireFault::kOnEarlierWire;
+  return fault;
 }
 
 WireFault DeriveWire(ProblemState& s, int i) {
+  const int k1 = s.wireEnd1Connection[i];
+  const int k2 = s.wireEnd2Connection[i];
+  const WireFault fault = CheckWire(s, i, k1, k2);
+  if (fault != WireFault::kNone) return fault;
   const int n = s.wireSegments[i];
-  if (n < 1) return WireFault::kNoSegments;
   const Real dx = s.wireX2[i] - s.wireX1[i];
   const Real dy = s.wireY2[i] - s.wireY1[i];
   const Real dz = s.wireZ2[i] - s.wireZ1[i];
   const Real length = Sqrt(dx * dx + dy * dy + dz * dz);
-  if (length == Real(0)) return WireFault::kZeroLength;
-
-  const int k1 = s.wireEnd1Connection[i];
-  const int k2 = s.wireEnd2Connection[i];
   const int first = s.pulseCount + 1;
   const int last = first + n - (k1 == i ? 1 : 0) - (k2 == i ? 1 : 0);
-  const int pulseLimit = kBuild.compact ? kBuild.fixedMaxPulses : s.maxPulses;
-  if (last > pulseLimit) return WireFault::kTooManyPulses;
   const int J = first + 2 * i - 2;
   const int L = last + 2 * i;
-  if (L > kPointCapacity) return WireFault::kTooManyPoints;
-  // A connection to a wire that is not (yet) part of the geometry has no
-  // constants to take a point from; the dialogue refuses such codes.
-  for (int code : {k1, k2}) {
-    const int c = code < 0 ? -code : code;
-    if (c < 1 || c > i) return WireFault::kBadConnection;
-  }
 
   s.wireCosX[i] = dx / length;
   s.wireCosY[i] = dy / length;
@@ -67,7 +105,7 @@ WireFault DeriveWire(ProblemState& s, int i) {
   s.pointZ[J] = s.wireZ1[i];
   int offset = 0;
   if (k1 != i) {
-    const int c = k1 < 0 ? -k1 : k1;
+    const int c = WireOfCode(k1);
     const Real t = Real(k1 < 0 ? -1 : 1) * s.wireSegmentLength[c];
     const Real tz = k1 == -i ? -t : t;
     s.pointX[J] = s.wireX1[i] - t * s.wireCosX[c];
@@ -82,7 +120,7 @@ WireFault DeriveWire(ProblemState& s, int i) {
     s.pointZ[m] = s.wireZ1[i] + (k * dz) / Real(n);
   }
   if (k2 != i) {
-    const int c = k2 < 0 ? -k2 : k2;
+    const int c = WireOfCode(k2);
     const Real t = Real(k2 < 0 ? -1 : 1) * s.wireSegmentLength[c];
     const Real tz = k2 == -i ? -t : t;
     s.pointX[L] = s.pointX[L - 1] + t * s.wireCosX[c];

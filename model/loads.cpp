@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "front/prompts.h"
 #include "platform/format.h"
+#include "platform/prompts.h"
 
 namespace kov {
 namespace {
@@ -22,33 +22,17 @@ std::string PulseFault(const ProblemState& s, int pulse) {
 // The count at (24, 7); a count above the limit is refused and asked again.
 // A count of 0 or below means no loads.
 void EditLoadCount(Context& ctx) {
-  ProblemState& s = ctx.state;
-  Console& c = ctx.console;
-  for (;;) {
-    const int before = s.loadCount;
-    EditIntegerField(c, 24, 7, s.loadCount, kClearToEndOfLine, 0, After::ClearLine);
-    if (s.loadCount <= LoadLimit(s)) return;
-    ShowMessage(c, kMessageRow, "NO. OF LOADS MUST BE AT MOST " + FormatInt(LoadLimit(s)));
-    s.loadCount = before;
-    c.GotoXY(24, 7);
-    c.Write(FormatInt(s.loadCount));
-    c.ClrEol();
-  }
+  const ProblemState& s = ctx.state;
+  EditIntegerUntil(ctx.console, {24, 7, kClearToEndOfLine, 0, After::ClearLine}, ctx.state.loadCount, kMessageRow,
+                   [&](int n) {
+                     return n <= LoadLimit(s) ? std::string() : "NO. OF LOADS MUST BE AT MOST " + FormatInt(LoadLimit(s));
+                   });
 }
 
 void EditLoadPulse(Context& ctx, int k) {
-  Console& c = ctx.console;
-  int& pulse = ctx.state.loadPulse[k];
-  for (;;) {
-    const int before = pulse;
-    EditIntegerField(c, 36, 7, pulse, 3, 3, After::Blank);
-    const std::string fault = PulseFault(ctx.state, pulse);
-    if (fault.empty()) return;
-    ShowMessage(c, kMessageRow, fault);
-    pulse = before;
-    c.GotoXY(36, 7);
-    c.Write(FormatInt(pulse, 3) + " ");
-  }
+  const ProblemState& s = ctx.state;
+  EditIntegerUntil(ctx.console, {36, 7, 3, 3, After::Blank}, ctx.state.loadPulse[k], kMessageRow,
+                   [&](int pulse) { return PulseFault(s, pulse); });
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ void ImpedanceMatrix::Allocate(int rows) {
 
 void InitialiseProblem(ProblemState& s, int maxPulses) {
   s.maxPulses = maxPulses;
-  s.matrixRow.Allocate(kBuild.compact ? kBuild.fixedMaxPulses : maxPulses);
+  s.matrixRow.Allocate(MaxPulses(maxPulses));
   const int cleared = maxPulses < kCapacity ? maxPulses : kCapacity;
   for (int i = 1; i <= cleared; ++i) {
     s.wireX1[i] = s.wireY1[i] = s.wireZ1[i] = 0;
@@ -37,7 +37,7 @@ void InitialiseProblem(ProblemState& s, int maxPulses) {
   }
   s.sourcePulse[1] = 4;
   s.sourceMagnitude[1] = 1.0;
-  s.menuChoice = 'G';
+  s.dialogue.menuChoice = 'G';
   s.matrixFactored = false;
   s.currentsSolved = false;
 }

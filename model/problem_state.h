@@ -6,16 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "model/constants.h"
 #include "platform/array1.h"
+#include "platform/complex.h"
 #include "platform/settings.h"
 
 namespace kov {
-
-struct Complex {
-  Real re{};
-  Real im{};
-  bool operator==(const Complex&) const = default;
-};
 
 // Row p of the matrix is contiguous: kBuild.matrixStride Complex entries,
 // columns 1..stride (column 0 unused). kovalen87 holds maxPulses rows sized
@@ -75,11 +71,11 @@ struct ProblemState {
   PerPoint<Real> pointX, pointY, pointZ;
 
   // Frequency and environment.
-  Real frequencyMHz = 299.7924574;
+  Real frequencyMHz = kLightSpeed;
   Real wavelength = 1.0;
   Real waveNumber{};
   Real halfWaveNumberSquared{};
-  Real impedanceScale = 4.77783352;
+  Real impedanceScale = kImpedanceScalePerWavelength;
   int groundPlane = 1;
 
   // Loads.
@@ -116,14 +112,22 @@ struct ProblemState {
   Real normalisingPower{};
   Array1<ResultPair, kResultTableSize> resultTable;
 
-  // Menu and dialogue state.
-  char menuChoice = 'G';
-  char lastKey = 0;
-  char answerKey = 0;
-  int lastListedPoint = 0;
+  // What the solve has done: the matrix factored for the present geometry,
+  // frequency, environment and loads; the currents solved for the present
+  // excitation as well.
   bool matrixFactored = false;
   bool currentsSolved = false;
   int maxPulses = 0;
+
+  // The menu's and dialogues' own state: the pending command, the keys that
+  // answered the last questions, the last geometry point listed.
+  struct DialogueState {
+    char menuChoice = 'G';
+    char lastKey = 0;
+    char answerKey = 0;
+    int lastListedPoint = 0;
+  };
+  DialogueState dialogue;
 
   // Files.
   std::string directoryPrefix;
@@ -133,11 +137,37 @@ struct ProblemState {
 // problem (one vertical half-wave wire of 8 segments driven by 1 V at pulse 4).
 void InitialiseProblem(ProblemState& s, int maxPulses);
 
-// The pulse functions of the state.
+// The largest pulse count of this run (the pulse limit of every rule), and of
+// wires: one pulse at least each, within the wire table.
+inline int PulseLimit(const ProblemState& s) { return MaxPulses(s.maxPulses); }
+inline int WireLimit(const ProblemState& s) { return PulseLimit(s) < kCapacity ? PulseLimit(s) : kCapacity; }
+
+// A point of space: a wire end or a geometry point.
+struct Point3 {
+  Real x, y, z;
+};
+inline bool SamePoint(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+// End `end` (1 or 2) of wire i.
+inline Point3 WireEnd(const ProblemState& s, int i, int end) {
+  return end == 1 ? Point3{s.wireX1[i], s.wireY1[i], s.wireZ1[i]} : Point3{s.wireX2[i], s.wireY2[i], s.wireZ2[i]};
+}
+inline Point3 GeometryPoint(const ProblemState& s, int n) { return {s.pointX[n], s.pointY[n], s.pointZ[n]}; }
+
+// The wire a signed connection or pulse code names.
+inline int WireOfCode(int code) { return code < 0 ? -code : code; }
+// A stored connection code of wire i in the form a person types: 0 for a
+// grounded end (-i), the wire's number otherwise.
+inline int TypedCode(int stored, int i) { return stored == -i ? 0 : WireOfCode(stored); }
+
+// The pulse functions of the state. A pulse's own wire is the larger of its
+// two codes; its centre is geometry point p + 2w - 1.
 inline int OwnWire(const ProblemState& s, int p) {
   return s.pulseWireMinus[p] > s.pulseWirePlus[p] ? s.pulseWireMinus[p] : s.pulseWirePlus[p];
 }
 inline int CentrePoint(const ProblemState& s, int p) { return p + 2 * OwnWire(s, p) - 1; }
 inline bool IsGroundPulse(const ProblemState& s, int p) { return s.pulseWireMinus[p] == -s.pulseWirePlus[p]; }
+// A load or a voltage source on a ground pulse counts twice: the pulse's
+// second half is the image of its first.
+inline Real GroundFactor(const ProblemState& s, int p) { return IsGroundPulse(s, p) ? Real(2) : Real(1); }
 
 }  // namespace kov

@@ -1,5 +1,6 @@
 #include "platform/format.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,16 @@
 
 namespace kov {
 namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 
 // Decimal digits of |x| exactly as stored: glibc's printf writes the exact
 // expansion of a double when given enough digits (a double never needs more
@@ -135,6 +146,100 @@ std::string FormatChar(char c, int width) {
   if (width > 1) out.assign(static_cast<std::size_t>(width - 1), ' ');
   out.push_back(c);
   return out;
+}
+
+bool ParseReal(std::string_view text, Real& value, int& errorPosition) {
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n && text[i] == ' ') ++i;
+  const std::size_t start = i;
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  std::size_t firstDigit = i;
+  while (i < n && IsDigit(text[i])) ++i, ++digits;
+  if (i < n && text[i] == '.') {
+    ++i;
+    while (i < n && IsDigit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) {
+    errorPosition = static_cast<int>(i) + 1;
+    return false;
+  }
+  std::size_t exponentAt = std::string_view::npos;
+  if (i < n && (text[i] == 'E' || text[i] == 'e')) {
+    exponentAt = i;
+    ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t exponentDigits = 0;
+    while (i < n && IsDigit(text[i])) ++i, ++exponentDigits;
+    if (exponentDigits == 0) {
+      errorPosition = static_cast<int>(i) + 1;
+      return false;
+    }
+  }
+  if (i < n) {
+    errorPosition = static_cast<int>(i) + 1;
+    return false;
+  }
+  const std::string number(text.substr(start));
+  errno = 0;
+  const double d = std::strtod(number.c_str(), nullptr);
+  const int rangeAt = static_cast<int>(exponentAt != std::string_view::npos ? exponentAt : firstDigit) + 1;
+  if (errno == ERANGE && (d > 1.0 || d < -1.0)) {
+    errorPosition = rangeAt;
+    return false;
+  }
+  try {
+    value = Real(d);
+  } catch (const RealOverflowError&) {
+    errorPosition = rangeAt;
+    return false;
+  }
+  return true;
+}
+
+bool ParseInteger(std::string_view text, int& value, int& errorPosition) {
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const bool hex = i < n && text[i] == '$';
+  if (hex) ++i;
+  const long limit = negative ? 32768 : 32767;
+  long magnitude = 0;
+  std::size_t digits = 0;
+  for (; i < n; ++i) {
+    const int d = hex ? HexValue(text[i]) : (IsDigit(text[i]) ? text[i] - '0' : -1);
+    if (d < 0) break;
+    magnitude = magnitude * (hex ? 16 : 10) + d;
+    ++digits;
+    if (magnitude > limit) {
+      errorPosition = static_cast<int>(i) + 1;
+      return false;
+    }
+  }
+  if (digits == 0 || i < n) {
+    errorPosition = static_cast<int>(i) + 1;
+    return false;
+  }
+  value = static_cast<int>(negative ? -magnitude : magnitude);
+  return true;
+}
+
+std::string RealToText(Real x, int width) { return FormatReal(x, width); }
+
+std::string UpperText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+char UpperKey(int key) {
+  if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
+  return static_cast<char>(key);
 }
 
 }  // namespace kov

@@ -1,5 +1,6 @@
 #pragma once
-// The number and text forms of every screen, report and data file line.
+// The number and text forms of every screen, report and data file line, and
+// the conversions of typed numbers back into values.
 // Exponent form: a blank or '-', one digit, '.', fraction digits, 'E', the
 // exponent's sign and its digits (kovalen87: four exponent digits and
 // width - 9 fraction digits; kovalen: two and width - 7; at least one fraction
@@ -27,5 +28,24 @@ std::string FormatInt(long n, int width = 0);
 std::string FormatText(std::string_view text, int width);
 // width - 1 blanks, then the character.
 std::string FormatChar(char c, int width);
+// The exponent form of a real in `width` columns (FormatReal under the name
+// the dialogues use).
+std::string RealToText(Real x, int width);
+
+// Conversions of a typed text. On failure they return false and set
+// errorPosition to the 1-based position of the first offending character (one
+// past the text for an incomplete number such as "1e").
+// Reals: leading blanks, optional sign, digits with an optional fraction (a
+// number may start with the point), optional exponent with E or e; nothing
+// after it. A value beyond the real type's range is refused at its exponent.
+bool ParseReal(std::string_view text, Real& value, int& errorPosition);
+// Integers: leading blanks, optional sign, decimal digits or '$' and
+// hexadecimal digits, within -32768..32767 (the caret lands on the first
+// digit that overflows).
+bool ParseInteger(std::string_view text, int& value, int& errorPosition);
+
+// ASCII letters upper-cased; every other byte kept.
+std::string UpperText(std::string_view text);
+char UpperKey(int key);
 
 }  // namespace kov

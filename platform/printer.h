@@ -1,6 +1,7 @@
 #pragma once
 // The printer: a finished report handed to the system's print spooler.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,12 +14,6 @@ class Printer {
   // short upper-case message saying why it could not be printed.
   virtual std::string Print(std::string_view document) = 0;
 };
-
-}  // namespace kov
-
-#include <memory>
-
-namespace kov {
 
 // The system's print spooler: lp, or lpr where lp is missing.
 std::unique_ptr<Printer> MakeSystemPrinter();

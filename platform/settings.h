@@ -7,32 +7,79 @@
 namespace kov {
 
 struct BuildSettings {
-  bool compact;
+  bool compact;               // the compact build (48-bit reals, fixed tables)
   const char* programName;
-  int capacity;             // per-wire, per-pulse, per-load and per-source entries
-  int pointCapacity;        // geometry points
-  int fixedMaxPulses;       // 0: sized from free memory at start-up
-  int matrixStride;         // Complex entries per matrix row
-  int exponentDigits;       // exponent form of written reals
-  int fractionReserve;      // fraction digits = width - fractionReserve
-  int resultTableSize;      // entries of resultTable and the pattern plot's columns
-  int zenithLimit;          // largest zenith count of the pattern choice
-  int plotPoints;           // current plot point table
-  int plotWires;            // current plot wire tables
-  int wavelengthWidth;      // frequency dialogue
-  int dataRealWidth;        // data file frequency, load, plane-wave and source reals
-  int reportFrequencyWidth; // report frequency and wavelength
-  bool reportOneLineWires;  // report geometry table: one 80-column line per wire
+  const char* versionTag;     // the build's mark after the version on the title screen
+  int capacity;               // per-wire, per-pulse, per-load and per-source entries
+  int pointCapacity;          // geometry points
+  int fixedMaxPulses;         // maxPulses of every run; 0: sized from free memory at start-up
+  int matrixStride;           // Complex entries per matrix row
+  bool wireCountShowsLimit;   // the wire-count prompt names maxPulses
+  int shownSegmentBase;       // the segment prompt shows this less the pulses so far; 0: maxPulses
+  int exponentDigits;         // exponent form of written reals
+  int fractionReserve;        // fraction digits = width - fractionReserve
+  int resultTableSize;        // entries of resultTable and the pattern plot's columns
+  int zenithLimit;            // largest zenith count of the pattern choice
+  int plotPoints;             // current plot point table
+  int plotWires;              // current plot wire tables
+  int wavelengthWidth;        // frequency dialogue
+  int dataRealWidth;          // data file frequency, load, plane-wave and source reals
+  int reportFrequencyWidth;   // report frequency and wavelength
+  bool reportOneLineWires;    // report geometry table: one 80-column line per wire
 };
 
 #if defined(KOVALEN_COMPACT)
-inline constexpr BuildSettings kBuild{true, "kovalen", 50, 100, 50, 50, 2, 7, 181, 181, 150, 50, 17, 17, 17, true};
+inline constexpr BuildSettings kBuild{
+    .compact = true,
+    .programName = "kovalen",
+    .versionTag = " (48)",
+    .capacity = 50,
+    .pointCapacity = 100,
+    .fixedMaxPulses = 50,
+    .matrixStride = 50,
+    .wireCountShowsLimit = false,
+    .shownSegmentBase = 51,  // the segments of a wire with two free ends
+    .exponentDigits = 2,
+    .fractionReserve = 7,
+    .resultTableSize = 181,
+    .zenithLimit = 181,
+    .plotPoints = 150,
+    .plotWires = 50,
+    .wavelengthWidth = 17,
+    .dataRealWidth = 17,
+    .reportFrequencyWidth = 17,
+    .reportOneLineWires = true,
+};
 #else
-inline constexpr BuildSettings kBuild{false, "kovalen87", 161, 483, 0, 161, 4, 9, 361, 361, 161, 161, 23, 23, 23, false};
+inline constexpr BuildSettings kBuild{
+    .compact = false,
+    .programName = "kovalen87",
+    .versionTag = " (87)",
+    .capacity = 161,
+    .pointCapacity = 483,
+    .fixedMaxPulses = 0,
+    .matrixStride = 161,
+    .wireCountShowsLimit = true,
+    .shownSegmentBase = 0,
+    .exponentDigits = 4,
+    .fractionReserve = 9,
+    .resultTableSize = 361,
+    .zenithLimit = 361,
+    .plotPoints = 161,
+    .plotWires = 161,
+    .wavelengthWidth = 23,
+    .dataRealWidth = 23,
+    .reportFrequencyWidth = 23,
+    .reportOneLineWires = false,
+};
 #endif
 
 inline constexpr int kCapacity = kBuild.capacity;
 inline constexpr int kPointCapacity = kBuild.pointCapacity;
 inline constexpr int kResultTableSize = kBuild.resultTableSize;
+
+// maxPulses of a run whose free memory allows `sized` pulses: the compact
+// build's fixed count, else `sized`. The pulse limit of every rule.
+constexpr int MaxPulses(int sized) { return kBuild.fixedMaxPulses > 0 ? kBuild.fixedMaxPulses : sized; }
 
 }  // namespace kov

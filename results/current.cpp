@@ -2,35 +2,36 @@
 
 #include <string>
 
-#include "front/prompts.h"
+#include "platform/format.h"
 #include "platform/format.h"
 
 namespace kov {
 namespace {
-
-const Real kDegree = 0.01745329252;
 
 std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
 // " pppp   re im magnitude phase": 79 characters. Leaves the magnitude and
 // phase in resultTable[p].
 std::string CurrentRow(ProblemState& s, int p) {
-  const Complex& i = s.current[p];
-  const Real magnitude = ComplexMagnitude(i);
-  const Real phase = CurrentPhase(i);
-  s.resultTable[p] = ResultPair{magnitude, phase};
-  return " " + FormatInt(p, 4) + "   " + RealToText(i.re, 17) + " " + RealToText(i.im, 17) + " " +
-         RealToText(magnitude, 17) + " " + RealToText(phase, 17);
+  const CurrentTableRow row = CurrentTableRowOf(s, p);
+  s.resultTable[p] = ResultPair{row.magnitude, row.phase};
+  return " " + FormatInt(p, 4) + "   " + RealToText(row.current.re, 17) + " " + RealToText(row.current.im, 17) +
+         " " + RealToText(row.magnitude, 17) + " " + RealToText(row.phase, 17);
 }
 
 }  // namespace
 
+CurrentTableRow CurrentTableRowOf(const ProblemState& s, int p) {
+  const Complex& i = s.current[p];
+  return {p, i, ComplexMagnitude(i), CurrentPhase(i)};
+}
+
 Real CurrentPhase(const Complex& current) {
   if (!(current.re == Real(0))) {
     const Real sign = Real(SignOf(current.re));
-    return (ArcTan(current.im / current.re) - (sign - 1) * Pi() / 2) / kDegree;
+    return (ArcTan(current.im / current.re) - (sign - 1) * Pi() / 2) / Real(kDegree);
   }
-  return (Real(SignOf(current.im)) * (Pi() / 2)) / kDegree;
+  return (Real(SignOf(current.im)) * (Pi() / 2)) / Real(kDegree);
 }
 
 void ShowCurrentTable(Context& ctx) {
@@ -88,7 +89,7 @@ CurrentPlotPoints CollectCurrentPlot(const ProblemState& s) {
   // Records pulse q for the end that `code` joins: the same-numbered end for
   // a negative code (sameEnd), else the other one.
   auto record = [&](int code, std::vector<int>& sameEnd, std::vector<int>& otherEnd) {
-    const int c = code < 0 ? -code : code;
+    const int c = WireOfCode(code);
     if (c < 1 || c > wires) return;  // a code naming no wire of the geometry
     (code < 0 ? sameEnd : otherEnd)[static_cast<std::size_t>(c)] = q;
   };

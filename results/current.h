@@ -1,10 +1,23 @@
 #pragma once
+// The current table and the current plot.
+
 #include <vector>
 
-#include "files/report_writer.h"
-#include "front/context.h"
+#include "model/context.h"
+#include "platform/report_writer.h"
 
 namespace kov {
+
+// One row of the current table as plain data: the pulse, its current in
+// amperes, the magnitude and the phase in degrees (CurrentPhase). The screen
+// and the report write these rows.
+struct CurrentTableRow {
+  int pulse;
+  Complex current;
+  Real magnitude;
+  Real phase;
+};
+CurrentTableRow CurrentTableRowOf(const ProblemState& s, int p);
 
 // The current table on the screen.
 void ShowCurrentTable(Context& ctx);

@@ -1,31 +1,24 @@
 #include "results/far_field.h"
 
-#include "front/prompts.h"
+#include "platform/complex.h"
 
 namespace kov {
 namespace {
 
-// Degrees to radians, the field factor, the power factor and natural
-// logarithm to decibels, as the pattern has always used them.
-const Real kDegree = 0.01745329252;
-const Real kFieldFactor = 29.979221;
-const Real kPowerFactor = 0.016678201;
-const Real kDecibel = 4.343;
+}  // namespace
 
 Real Decibels(Real value) {
-  if (value > Real(kPatternFloor)) return kDecibel * Ln(value);
+  if (value > Real(kPatternFloor)) return Real(kDecibelsPerNeper) * Ln(value);
   return Real(kNoPatternDb);
 }
 
-}  // namespace
-
 AzimuthTrig AzimuthTrigOf(Real azimuthAngle) {
-  const Real phi = kDegree * azimuthAngle;
+  const Real phi = Real(kDegree) * azimuthAngle;
   return {Cos(phi), Sin(phi)};
 }
 
 Direction DirectionOf(Real zenithAngle, const AzimuthTrig& azimuth) {
-  const Real theta = kDegree * zenithAngle;
+  const Real theta = Real(kDegree) * zenithAngle;
   Direction d;
   d.ct = Cos(theta);
   d.st = Sin(theta);
@@ -40,8 +33,8 @@ Direction DirectionOf(Real zenithAngle, const AzimuthTrig& azimuth) {
 void AddPulseRadiation(const ProblemState& s, const Direction& d, int p, int imageSign, RadiationSum& sum) {
   const int minus = s.pulseWireMinus[p];
   const int plus = s.pulseWirePlus[p];
-  const int own = minus > plus ? minus : plus;
-  const int centre = p + 2 * own - 1;
+  const int own = OwnWire(s, p);
+  const int centre = CentrePoint(s, p);
   const bool interior = minus == plus;
   const bool junction = !interior && minus != -plus;
   const Real divisor = interior ? Real(1) : Real(2);
@@ -59,7 +52,7 @@ void AddPulseRadiation(const ProblemState& s, const Direction& d, int p, int ima
     if (junction) {
       const int code = half == 1 ? plus : minus;
       orientation = Real(SignOf(Real(code)));
-      w = code < 0 ? -code : code;
+      w = WireOfCode(code);
     }
     const Real u = orientation * (d.rx * s.wireCosX[w] + d.ry * s.wireCosY[w] + sigma * d.ct * s.wireCosZ[w]);
     const Real h = s.waveNumber * s.wireSegmentLength[w] / 2;
@@ -92,18 +85,23 @@ RadiationSum RadiationSumAt(const ProblemState& s, const Direction& d) {
 }
 
 FarFieldValue FarFieldAt(ProblemState& s, Real zenithAngle, const AzimuthTrig& azimuth, int n) {
+  const FarFieldValue v = FarFieldOf(s, zenithAngle, azimuth);
+  s.resultTable[n] = ResultPair{v.horizontal, v.vertical};
+  return v;
+}
+
+FarFieldValue FarFieldOf(const ProblemState& s, Real zenithAngle, const AzimuthTrig& azimuth) {
   const Direction d = DirectionOf(zenithAngle, azimuth);
   const RadiationSum a = RadiationSumAt(s, d);
   Complex vertical;
-  vertical.re = kFieldFactor * (a.x.re * d.tx + a.y.re * d.ty + a.z.re * d.tz);
-  vertical.im = kFieldFactor * (a.x.im * d.tx + a.y.im * d.ty + a.z.im * d.tz);
+  vertical.re = Real(kFieldFactor) * (a.x.re * d.tx + a.y.re * d.ty + a.z.re * d.tz);
+  vertical.im = Real(kFieldFactor) * (a.x.im * d.tx + a.y.im * d.ty + a.z.im * d.tz);
   Complex horizontal;
-  horizontal.re = kFieldFactor * (a.x.re * (-azimuth.sinPhi) + a.y.re * azimuth.cosPhi);
-  horizontal.im = kFieldFactor * (a.x.im * (-azimuth.sinPhi) + a.y.im * azimuth.cosPhi);
+  horizontal.re = Real(kFieldFactor) * (a.x.re * (-azimuth.sinPhi) + a.y.re * azimuth.cosPhi);
+  horizontal.im = Real(kFieldFactor) * (a.x.im * (-azimuth.sinPhi) + a.y.im * azimuth.cosPhi);
   FarFieldValue v;
-  v.horizontal = kPowerFactor * ((horizontal.re * horizontal.re + horizontal.im * horizontal.im) / s.normalisingPower);
-  v.vertical = kPowerFactor * ((vertical.re * vertical.re + vertical.im * vertical.im) / s.normalisingPower);
-  s.resultTable[n] = ResultPair{v.horizontal, v.vertical};
+  v.horizontal = Real(kPowerFactor) * ((horizontal.re * horizontal.re + horizontal.im * horizontal.im) / s.normalisingPower);
+  v.vertical = Real(kPowerFactor) * ((vertical.re * vertical.re + vertical.im * vertical.im) / s.normalisingPower);
   v.horizontalDb = Decibels(v.horizontal);
   v.verticalDb = Decibels(v.vertical);
   return v;

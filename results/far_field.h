@@ -32,6 +32,10 @@ struct RadiationSum {
 inline constexpr double kPatternFloor = 1e-30;
 inline constexpr double kNoPatternDb = -999;
 
+// The dB value of a linear value: 10 log10 as 4.343 ln, kNoPatternDb at or
+// below kPatternFloor.
+Real Decibels(Real value);
+
 struct FarFieldValue {
   Real horizontal{};  // linear, normalised
   Real vertical{};
@@ -46,9 +50,11 @@ void AddPulseRadiation(const ProblemState& s, const Direction& d, int p, int ima
 // The radiation sum of every pulse, with the image pass over a ground plane.
 RadiationSum RadiationSumAt(const ProblemState& s, const Direction& d);
 
-// The two components at zenith angle zenithAngle (degrees) of the cut, stored
-// as resultTable[n] (horizontal first) for the pattern plot. normalisingPower
-// must not be zero: the callers show their message instead.
+// The two components at zenith angle zenithAngle (degrees) of the cut, as
+// plain data. normalisingPower must not be zero: the callers show their
+// message instead.
+FarFieldValue FarFieldOf(const ProblemState& s, Real zenithAngle, const AzimuthTrig& azimuth);
+// The same, stored as resultTable[n] (horizontal first) for the pattern plot.
 FarFieldValue FarFieldAt(ProblemState& s, Real zenithAngle, const AzimuthTrig& azimuth, int n);
 
 // A pattern needs a normalising power to divide by.

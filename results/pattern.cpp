@@ -1,9 +1,10 @@
 #include "results/pattern.h"
 
+#include <functional>
 #include <string>
 
-#include "front/prompts.h"
 #include "platform/format.h"
+#include "platform/prompts.h"
 #include "results/far_field.h"
 
 namespace kov {
@@ -14,11 +15,22 @@ std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' ')
 const char* const kColumnTitles = "ZENITH           AZIMUTH          HORIZONTAL         VERTICAL";
 const char* const kColumnUnits = "ANGLE             ANGLE          PATTERN (DB)      PATTERN (DB)";
 
-// One row of a cut: the far field at the running angles, 71 characters.
-std::string PatternRow(ProblemState& s, const AzimuthTrig& azimuth, int n) {
-  const FarFieldValue v = FarFieldAt(s, s.zenithAngle, azimuth, n);
-  return RealToText(s.zenithAngle, 17) + " " + RealToText(s.azimuthAngle, 17) + " " +
-         RealToText(v.horizontalDb, 17) + " " + RealToText(v.verticalDb, 17);
+// One row of a cut, 71 characters.
+std::string PatternRow(const PatternPoint& p) {
+  return RealToText(p.zenithAngle, 17) + " " + RealToText(p.azimuthAngle, 17) + " " +
+         RealToText(p.value.horizontalDb, 17) + " " + RealToText(p.value.verticalDb, 17);
+}
+
+// The rows of a cut, with its values kept in resultTable for the plot and
+// the running zenith angle left one increment beyond its last row.
+void WriteCut(ProblemState& s, const PatternCut& cut, const std::function<void(const std::string&)>& line) {
+  int n = 0;
+  for (const PatternPoint& p : cut.points) {
+    ++n;
+    s.resultTable[n] = ResultPair{p.value.horizontal, p.value.vertical};
+    line(PatternRow(p));
+  }
+  s.zenithAngle = cut.zenithAfter;
 }
 
 std::string Settings(Real start, Real step, int count) {
@@ -36,9 +48,31 @@ void EditCount(Console& c, int row, int& count, int limit) {
   c.ClrEol();
 }
 
-Real Decibels(Real maximum) { return 4.343 * Ln(maximum); }
-
 }  // namespace
+
+PatternCut PatternCutOf(const ProblemState& s, Real azimuthAngle) {
+  PatternCut cut;
+  cut.azimuthAngle = azimuthAngle;
+  const AzimuthTrig azimuth = AzimuthTrigOf(azimuthAngle);
+  Real zenith = s.zenithStart;
+  for (int n = 1; n <= s.zenithCount; ++n) {
+    cut.points.push_back({zenith, azimuthAngle, FarFieldOf(s, zenith, azimuth)});
+    zenith += s.zenithStep;
+  }
+  cut.zenithAfter = zenith;
+  return cut;
+}
+
+Pattern PatternOf(const ProblemState& s) {
+  Pattern pattern;
+  Real azimuth = s.azimuthStart;
+  for (int cut = 1; cut <= s.azimuthCount; ++cut) {
+    pattern.cuts.push_back(PatternCutOf(s, azimuth));
+    azimuth += s.azimuthStep;
+  }
+  pattern.azimuthAfter = azimuth;
+  return pattern;
+}
 
 void ChoosePattern(Context& ctx) {
   Console& c = ctx.console;
@@ -48,8 +82,7 @@ void ChoosePattern(Context& ctx) {
   c.WriteLn(Blanks(28) + "**** Choose Pattern ****");
   c.WriteLn(Blanks(25) + "(Plot is versus zenith angle.)");
   c.WriteLn();
-  c.WriteLn(std::string(kBuild.compact ? "ZENITH ANGLE : INITIAL INCREMENT NUMBER (<181) > "
-                                       : "ZENITH ANGLE : INITIAL INCREMENT NUMBER (<361) > ") +
+  c.WriteLn("ZENITH ANGLE : INITIAL INCREMENT NUMBER (<" + FormatInt(kBuild.zenithLimit) + ") > " +
             Settings(s.zenithStart, s.zenithStep, s.zenithCount));
   c.WriteLn();
   c.Write("AZIMUTH ANGLE: INITIAL INCREMENT NUMBER        > " + Settings(s.azimuthStart, s.azimuthStep, s.azimuthCount));
@@ -80,16 +113,12 @@ void ShowPattern(Context& ctx) {
     c.WriteLn(Blanks(6) + kColumnTitles);
     c.WriteLn(Blanks(6) + kColumnUnits);
     c.WriteLn();
-    const AzimuthTrig azimuth = AzimuthTrigOf(s.azimuthAngle);
-    for (int n = 1; n <= s.zenithCount; ++n) {
-      c.WriteLn(PatternRow(s, azimuth, n));
-      s.zenithAngle += s.zenithStep;
-    }
+    WriteCut(s, PatternCutOf(s, s.azimuthAngle), [&c](const std::string& row) { c.WriteLn(row); });
     c.WriteLn();
     c.Write("PATTERN PLOT      (Y/N) > Y");
     c.GotoXY(c.WhereX() - 1, c.WhereY());
-    s.answerKey = UpperKey(c.ReadAnswerKey());
-    if (s.answerKey != 'N') PlotPattern(ctx);
+    s.dialogue.answerKey = UpperKey(c.ReadAnswerKey());
+    if (s.dialogue.answerKey != 'N') PlotPattern(ctx);
     s.azimuthAngle += s.azimuthStep;
   }
   c.ClrScr();
@@ -109,16 +138,12 @@ void WriteRadiationPattern(ProblemState& s, ReportWriter& report) {
   report.WriteLine(Blanks(29) + "****  PATTERN DATA  ****");
   report.WriteLine(Blanks(6) + kColumnTitles);
   report.WriteLine(Blanks(6) + kColumnUnits);
-  s.azimuthAngle = s.azimuthStart;
-  for (int cut = 1; cut <= s.azimuthCount; ++cut) {
-    s.zenithAngle = s.zenithStart;
-    const AzimuthTrig azimuth = AzimuthTrigOf(s.azimuthAngle);
-    for (int n = 1; n <= s.zenithCount; ++n) {
-      report.WriteLine(PatternRow(s, azimuth, n));
-      s.zenithAngle += s.zenithStep;
-    }
-    s.azimuthAngle += s.azimuthStep;
+  const Pattern pattern = PatternOf(s);
+  for (const PatternCut& cut : pattern.cuts) {
+    s.azimuthAngle = cut.azimuthAngle;
+    WriteCut(s, cut, [&report](const std::string& row) { report.WriteLine(row); });
   }
+  s.azimuthAngle = pattern.azimuthAfter;
 }
 
 int PatternColumn(int n, int count) { return static_cast<int>(Round(Real(577 * (n - 1)) / Real(count - 1))) + 31; }
@@ -133,18 +158,11 @@ void PlotPattern(Context& ctx) {
     if (s.resultTable[n].first > maxH) maxH = s.resultTable[n].first;
     if (s.resultTable[n].second > maxV) maxV = s.resultTable[n].second;
   }
-  Real dbH = kNoPatternDb;
-  Real dbV = kNoPatternDb;
-  if (maxH > Real(kPatternFloor)) {
-    dbH = Decibels(maxH);
-  } else {
-    maxH = 1;
-  }
-  if (maxV > Real(kPatternFloor)) {
-    dbV = Decibels(maxV);
-  } else {
-    maxV = 1;
-  }
+  // A curve without a value above the floor is drawn on the scale of 1.
+  const Real dbH = Decibels(maxH);
+  const Real dbV = Decibels(maxV);
+  if (!(maxH > Real(kPatternFloor))) maxH = 1;
+  if (!(maxV > Real(kPatternFloor))) maxV = 1;
   Graphics& g = ctx.graphics;
   g.RegisterBGIdriver();
   g.InitGraph(1, 4, "");

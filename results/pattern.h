@@ -1,8 +1,12 @@
 #pragma once
-#include <string_view>
+// The pattern tables, the choice of their angles and the pattern plot.
 
-#include "files/report_writer.h"
-#include "front/context.h"
+#include <string_view>
+#include <vector>
+
+#include "model/context.h"
+#include "platform/report_writer.h"
+#include "results/far_field.h"
 
 namespace kov {
 
@@ -10,6 +14,28 @@ namespace kov {
 // normalisingPower is zero (no source, or no power delivered): every value
 // would divide by it.
 inline constexpr std::string_view kNoPatternMessage = "NO PATTERN - THE NORMALISING POWER IS ZERO.";
+
+// One direction of a pattern table, and the cuts of the pattern request as
+// plain data: azimuthCount cuts from azimuthStart by azimuthStep, each of
+// zenithCount directions from zenithStart by zenithStep, the angles running
+// by repeated addition as the tables show them. normalisingPower must not be
+// zero (PatternDefined).
+struct PatternPoint {
+  Real zenithAngle;
+  Real azimuthAngle;
+  FarFieldValue value;
+};
+struct PatternCut {
+  Real azimuthAngle{};
+  std::vector<PatternPoint> points;
+  Real zenithAfter{};  // the running zenith angle after the cut: one increment past its last row
+};
+struct Pattern {
+  std::vector<PatternCut> cuts;
+  Real azimuthAfter{};
+};
+PatternCut PatternCutOf(const ProblemState& s, Real azimuthAngle);
+Pattern PatternOf(const ProblemState& s);
 
 // The pattern command: choice of the angles, the table of every cut and the
 // plot question after each.

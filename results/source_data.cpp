@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "front/prompts.h"
+#include "platform/format.h"
 #include "platform/format.h"
 #include "results/current.h"
 
@@ -35,7 +35,7 @@ SourceData ComputeSourceData(const ProblemState& s) {
     for (int k = 1; k <= s.sourceCount; ++k) {
       SourceDataLine line;
       const int p = s.sourcePulse[k];
-      const Real f = IsGroundPulse(s, p) ? Real(2) : Real(1);
+      const Real f = GroundFactor(s, p);
       const Complex& v = s.excitation[p];
       const Complex& i = s.current[p];
       const Real power = ((v.im * i.im + v.re * i.re) / 2) / f;
@@ -75,6 +75,12 @@ SourceData ComputeSourceData(const ProblemState& s) {
 
 Real NormalisingPowerOf(const ProblemState& s) { return ComputeSourceData(s).normalisingPower; }
 
+SourceData TakeSourceData(ProblemState& s) {
+  SourceData data = ComputeSourceData(s);
+  s.normalisingPower = data.normalisingPower;
+  return data;
+}
+
 void ShowSourceData(Context& ctx) {
   Console& c = ctx.console;
   ProblemState& s = ctx.state;
@@ -82,7 +88,7 @@ void ShowSourceData(Context& ctx) {
   c.GotoXY(1, 5);
   c.WriteLn(Blanks(29) + "**** SOURCE DATA ****");
   c.WriteLn();
-  const SourceData data = ComputeSourceData(s);
+  const SourceData data = TakeSourceData(s);
   // The voltage-source line has no blank before "Volts", the load line has one.
   const char* volts = s.sourceKind == 'A' ? "Volts" : " Volts";
   for (const SourceDataLine& line : data.lines) {
@@ -98,13 +104,12 @@ void ShowSourceData(Context& ctx) {
     c.WriteLn();
   }
   c.WriteLn(Blanks(12) + " POWER     = " + RealToText(data.totalPower, 12) + " Watts");
-  s.normalisingPower = data.normalisingPower;
 
   c.WriteLn();
-  s.answerKey = AskKey(c, "CURRENT PRINTOUT  (Y/N) > N");
-  if (s.answerKey == 'Y') ShowCurrentTable(ctx);
-  s.answerKey = AskKey(c, "CURRENT PLOT      (Y/N) > Y");
-  if (s.answerKey != 'N') PlotCurrent(ctx);
+  s.dialogue.answerKey = AskKey(c, "CURRENT PRINTOUT  (Y/N) > N");
+  if (s.dialogue.answerKey == 'Y') ShowCurrentTable(ctx);
+  s.dialogue.answerKey = AskKey(c, "CURRENT PLOT      (Y/N) > Y");
+  if (s.dialogue.answerKey != 'N') PlotCurrent(ctx);
 }
 
 }  // namespace kov

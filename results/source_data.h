@@ -2,7 +2,7 @@
 #include <string_view>
 #include <vector>
 
-#include "front/context.h"
+#include "model/context.h"
 
 namespace kov {
 
@@ -25,14 +25,18 @@ struct SourceData {
 // source's pulse carries no current (the impedance divides by it).
 inline constexpr std::string_view kNoImpedanceText = "UNDEFINED - THE SOURCE CURRENT IS ZERO";
 
-// The source-data computation shared by the screen and the report, in the
-// order of operations of the source-data rule.
+// The source data of the present currents, in the order of operations of the
+// source-data rule: shared by the screen, the report and the solve, and
+// usable as plain data by any program.
 SourceData ComputeSourceData(const ProblemState& s);
+// normalisingPower by the source-data rule for the present currents.
+Real NormalisingPowerOf(const ProblemState& s);
+// ComputeSourceData, with its normalisingPower stored in the state: the one
+// place that sets it (after a solve, and at the screen and the report).
+SourceData TakeSourceData(ProblemState& s);
 
 // The source-data screen after a solution; sets normalisingPower and offers
 // the current table and plot.
 void ShowSourceData(Context& ctx);
-// normalisingPower by the source-data rule for the present currents.
-Real NormalisingPowerOf(const ProblemState& s);
 
 }  // namespace kov

@@ -5,15 +5,13 @@
 
 #include <string>
 
-#include "front/prompts.h"
 #include "platform/format.h"
+#include "platform/prompts.h"
 
 namespace kov {
 namespace {
 
-constexpr double kDegree = 0.01745329252;  // degrees to radians, for every angle
-
-int Magnitude(int code) { return code < 0 ? -code : code; }
+constexpr const char* kNegativeAmplitude = "POYNTING AMPLITUDE MUST NOT BE NEGATIVE.";
 
 bool PulseInRange(const ProblemState& s, int p) { return p >= 1 && p <= s.pulseCount; }
 
@@ -33,12 +31,10 @@ std::string PulseRefusal(const ProblemState& s) {
 
 // The source pulse of screen k, entered again until it names a pulse.
 void EditSourcePulse(Context& ctx, int k) {
-  ProblemState& s = ctx.state;
-  for (;;) {
-    EditIntegerField(ctx.console, 49, 7, s.sourcePulse[k], 3, 3, After::Blank);
-    if (PulseInRange(s, s.sourcePulse[k])) return;
-    ShowMessage(ctx.console, 11, PulseRefusal(s));
-  }
+  const ProblemState& s = ctx.state;
+  EditIntegerUntil(
+      ctx.console, {49, 7, 3, 3, After::Blank}, ctx.state.sourcePulse[k], 11,
+      [&](int p) { return PulseInRange(s, p) ? std::string() : PulseRefusal(s); }, OnRefusal::kKeep);
 }
 
 void VoltageSources(Context& ctx) {
@@ -49,13 +45,11 @@ void VoltageSources(Context& ctx) {
   c.WriteLn(std::string(29, ' ') + "**** Excitations ****");
   c.WriteLn();
   c.Write("NO. OF EXCITATIONS > " + FormatInt(s.sourceCount));
-  for (;;) {
-    EditIntegerField(c, 22, 7, s.sourceCount, kClearToEndOfLine, 0, After::ClearLine);
-    if (CountAllowed(s, s.sourceCount)) break;
-    ShowMessage(c, 9, CountRefusal(s));
-  }
+  EditIntegerUntil(
+      c, {22, 7, kClearToEndOfLine, 0, After::ClearLine}, s.sourceCount, 9,
+      [&](int n) { return CountAllowed(s, n) ? std::string() : CountRefusal(s); }, OnRefusal::kKeep);
 
-  for (int p = 1; p <= s.pulseCount; ++p) s.excitation[p] = Complex{};
+  ClearExcitation(s);
   for (int k = 1; k <= s.sourceCount; ++k) {
     ShowVoltageSource(ctx, k);
     for (;;) {
@@ -70,35 +64,20 @@ void VoltageSources(Context& ctx) {
       EditRealField(c, 53, 7, s.sourceMagnitude[k], 12, 12, After::Blank);
       EditRealField(c, 66, 7, s.sourcePhase[k], 12, 12, After::ClearLine);
     }
-    const int p = s.sourcePulse[k];
-    const Real f = IsGroundPulse(s, p) ? Real(2) : Real(1);
-    const Real phi = Real(kDegree) * s.sourcePhase[k];
-    // Assigned, not added: of two sources on one pulse the later one counts.
-    s.excitation[p].re = f * s.sourceMagnitude[k] * Cos(phi);
-    s.excitation[p].im = f * s.sourceMagnitude[k] * Sin(phi);
+    ExciteSource(s, k);
   }
 }
 
 // The in-place edit of a plane-wave field: 13 columns, fixed form with five
 // decimals.
 void EditWaveField(Console& c, int column, int row, Real& v, bool clearLine) {
-  c.GotoXY(column, row);
-  c.WaitKey();
-  c.Write(std::string(13, ' '));
-  c.GotoXY(column, row);
-  ReadReal(c, v);
-  c.GotoXY(column, row);
-  c.Write(FormatFixed(v, 13, 5));
-  if (clearLine) c.ClrEol();
+  EditRealField(c, RealField{column, row, 13, 13, clearLine ? After::ClearLine : After::Nothing, 5}, v);
 }
 
 void EditAmplitude(Context& ctx) {
-  ProblemState& s = ctx.state;
-  for (;;) {
-    EditWaveField(ctx.console, 53, 15, s.waveAmplitude, false);
-    if (!(s.waveAmplitude < Real(0))) return;
-    ShowMessage(ctx.console, 22, "POYNTING AMPLITUDE MUST NOT BE NEGATIVE.");
-  }
+  EditRealUntil(
+      ctx.console, RealField{53, 15, 13, 13, After::Nothing, 5}, ctx.state.waveAmplitude, 22,
+      [](Real a) { return a < Real(0) ? std::string(kNegativeAmplitude) : std::string(); }, OnRefusal::kKeep);
 }
 
 void PlaneWave(Context& ctx) {
@@ -110,7 +89,7 @@ void PlaneWave(Context& ctx) {
     if (ConfirmData(c, 1, 20)) {
       if (!(s.waveAmplitude < Real(0))) break;
       // The field amplitude is the root of it: a negative value has none.
-      ShowMessage(c, 22, "POYNTING AMPLITUDE MUST NOT BE NEGATIVE.");
+      ShowMessage(c, 22, kNegativeAmplitude);
       EditAmplitude(ctx);
       continue;
     }
@@ -150,9 +129,35 @@ void ShowPlaneWave(Context& ctx) {
           FormatFixed(s.wavePhase, 13, 5));
 }
 
+void ClearExcitation(ProblemState& s) {
+  for (int p = 1; p <= s.pulseCount; ++p) s.excitation[p] = Complex{};
+}
+
+void ExciteSource(ProblemState& s, int k) {
+  const int p = s.sourcePulse[k];
+  const Real f = GroundFactor(s, p);
+  const Real phi = Real(kDegree) * s.sourcePhase[k];
+  // Assigned, not added: of two sources on one pulse the later one counts.
+  s.excitation[p].re = f * s.sourceMagnitude[k] * Cos(phi);
+  s.excitation[p].im = f * s.sourceMagnitude[k] * Sin(phi);
+}
+
+void VoltageExcitation(ProblemState& s) {
+  ClearExcitation(s);
+  for (int k = 1; k <= s.sourceCount; ++k) ExciteSource(s, k);
+}
+
+void BuildExcitation(ProblemState& s) {
+  if (s.sourceKind == 'A') {
+    VoltageExcitation(s);
+  } else {
+    PlaneWaveExcitation(s);
+  }
+}
+
 void PlaneWaveExcitation(ProblemState& s) {
   const Real degree = kDegree;
-  const Real e0 = Sqrt(Real(240) * Pi() * s.waveAmplitude);
+  const Real e0 = Sqrt(Real(kPlaneWaveField) * Pi() * s.waveAmplitude);
   s.sourceCount = 0;  // a plane wave has no voltage sources
 
   // The field vector and the phase factors of each pass do not depend on
@@ -190,8 +195,8 @@ void PlaneWaveExcitation(ProblemState& s) {
   for (int p = 1; p <= s.pulseCount; ++p) {
     const int c1 = s.pulseWireMinus[p];
     const int c2 = s.pulseWirePlus[p];
-    const int w1 = Magnitude(c1);
-    const int w2 = Magnitude(c2);
+    const int w1 = WireOfCode(c1);
+    const int w2 = WireOfCode(c2);
     const Real s1 = Real(SignOf(Real(c1)));
     const Real s2 = Real(SignOf(Real(c2)));
     // Both vertical parts of a ground pulse are taken positive.
@@ -231,8 +236,8 @@ void DefineExcitation(Context& ctx) {
   c.GotoXY(26, 16);
   c.Write("Your Choice:  " + std::string(1, s.sourceKind));
   c.GotoXY(40, 16);
-  s.lastKey = UpperKey(c.ReadAnswerKey());
-  if (s.lastKey == 'A' || s.lastKey == 'P') s.sourceKind = s.lastKey;
+  s.dialogue.lastKey = UpperKey(c.ReadAnswerKey());
+  if (s.dialogue.lastKey == 'A' || s.dialogue.lastKey == 'P') s.sourceKind = s.dialogue.lastKey;
   if (s.sourceKind == 'P') {
     PlaneWave(ctx);
   } else {

@@ -1,5 +1,5 @@
 #pragma once
-#include "front/context.h"
+#include "model/context.h"
 
 namespace kov {
 
@@ -12,8 +12,19 @@ void DefineExcitation(Context& ctx);
 void ShowVoltageSource(Context& ctx, int k);
 void ShowPlaneWave(Context& ctx);
 
+// The right-hand side `excitation` in volts, one value per pulse, without a
+// screen. Source k (1..sourceCount, its pulse within 1..pulseCount) puts
+// f x magnitude x e^(j phase) on its pulse, f = 2 on a ground pulse; of two
+// sources on one pulse the later one counts. A value beyond the compact
+// real type throws RealOverflowError.
+void ClearExcitation(ProblemState& s);  // every pulse's value 0
+void ExciteSource(ProblemState& s, int k);
+// Every source after clearing: what the dialogue leaves for voltage sources.
+void VoltageExcitation(ProblemState& s);
 // The right-hand side of the plane wave for the present wave and geometry
 // (the incident wave, and over ground the reflected one); sets sourceCount 0.
 void PlaneWaveExcitation(ProblemState& s);
+// Voltage sources for sourceKind 'A', else the plane wave.
+void BuildExcitation(ProblemState& s);
 
 }  // namespace kov

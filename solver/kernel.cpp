@@ -9,33 +9,35 @@
 namespace kov {
 namespace kernel {
 
-KernelProbe* gProbe = nullptr;
-
 const Constants& Consts() {
   static const Constants constants;
   return constants;
 }
 
-void CountSample(const KernelGeometry& g, Real s) {
-  KernelProbe& p = *gProbe;
-  ++p.samples;
-  p.squareRoots += 2;  // the look-ahead width and R
-  ++p.sines;
-  if (g.lambda == Real(0)) {
-    ++p.cosines;
-  } else {
-    ++p.nearSamples;
-    ++p.squareRoots;  // R+
-    ++p.logarithms;   // counted also where the m1 = 0 limit replaces it
-    ++p.sines;        // sin(x / 2)
-  }
-  if (p.record) p.sampleList.push_back({static_cast<int>(p.geometries.size()) - 1, s});
-}
-
 }  // namespace kernel
 
 using kernel::Consts;
-using kernel::Point3;
+
+void KernelProbe::Integral(const KernelGeometry& g) {
+  ++integrals;
+  if (g.lambda != Real(0)) ++nearIntegrals;
+  if (record) geometries.push_back(g);
+}
+
+void KernelProbe::Sample(const KernelGeometry& g, Real s) {
+  ++samples;
+  squareRoots += 2;  // the look-ahead width and R
+  ++sines;
+  if (g.lambda == Real(0)) {
+    ++cosines;
+  } else {
+    ++nearSamples;
+    ++squareRoots;  // R+
+    ++logarithms;   // counted also where the m1 = 0 limit replaces it
+    ++sines;        // sin(x / 2)
+  }
+  if (record) sampleList.push_back({static_cast<int>(geometries.size()) - 1, s});
+}
 
 const EllipticCoefficients& Elliptic() {
   static const EllipticCoefficients table{1.38629436, 0.09666344, 0.03590092, 0.03742563713, 0.01451196,
@@ -43,11 +45,9 @@ const EllipticCoefficients& Elliptic() {
   return table;
 }
 
-void SetKernelProbe(KernelProbe* probe) { kernel::gProbe = probe; }
-
 namespace {
 
-Point3 IndexedPoint(const ProblemState& s, long index) { return kernel::PointAt(s, static_cast<int>(index)); }
+Point3 IndexedPoint(const ProblemState& s, long index) { return GeometryPoint(s, static_cast<int>(index)); }
 
 Point3 IndexedMidpoint(const ProblemState& s, long first, long second) {
   return kernel::Midpoint(IndexedPoint(s, first), IndexedPoint(s, second), Consts());
@@ -84,57 +84,21 @@ KernelGeometry PrepareKernel(const ProblemState& s, const KernelContext& k) {
   Point3 p;
   kernel::SourceInterval v;
   Locate(s, k, p, v);
-  return kernel::MakeGeometry(p, v, k.observationRadius, s.waveNumber, Consts());
+  kernel::NoProbe none;
+  return kernel::MakeGeometry(p, v, k.observationRadius, s.waveNumber, Consts(), none);
 }
-
-void ExactKernelLogTerm(KernelGeometry& g, Real r2Squared, Real rhoSquared, Real a, Real b, Real u1,
-                        Real u2) {
-  const kernel::Constants& k = Consts();
-  const Real bigB = Sqrt(rhoSquared + (a + b) * (a + b));
-  const Real bigA = Sqrt(rhoSquared + (a - b) * (a - b));
-  Real sum = k.zero;
-  long logs = 0, arcs = 0;
-  if (Abs(u2) > k.guard) {
-    sum = sum - u2 * Ln((r2Squared + g.aPlusBSquared) / (r2Squared + g.aMinusBSquared));
-    ++logs;
-  }
-  if (Abs(u1) > k.guard) {
-    sum = sum + u1 * Ln((g.r1Squared + g.aPlusBSquared) / (g.r1Squared + g.aMinusBSquared));
-    ++logs;
-  }
-  if (bigB > k.guard * (Abs(u1) + Abs(u2))) {
-    sum = sum - k.two * bigB * (ArcTan(u2 / bigB) - ArcTan(u1 / bigB));
-    arcs += 2;
-  }
-  if (bigA > k.guard * (Abs(u1) + Abs(u2))) {
-    sum = sum + k.two * bigA * (ArcTan(u2 / bigA) - ArcTan(u1 / bigA));
-    arcs += 2;
-  }
-  // B is at least a + b, so it is 0 only for wires without radius, which the
-  // fill refuses; the reduced kernel is kept for them rather than a division
-  // by zero.
-  g.lambda = k.zero;
-  g.b = bigB;
-  if (bigB > k.zero) {
-    g.lambda = sum / k.pi / bigB;
-    g.twoLn2OverB = k.twoLn2 / bigB;
-  }
-  if (kernel::gProbe != nullptr) {
-    kernel::gProbe->squareRoots += 2;
-    kernel::gProbe->logarithms += logs;
-    kernel::gProbe->arcTangents += arcs;
-  }
-}
-
-Complex SteppedIntegral(const KernelGeometry& g) { return kernel::Stepped(g, Elliptic(), Consts()); }
 
 Complex KernelIntegrand(const KernelGeometry& g, Real s) { return kernel::Integrand(g, s, Elliptic(), Consts()); }
 
-Complex KernelIntegral(const ProblemState& s, const KernelContext& k) {
+Complex KernelIntegral(const ProblemState& s, const KernelContext& k, KernelProbe* probe) {
   Point3 p;
   kernel::SourceInterval v;
   Locate(s, k, p, v);
-  return kernel::Integral(p, v, k.observationRadius, s.waveNumber, Elliptic(), Consts());
+  if (probe != nullptr) {
+    return kernel::Integral(p, v, k.observationRadius, s.waveNumber, Elliptic(), Consts(), *probe);
+  }
+  kernel::NoProbe none;
+  return kernel::Integral(p, v, k.observationRadius, s.waveNumber, Elliptic(), Consts(), none);
 }
 
 }  // namespace kov

@@ -55,36 +55,39 @@ struct EllipticCoefficients {
 };
 const EllipticCoefficients& Elliptic();
 
-// The whole kernel integral for one call.
-Complex KernelIntegral(const ProblemState& s, const KernelContext& k);
-
-// The four steps of one call, in the order KernelIntegral runs them.
-KernelGeometry PrepareKernel(const ProblemState& s, const KernelContext& k);
-// Inside the near zone (10a + segment): the closed-form term g.lambda, with
-// g.b and g.twoLn2OverB; rhoSquared is the squared distance of the observation
-// point from the source line, u1 and u2 the foot of it from either end.
-void ExactKernelLogTerm(KernelGeometry& g, Real r2Squared, Real rhoSquared, Real a, Real b, Real u1,
-                        Real u2);
-Complex SteppedIntegral(const KernelGeometry& g);
-Complex KernelIntegrand(const KernelGeometry& g, Real s);
-
-// Counts of one fill's kernel work, for the benchmarks: integrals, samples,
-// and every square root, sine, cosine, logarithm and arctangent evaluated.
-// When `samples` is set every integrand sample is recorded with its geometry
-// (an index into `geometries`), so its cost can be timed alone.
+// Counts of the kernel work of the calls it is handed to, for the
+// benchmarks: integrals, samples, and every square root, sine, cosine,
+// logarithm and arctangent evaluated. When `record` is set every integrand
+// sample is recorded with its geometry (an index into `geometries`), so its
+// cost can be timed alone. The program passes none: its kernel counts
+// nothing.
 struct KernelProbe {
   long integrals = 0, nearIntegrals = 0, samples = 0, nearSamples = 0;
   long squareRoots = 0, sines = 0, cosines = 0, logarithms = 0, arcTangents = 0;
-  struct Sample {
+  struct RecordedSample {
     int geometry;
     Real s;
   };
   bool record = false;
   std::vector<KernelGeometry> geometries;
-  std::vector<Sample> sampleList;
+  std::vector<RecordedSample> sampleList;
+
+  // What the kernel arithmetic reports as it goes.
+  void Roots(long n) { squareRoots += n; }
+  void NearTerm(long logs, long arcs) {
+    squareRoots += 2;
+    logarithms += logs;
+    arcTangents += arcs;
+  }
+  void Integral(const KernelGeometry& g);
+  void Sample(const KernelGeometry& g, Real s);
 };
-// Installs a probe for the calls that follow (nullptr: none, the default).
-// Meant for the benchmarks; the program never installs one.
-void SetKernelProbe(KernelProbe* probe);
+
+// The whole kernel integral for one call; `probe`, when given, counts its work.
+Complex KernelIntegral(const ProblemState& s, const KernelContext& k, KernelProbe* probe = nullptr);
+
+// The geometry of one call (steps 1 to 4) and the integrand of step 6 at s.
+KernelGeometry PrepareKernel(const ProblemState& s, const KernelContext& k);
+Complex KernelIntegrand(const KernelGeometry& g, Real s);
 
 }  // namespace kov

@@ -5,13 +5,25 @@
 // Inline, so that the fill's innermost loop keeps its values in registers.
 // Every formula is evaluated in the order the steps write it (sums of vector
 // components run x, y, z).
+//
+// The functions that count work take a probe: NoProbe, whose calls compile
+// to nothing, for the program, or a KernelProbe for the benchmarks.
 
-#include "front/prompts.h"
+#include <limits>
+#include <type_traits>
+
+#include "platform/complex.h"
 #include "solver/kernel.h"
 
 namespace kov::kernel {
 
-extern KernelProbe* gProbe;
+// The probe of the program: counts nothing.
+struct NoProbe {
+  void Roots(long) {}
+  void NearTerm(long, long) {}
+  void Integral(const KernelGeometry&) {}
+  void Sample(const KernelGeometry&, Real) {}
+};
 
 // The constants of the kernel in the build's real type. The compact
 // build's reals are built from their decimal values at run time, so they are
@@ -37,11 +49,7 @@ struct ConstantsOf<double> {
 using Constants = ConstantsOf<Real>;
 const Constants& Consts();
 
-struct Point3 {
-  Real x, y, z;
-};
-
-inline Point3 PointAt(const ProblemState& s, int i) { return {s.pointX[i], s.pointY[i], s.pointZ[i]}; }
+using kov::Point3;
 
 inline Point3 Midpoint(const Point3& p, const Point3& q, const Constants& k) {
   return {(p.x + q.x) / k.two, (p.y + q.y) / k.two, (p.z + q.z) / k.two};
@@ -74,10 +82,50 @@ inline void SetDirection(SourceInterval& v, const ProblemState& s, int w, int ck
   v.nearBound = k.ten * v.a + delta;
 }
 
+// Step 4, inside the near zone (10a + segment): the closed-form term g.lambda,
+// with g.b and g.twoLn2OverB; rhoSquared is the squared distance of the
+// observation point from the source line, u1 and u2 the foot of it from either
+// end.
+template <class Probe>
+inline void ExactLogTerm(KernelGeometry& g, Real r2Squared, Real rhoSquared, Real a, Real b, Real u1, Real u2,
+                         const Constants& k, Probe& probe) {
+  const Real bigB = Sqrt(rhoSquared + (a + b) * (a + b));
+  const Real bigA = Sqrt(rhoSquared + (a - b) * (a - b));
+  Real sum = k.zero;
+  long logs = 0, arcs = 0;
+  if (Abs(u2) > k.guard) {
+    sum = sum - u2 * Ln((r2Squared + g.aPlusBSquared) / (r2Squared + g.aMinusBSquared));
+    ++logs;
+  }
+  if (Abs(u1) > k.guard) {
+    sum = sum + u1 * Ln((g.r1Squared + g.aPlusBSquared) / (g.r1Squared + g.aMinusBSquared));
+    ++logs;
+  }
+  if (bigB > k.guard * (Abs(u1) + Abs(u2))) {
+    sum = sum - k.two * bigB * (ArcTan(u2 / bigB) - ArcTan(u1 / bigB));
+    arcs += 2;
+  }
+  if (bigA > k.guard * (Abs(u1) + Abs(u2))) {
+    sum = sum + k.two * bigA * (ArcTan(u2 / bigA) - ArcTan(u1 / bigA));
+    arcs += 2;
+  }
+  // B is at least a + b, so it is 0 only for wires without radius, which the
+  // fill refuses; the reduced kernel is kept for them rather than a division
+  // by zero.
+  g.lambda = k.zero;
+  g.b = bigB;
+  if (bigB > k.zero) {
+    g.lambda = sum / k.pi / bigB;
+    g.twoLn2OverB = k.twoLn2 / bigB;
+  }
+  probe.NearTerm(logs, arcs);
+}
+
 // Steps 3 and 4: the geometry of the call and, inside the near zone, the
 // closed-form term.
+template <class Probe>
 inline KernelGeometry MakeGeometry(const Point3& p, const SourceInterval& v, Real b, Real waveNumber,
-                                   const Constants& k) {
+                                   const Constants& k, Probe& probe) {
   KernelGeometry g;
   g.e1x = p.x - v.s1.x;
   g.e1y = p.y - v.s1.y;
@@ -102,7 +150,7 @@ inline KernelGeometry MakeGeometry(const Point3& p, const SourceInterval& v, Rea
   g.lambda = k.zero;
   const Real r1 = Sqrt(g.r1Squared);
   const Real r2 = Sqrt(r2Squared);
-  if (gProbe != nullptr) gProbe->squareRoots += 2;
+  probe.Roots(2);
   if (r1 + r2 > v.nearBound) return g;
 
   // Near zone. The distance from the source line and its two widened forms
@@ -112,18 +160,28 @@ inline KernelGeometry MakeGeometry(const Point3& p, const SourceInterval& v, Rea
   const Real wy = g.e1y - g.t1 * g.uy;
   const Real wz = g.e1z - g.t1 * g.uz;
   const Real rhoSquared = wx * wx + wy * wy + wz * wz;
-  ExactKernelLogTerm(g, r2Squared, rhoSquared, a, b, g.dirSign * g.t1, g.dirSign * t2);
+  ExactLogTerm(g, r2Squared, rhoSquared, a, b, g.dirSign * g.t1, g.dirSign * t2, k, probe);
   return g;
 }
 
-// Step 6: the integrand f(s).
-inline Complex Integrand(const KernelGeometry& g, Real s, const EllipticCoefficients& c, const Constants& k) {
-  // Squared distance from the observation point to the source point at s.
+// Step 6's distances at s: d2, the squared distance from the observation
+// point to the source point, and R, that distance widened by the radii.
+struct SampleDistance {
+  Real d2, r;
+};
+inline SampleDistance DistanceAt(const KernelGeometry& g, Real s, const Constants& k) {
   const Real sx = s * g.ux;
   const Real sy = s * g.uy;
   const Real sz = s * g.uz;
   const Real d2 = (sx * sx + sy * sy + sz * sz + g.r1Squared) - k.two * g.dirSign * s * g.t1;
-  const Real r = Sqrt(d2 + g.twoAb + g.aMinusBSquared);
+  return {d2, Sqrt(d2 + g.twoAb + g.aMinusBSquared)};
+}
+
+// Step 6: the integrand f(s).
+inline Complex Integrand(const KernelGeometry& g, Real s, const EllipticCoefficients& c, const Constants& k) {
+  const SampleDistance d = DistanceAt(g, s, k);
+  const Real d2 = d.d2;
+  const Real r = d.r;
   const Real x = g.waveNumber * r;
   Complex f;
   f.im = -Sin(x) / r;
@@ -156,8 +214,6 @@ inline Complex Integrand(const KernelGeometry& g, Real s, const EllipticCoeffici
   return f;
 }
 
-void CountSample(const KernelGeometry& g, Real s);
-
 // The first look-ahead of step 5: whether the first sub-interval is the
 // last, and where the rule stands after it otherwise.
 struct FirstStep {
@@ -165,9 +221,39 @@ struct FirstStep {
   bool last;
 };
 
+// The widths of the stepped rule compare a fifth of a distance, y / 5, with
+// the interval length L; when the comparison alone decides a step (the step
+// is the last) the quotient itself is not used. A root y above FifthBound(L)
+// has fl(y / 5) > L for certain, so the division can be left out: for a
+// normal L the bound is at least 5.00000008 L, so y / 5 > 1.000000016 L >
+// L (1 + 2^-52), which is at least the next double above L, and rounding to
+// nearest keeps fl(y / 5) at or above that. Where that argument is not
+// available (a tiny, huge or non-finite L) the bound is infinite and every
+// quotient is computed. The argument is made for doubles only: in the
+// compact build no width is ever decided by a bound.
+inline constexpr bool kBoundedWidths = std::is_same_v<Real, double>;
+inline double FifthBound(Real len) {
+  if constexpr (kBoundedWidths) {
+    const double l = ToDouble(len);
+    if (l >= std::numeric_limits<double>::min() && l <= std::numeric_limits<double>::max() / 8) return l * 5.0000001;
+  }
+  return std::numeric_limits<double>::infinity();  // the compact build: not used
+}
+// No bound: every width divided out, as the steps are written.
+inline constexpr double kNoBound = std::numeric_limits<double>::infinity();
+inline bool BeyondBound(Real y, double bound) {
+  if constexpr (kBoundedWidths) {
+    return ToDouble(y) > bound;
+  } else {
+    return false;
+  }
+}
+
 // The width of the first sub-interval.
-inline Real FirstWidth(const KernelGeometry& g, const Constants& k) {
-  Real h = Sqrt(g.r1Squared + g.ab) / k.five;
+inline Real FirstWidth(const KernelGeometry& g, const Constants& k, double bound) {
+  const Real y = Sqrt(g.r1Squared + g.ab);
+  if (BeyondBound(y, bound)) return g.length;
+  Real h = y / k.five;
   if (h > g.length) h = g.length;
   return h;
 }
@@ -178,111 +264,110 @@ inline Real FirstWidth(const KernelGeometry& g, const Constants& k) {
 // last sub-interval runs from the end of this one to L. A width below the
 // resolution of s (a radius some 1e-16 of the segment, 1e-12 in the compact
 // build) would leave s where it is for ever; such an interval is closed like
-// the last one.
-inline FirstStep NextStep(const KernelGeometry& g, Real s, Real h, const Constants& k) {
+// the last one. (s + h/2) + fl(y / 5) >= L holds for certain when s + h/2 >= 0
+// and y is beyond the bound: the sum rounds to at least its larger part.
+inline FirstStep NextStep(const KernelGeometry& g, Real s, Real h, const Constants& k, double bound) {
   const Real len = g.length;
   const Real t = s + h;
   const Real dx = g.e1x - g.dirSign * t * g.ux;
   const Real dy = g.e1y - g.dirSign * t * g.uy;
   const Real dz = g.e1z - g.dirSign * t * g.uz;
-  const Real hn = Sqrt(dx * dx + dy * dy + dz * dz + g.twoAb + g.aMinusBSquared) / k.five;
-  const Real next = s + (h + hn) / k.two;
-  if (s + h / k.two + hn >= len || !(next > s)) {
-    const Real last = (s + h / k.two + len) / k.two;
-    return {last, k.two * (len - last), true};
+  const Real y = Sqrt(dx * dx + dy * dy + dz * dz + g.twoAb + g.aMinusBSquared);
+  const Real atHalf = s + h / k.two;
+  if (!(BeyondBound(y, bound) && atHalf >= k.zero)) {
+    const Real hn = y / k.five;
+    const Real next = s + (h + hn) / k.two;
+    if (!(atHalf + hn >= len || !(next > s))) return {next, hn, false};
   }
-  return {next, hn, false};
+  const Real last = (atHalf + len) / k.two;
+  return {last, k.two * (len - last), true};
 }
 
-// The look-ahead from the first sub-interval, of width h = FirstWidth(g),
-// whose start at -h/2 puts the end of the one before it at 0.
-inline FirstStep FirstWidthsFrom(const KernelGeometry& g, Real h, const Constants& k) {
-  return NextStep(g, -h / k.two, h, k);
+// The first step: the sub-interval of width h = FirstWidth(g) starts at -h/2,
+// which puts the end of the one before it at 0. When it is the last, it is
+// the whole interval, sampled at exactly L/2 with weight exactly L whatever
+// the widths (s + h/2 is exactly 0).
+inline FirstStep FirstWidths(const KernelGeometry& g, const Constants& k, double bound) {
+  const Real h = FirstWidth(g, k, bound);
+  return NextStep(g, -h / k.two, h, k, bound);
 }
 
-inline FirstStep FirstWidths(const KernelGeometry& g, const Constants& k) {
-  return FirstWidthsFrom(g, FirstWidth(g, k), k);
-}
-
-// Step 5: the midpoint rule with steps of a fifth of the distance, from the
-// first step on. `atMiddle` is the integrand at L/2: s starts at -h/2, so
-// s + h/2 is exactly 0 on the first step and, when the first sub-interval is
-// the last, it is the whole interval, sampled at exactly L/2 with weight
-// exactly L whatever the widths. That case (a distant interval) is by far the
-// most frequent, so the callers evaluate that sample alongside the widths
-// that decide whether it is the one; the two chains of square roots overlap.
-inline Complex SteppedFrom(const KernelGeometry& g, const FirstStep& first, const Complex& atMiddle,
-                           const EllipticCoefficients& c, const Constants& k) {
-  if (gProbe != nullptr) gProbe->squareRoots += 1;
-  Real s = first.s;
-  Real h = first.h;
-  bool last = first.last;
-  Complex f = last ? atMiddle : Integrand(g, s, c, k);
-  if (gProbe != nullptr) CountSample(g, s);
+// A sum of weighted samples started with its first one: 0 + h f.
+inline Complex FirstTerm(Real h, const Complex& f) {
   Complex psi;
   psi.re = psi.re + h * f.re;
   psi.im = psi.im + h * f.im;
-  while (!last) {
-    const FirstStep step = NextStep(g, s, h, k);
-    s = step.s;
-    h = step.h;
-    last = step.last;
-    f = Integrand(g, s, c, k);
-    if (gProbe != nullptr) CountSample(g, s);
-    psi.re = psi.re + h * f.re;
-    psi.im = psi.im + h * f.im;
-  }
   return psi;
 }
 
-inline Complex Stepped(const KernelGeometry& g, const EllipticCoefficients& c, const Constants& k) {
-  const FirstStep first = FirstWidths(g, k);
-  const Complex atMiddle = Integrand(g, g.length / k.two, c, k);  // (s + h/2 + L) / 2 with s + h/2 = 0
-  return SteppedFrom(g, first, atMiddle, c, k);
+// The distant integral, by far the most frequent: the reduced kernel
+// (lambda 0) and a first sub-interval that is the last, so the whole integral
+// is the single sample at L/2 with the weight h of its first step. Its
+// distance and its sine and cosine are what it costs; a caller with many of
+// them may find the distances of all first and the rest after.
+inline bool IsDistant(const KernelGeometry& g, const FirstStep& first, const Constants& k) {
+  return g.lambda == k.zero && first.last;
+}
+inline Real MiddleDistance(const KernelGeometry& g, const Constants& k) { return DistanceAt(g, g.length / k.two, k).r; }
+struct DistantSample {
+  Real r, x, h;  // R at L/2, k R, the weight
+};
+inline DistantSample DistantSampleOf(const KernelGeometry& g, const FirstStep& first, Real r) {
+  return {r, g.waveNumber * r, first.h};
+}
+// h (cos kR - j sin kR) / R, with lambda (0) added as step 7 adds it.
+inline Complex DistantIntegral(const DistantSample& d, const Constants& k) {
+  const Real sine = Sin(d.x);
+  const Real cosine = Cos(d.x);
+  Complex f;
+  f.im = -sine / d.r;
+  f.re = cosine / d.r;
+  Complex psi = FirstTerm(d.h, f);
+  psi.re = psi.re + k.zero;
+  return psi;
 }
 
-// The whole integral from the points of the call; step 7 adds lambda.
-inline Complex Integral(const Point3& p, const SourceInterval& v, Real b, Real waveNumber,
-                        const EllipticCoefficients& c, const Constants& k) {
-  const KernelGeometry g = MakeGeometry(p, v, b, waveNumber, k);
-  if (gProbe != nullptr) {
-    ++gProbe->integrals;
-    if (g.lambda != k.zero) ++gProbe->nearIntegrals;
-    if (gProbe->record) gProbe->geometries.push_back(g);
+// Step 5 after the first step, for an integral that is not distant: the
+// midpoint rule with steps of a fifth of the distance; step 7 adds lambda.
+template <class Probe>
+inline Complex SteppedFrom(const KernelGeometry& g, const FirstStep& first, const EllipticCoefficients& c,
+                           const Constants& k, Probe& probe) {
+  Real s = first.s;
+  Real h = first.h;
+  bool last = first.last;
+  Complex psi = FirstTerm(h, Integrand(g, s, c, k));
+  while (!last) {
+    const FirstStep step = NextStep(g, s, h, k, kNoBound);
+    s = step.s;
+    h = step.h;
+    last = step.last;
+    const Complex f = Integrand(g, s, c, k);
+    probe.Sample(g, s);
+    psi.re = psi.re + h * f.re;
+    psi.im = psi.im + h * f.im;
   }
-  Complex psi = Stepped(g, c, k);
   psi.re = psi.re + g.lambda;
   return psi;
 }
 
-// Two independent integrals side by side, each exactly as Integral computes
-// it; interleaved so that the long chains of one overlap those of the other.
-inline void IntegralPair(const Point3& pa, const SourceInterval& va, const Point3& pb, const SourceInterval& vb,
-                         Real b, Real waveNumber, const EllipticCoefficients& c, const Constants& k, Complex& ra,
-                         Complex& rb) {
-  const KernelGeometry ga = MakeGeometry(pa, va, b, waveNumber, k);
-  const KernelGeometry gb = MakeGeometry(pb, vb, b, waveNumber, k);
-  if (gProbe != nullptr) {
-    for (const KernelGeometry* g : {&ga, &gb}) {
-      ++gProbe->integrals;
-      if (g->lambda != k.zero) ++gProbe->nearIntegrals;
-      if (gProbe->record) gProbe->geometries.push_back(*g);
-      const FirstStep first = FirstWidths(*g, k);
-      const Complex middle = Integrand(*g, g->length / k.two, c, k);
-      Complex& r = g == &ga ? ra : rb;
-      r = SteppedFrom(*g, first, middle, c, k);
-      r.re = r.re + g->lambda;
-    }
-    return;
-  }
-  const Complex ma = Integrand(ga, ga.length / k.two, c, k);
-  const FirstStep fa = FirstWidths(ga, k);
-  const Complex mb = Integrand(gb, gb.length / k.two, c, k);
-  const FirstStep fb = FirstWidths(gb, k);
-  ra = SteppedFrom(ga, fa, ma, c, k);
-  rb = SteppedFrom(gb, fb, mb, c, k);
-  ra.re = ra.re + ga.lambda;
-  rb.re = rb.re + gb.lambda;
+// The integral of a prepared geometry: its first step (its widths bounded
+// by `bound`, or kNoBound), then the distant shortcut or the stepped rule.
+template <class Probe>
+inline Complex IntegralOf(const KernelGeometry& g, const EllipticCoefficients& c, const Constants& k, Probe& probe,
+                          double bound) {
+  probe.Integral(g);
+  const FirstStep first = FirstWidths(g, k, bound);
+  probe.Roots(1);  // the first width
+  probe.Sample(g, first.s);
+  if (IsDistant(g, first, k)) return DistantIntegral(DistantSampleOf(g, first, MiddleDistance(g, k)), k);
+  return SteppedFrom(g, first, c, k, probe);
+}
+
+// The whole integral from the points of the call.
+template <class Probe>
+inline Complex Integral(const Point3& p, const SourceInterval& v, Real b, Real waveNumber,
+                        const EllipticCoefficients& c, const Constants& k, Probe& probe) {
+  return IntegralOf(MakeGeometry(p, v, b, waveNumber, k, probe), c, k, probe, kNoBound);
 }
 
 }  // namespace kov::kernel

@@ -5,7 +5,7 @@
 
 #include "solver/solver.h"
 
-#include "front/prompts.h"
+#include "platform/complex.h"
 
 namespace kov {
 namespace {

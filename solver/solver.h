@@ -1,21 +1,23 @@
 #pragma once
-// The moment-method solver as the commands call it. Only the progress line
-// reaches the screen; findings (a singular matrix, a wire without radius) come
-// back as data for the caller to show.
+// The steps of the moment-method solver: fill, factorisation, substitution.
+// Only the progress line reaches the screen. SolveProblem (solve.h) runs them
+// in order and says what happened.
 
 #include "model/problem_state.h"
 #include "platform/progress.h"
+#include "solver/kernel.h"
 
 namespace kov {
 
 using PivotArray = Array1<int, kCapacity>;
 using ComplexArray = Array1<Complex, kCapacity>;
 
-// The impedance matrix of the present problem (pulseCount >= 1), loads included.
-// Nothing is done for a geometry without pulses; a geometry in which a wire
-// carrying a pulse has no positive radius leaves the matrix cleared, which the
-// factorisation then reports singular (see FirstWireWithoutRadius).
-void FillImpedanceMatrix(ProblemState& s, ProgressLine& progress);
+// The impedance matrix of the present problem (pulseCount >= 1), loads
+// included; returns 0. Nothing is done for a geometry without pulses. When a
+// wire carrying a pulse has no positive radius the kernel has no finite value:
+// the matrix is left cleared and the wire's number returned (see
+// FirstWireWithoutRadius). SolveProblem in solve.h is the whole solve.
+int FillImpedanceMatrix(ProblemState& s, ProgressLine& progress);
 
 struct FillOptions {
   // Tests only: every element is computed directly, without the symmetric
@@ -26,8 +28,11 @@ struct FillOptions {
   // indices of its KernelContext instead of the points the fill prepares
   // once per row and column; the matrix must come out the same to the digit.
   bool throughKernelContexts = false;
+  // Benchmarks: counts the kernel work of the fill (element by element, the
+  // same numbers).
+  KernelProbe* probe = nullptr;
 };
-void FillImpedanceMatrix(ProblemState& s, ProgressLine& progress, const FillOptions& options);
+int FillImpedanceMatrix(ProblemState& s, ProgressLine& progress, const FillOptions& options);
 
 // The first wire that carries a pulse half and has no positive radius, or 0.
 int FirstWireWithoutRadius(const ProblemState& s);

@@ -31,7 +31,7 @@ const std::string kDefaultGeometryKeys = "I\r\r\r\r\r\r\r\r";
 // Runs the main loop from `first` with `keys` and a final Q; true when every
 // key was used and the loop ended at Q.
 bool RunSession(test::TestContext& t, char first, const std::string& keys) {
-  t.s().menuChoice = first;
+  t.s().dialogue.menuChoice = first;
   t.console.Type(keys).Type("q");
   try {
     RunMainLoop(t.ctx);
@@ -39,7 +39,7 @@ bool RunSession(test::TestContext& t, char first, const std::string& keys) {
     ADD_FAILURE() << "the session asked for more keys";
     return false;
   }
-  return t.console.KeysLeft() == 0 && t.s().menuChoice == 'Q';
+  return t.console.KeysLeft() == 0 && t.s().dialogue.menuChoice == 'Q';
 }
 
 // A file system of the test's own, mounted at a folder inside a TempFolder
@@ -168,6 +168,37 @@ TEST(SolveFaults, AGeometryWithoutPulsesIsSaidAtEverySolveAndTheMenuReturns) {
   EXPECT_TRUE(test::EverShown(t.console, "REPORT NOT WRITTEN - THE PROBLEM HAS NO CURRENTS  PRESS ANY KEY"));
   EXPECT_FALSE(test::EverShown(t.console, "SOURCE MENU"));  // nothing to excite
   EXPECT_FALSE(t.s().currentsSolved);
+  EXPECT_TRUE(folder.Names().empty());
+}
+
+// A wire without radius has no finite kernel. Pins a fault: the G chain named
+// the wire, but C, P and the report, finding the matrix left behind, called
+// it singular. Every command that solves now gives the same message.
+TEST(SolveFaults, AWireWithoutRadiusGivesOneMessageAtEveryCommand) {
+  const std::string message = "WIRE 1 HAS NO RADIUS - NO CURRENTS.  PRESS ANY KEY";
+  test::TempFolder folder;
+  test::TestContext t;
+  t.s().wireRadius[1] = 0;  // kept by the accepted wire screen
+  struct Step {
+    char command;
+    std::string keys;
+  } steps[] = {{'G', kDefaultGeometryKeys + "k"},
+               {'C', "k"},
+               {'P', "k"},
+               {'F', "O" + folder.Path() + "/\rr.txt\rnnkk"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.command);
+    const std::size_t before = t.console.Snapshots().size();
+    ASSERT_TRUE(RunSession(t, step.command, step.keys));
+    int shown = 0;
+    for (std::size_t k = before; k < t.console.Snapshots().size(); ++k) {
+      shown += t.console.Snapshots()[k].find(message) != std::string::npos ? 1 : 0;
+      EXPECT_EQ(t.console.Snapshots()[k].find("SINGULAR"), std::string::npos);
+    }
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(t.s().currentsSolved);
+  }
+  EXPECT_TRUE(test::EverShown(t.console, "REPORT NOT WRITTEN - THE PROBLEM HAS NO CURRENTS  PRESS ANY KEY"));
   EXPECT_TRUE(folder.Names().empty());
 }
 

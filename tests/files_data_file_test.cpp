@@ -42,7 +42,7 @@ void TwoWireProblem(ProblemState& s) {
   s.sourcePulse[1] = 1, s.sourceMagnitude[1] = 1, s.sourcePhase[1] = 0;
   s.sourcePulse[2] = 3, s.sourceMagnitude[2] = 0.5, s.sourcePhase[2] = -90;
   s.pulseCount = 9;
-  s.lastListedPoint = 12;
+  s.dialogue.lastListedPoint = 12;
 }
 
 std::string WithoutFirstLine(const std::string& text) { return text.substr(text.find("\r\n") + 2); }
@@ -50,7 +50,7 @@ std::string WithoutFirstLine(const std::string& text) { return text.substr(text.
 TEST(DataFile, DefaultProblemRecordsInTheExactLayout) {
   test::TestContext t;
   ASSERT_EQ(DeriveGeometry(t.s()), 0);
-  t.s().lastListedPoint = 8;
+  t.s().dialogue.lastListedPoint = 8;
   // Written out by hand from the record table: fields of 3, 14 and 23 (compact
   // 17) characters, one blank between adjacent numbers, CR LF after each line.
   const std::string expected =
@@ -83,11 +83,11 @@ TEST(DataFile, WrittenThenReadBackGivesTheSameProblemToTheDigitsWritten) {
     const std::string text = DataFileText(a.s());
     test::TestContext b;
     b.s().pulseCount = 3;
-    b.s().lastListedPoint = 4;
+    b.s().dialogue.lastListedPoint = 4;
     ASSERT_EQ(ReadDataText(text, b.s()), "");
     // The pulse count and the listing index are read and not used.
     EXPECT_EQ(b.s().pulseCount, 3);
-    EXPECT_EQ(b.s().lastListedPoint, 4);
+    EXPECT_EQ(b.s().dialogue.lastListedPoint, 4);
     EXPECT_EQ(WithoutFirstLine(DataFileText(b.s())), WithoutFirstLine(text));
 
     EXPECT_EQ(b.s().wireCount, 2);
@@ -185,6 +185,26 @@ TEST(DataFile, NumbersMissingAtTheEndReadAsZero) {
   // The frequency missing after a cut coordinate line reads as zero, which
   // no problem can use; the line named is the one it should have stood on.
   EXPECT_EQ(ReadDataText("1 7 8\r\n8 0.001 1 1\r\n0 0 0\r\n", t.s()), "LINE 4: FREQUENCY MUST BE ABOVE 0");
+}
+
+// Read from a path without a console: the finding comes back as data.
+TEST(DataFile, ReadFromAPathGivesItsFindingAsData) {
+  test::TempFolder folder;
+  test::TestContext t;
+  test::WriteWhole(folder / "good.dat", DataFileText(t.s()));
+  test::WriteWhole(folder / "bad.dat", "1 7 8\r\n8 0.001 1 1\r\n0 0 0 0 0 0.5\r\n-3\r\n");
+  t.s().frequencyMHz = 10;
+  const DataFileFinding bad = ReadDataFileAt(folder / "bad.dat", t.s());
+  EXPECT_EQ(bad.outcome, DataFileOutcome::kFault);
+  EXPECT_EQ(bad.line, 4);
+  EXPECT_EQ(bad.message, "FREQUENCY MUST BE ABOVE 0");
+  EXPECT_EQ(bad.Text(), "LINE 4: FREQUENCY MUST BE ABOVE 0");
+  EXPECT_EQ(ReadDataFileAt(folder / "missing.dat", t.s()).outcome, DataFileOutcome::kCannotOpen);
+  EXPECT_EQ(ReadDataFileAt(folder.Path(), t.s()).outcome, DataFileOutcome::kCannotOpen);  // a folder
+  EXPECT_EQ(t.s().frequencyMHz, Real(10));  // nothing read
+  const DataFileFinding good = ReadDataFileAt(folder / "good.dat", t.s());
+  EXPECT_TRUE(good.Read()) << good.Text();
+  EXPECT_EQ(t.s().frequencyMHz, Real(kLightSpeed));
 }
 
 TEST(DataFile, AFaultyFileNamesTheFaultAndItsLineAndChangesNothing) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture.h"
 #include "platform/scripted_console.h"
 
 namespace kov::test {
@@ -95,21 +96,6 @@ inline bool EverShown(const ScriptedConsole& console, const std::string& text) {
     if (screen.find(text) != std::string::npos) return true;
   }
   return console.ScreenText().find(text) != std::string::npos;
-}
-
-// Splits at CR LF; the piece after the last CR LF is kept as the last element.
-inline std::vector<std::string> SplitCrLf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      return lines;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
 }
 
 // Compares two texts line by line (CR LF lines), naming the first lines that

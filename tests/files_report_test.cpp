@@ -127,6 +127,34 @@ TEST(Report, DefaultProblemToThePrinterLineByLine) {
   }
 }
 
+// A program without a screen hands the report the answers beforehand and
+// gets the text the F, O command writes: the same hand-derived report.
+TEST(Report, AnswersGivenBeforehandGiveTheSameText) {
+  struct Case {
+    bool eject1, eject2, currents, pattern;
+  };
+  for (const Case& c : {Case{false, false, false, false}, Case{true, true, false, false}, Case{false, true, true, true}}) {
+    SCOPED_TRACE(std::to_string(c.eject1) + std::to_string(c.eject2) + std::to_string(c.currents));
+    test::TestContext command, program;
+    DefaultWithCurrents(command.s());
+    DefaultWithCurrents(program.s());
+    std::string keys = std::string(c.eject1 ? "y" : "n") + (c.eject2 ? "Y" : "n") + (c.currents ? "y" : "n") +
+                       (c.pattern ? "Y" : "n");
+    RunReport(command, "", "PRN", "Dipole\rk" + keys);
+    ASSERT_EQ(command.printer.jobs.size(), 1u);
+    ReportWriter text;
+    ASSERT_TRUE(WriteReportText(program.s(), {"Dipole", c.eject1, c.eject2, c.currents, c.pattern}, text));
+    test::ExpectSameLines(text.Text(), command.printer.jobs[0]);
+    if (!c.currents && !c.pattern) test::ExpectSameLines(text.Text(), DefaultReport("Dipole", c.eject1, c.eject2));
+    EXPECT_EQ(program.s().normalisingPower, command.s().normalisingPower);
+  }
+  // Without currents nothing is solved on demand: the text stops before them.
+  test::TestContext unsolved;
+  ReportWriter text;
+  EXPECT_FALSE(WriteReportText(unsolved.s(), {"x"}, text));
+  EXPECT_EQ(text.Text().find("SOURCE DATA"), std::string::npos);
+}
+
 TEST(Report, ToADiskFileUnderTheUpperCasedNameAfterThePrefixAsTyped) {
   TempFolder folder;
   test::TestContext t;
@@ -156,7 +184,7 @@ TEST(Report, GroundedWireWithALoadAndASourceOnTheGroundPulse) {
   test::TestContext t;
   ProblemState& s = t.s();
   // A quarter-wave wire grounded at end 1: pulse 1 sits on the ground (codes -1, 1).
-  test::SetGeometry(s, {{0, 0, 0, 0, 0, 0.25, 4, 0.001, -1, 1}}, 2);
+  test::SetStoredGeometry(s, {{0, 0, 0, 0, 0, 0.25, 4, 0.001, -1, 1}}, 2);
   ASSERT_TRUE(IsGroundPulse(s, 1));
   s.loadCount = 1;
   s.loadPulse[1] = 2;
@@ -300,7 +328,7 @@ TEST(Report, PrintoutsAppendTheCurrentAndPatternTables) {
   const std::string power = B(12) + " POWER     = " + R(0.004, 12) + " Watts\r\n";
   ASSERT_NE(text.find(power), std::string::npos);
   EXPECT_EQ(text.substr(text.find(power) + power.size()), tables.Text() + "\f\r\n");
-  EXPECT_EQ(s.answerKey, 'Y');
+  EXPECT_EQ(s.dialogue.answerKey, 'Y');
 }
 
 TEST(Report, AnEmptyNameWritesNothingAndAnyOtherMenuKeyStillListsTheFolder) {

@@ -3,11 +3,12 @@
 // its own, the scripted console, a silent progress line, headless graphics
 // and a printer that keeps what it was given.
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "front/context.h"
+#include "model/context.h"
 #include "platform/scripted_console.h"
 
 namespace kov::test {
@@ -22,20 +23,42 @@ class RecordingPrinter : public Printer {
   std::string failWith;  // non-empty: every job fails with this message
 };
 
-struct TestContext {
-  TestContext() { InitialiseProblem(*state, kBuild.compact ? kBuild.fixedMaxPulses : 160); }
+// A program context over the console `ConsoleType` (a ScriptedConsole or a
+// kind of it), with the default problem in a state of its own.
+template <class ConsoleType>
+struct BasicTestContext {
+  BasicTestContext() { InitialiseProblem(*state, MaxPulses(160)); }
   std::unique_ptr<ProblemState> state = std::make_unique<ProblemState>();
-  ScriptedConsole console;
+  ConsoleType console;
   SilentProgress progress;
   Graphics graphics{console};
   RecordingPrinter printer;
   Context ctx{*state, console, progress, graphics, printer};
   ProblemState& s() { return *state; }
 };
+using TestContext = BasicTestContext<ScriptedConsole>;
 
 // Relative tolerance for a value computed in the build's real type.
 inline double RealTolerance(double ulps = 64) {
   return ulps * static_cast<double>(std::numeric_limits<Real>::epsilon());
+}
+
+// `text` padded with blanks to a whole 80-column row.
+inline std::string Row80(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+
+// Splits at CR LF; the piece after the last CR LF is kept as the last element.
+inline std::vector<std::string> SplitCrLf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      return lines;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
 }
 
 }  // namespace kov::test

@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "fixture.h"
+#include "geometry_fixture.h"
 #include "platform/graphics.h"
 #include "platform/png_writer.h"
 #include "platform/terminal_graphics.h"
 #include "results/current.h"
-#include "results_geometry.h"
 
 namespace kov {
 namespace {
@@ -178,7 +178,7 @@ TEST(GraphicsText, EveryPrintableCharacterHasItsOwnGlyph) {
 TEST(GraphicsFrame, CurrentPlotFrameAtItsExactPixels) {
   test::TestContext t;
   ProblemState& s = t.s();
-  test::SetGeometry(s, {{0, 0, 0, 0, 0, 1, 4, 0}});  // grounded: the curve starts at column 30
+  test::SetTypedGeometry(s, {{0, 0, 0, 0, 0, 1, 4, 0}});  // grounded: the curve starts at column 30
   test::SetUniformCurrent(s, {0, 0});
   t.console.Type("x");
   PlotCurrent(t.ctx);

@@ -71,10 +71,10 @@ TEST(MainMenu, FrameLinesAndTheUpperCasedKey) {
 
 TEST(MainMenu, UnknownKeysRedrawTheMenuUntilQ) {
   test::TestContext t;
-  t.s().menuChoice = 'Z';  // start from a command that does nothing
+  t.s().dialogue.menuChoice = 'Z';  // start from a command that does nothing
   t.console.Type("z1").Extended(scan::kF1).Type("q");
   RunMainLoop(t.ctx);
-  EXPECT_EQ(t.s().menuChoice, 'Q');
+  EXPECT_EQ(t.s().dialogue.menuChoice, 'Q');
   EXPECT_EQ(t.console.KeysLeft(), 0u);
   EXPECT_EQ(Farewell(t.ctx), kFarewellLine);
   EXPECT_EQ(t.console.Text(16, 10, 28), std::string(kFarewellLine).substr(0, 28));
@@ -134,7 +134,7 @@ TEST(MainMenu, TitleLeadsStraightIntoTheGeometryCommandThenTheMenu) {
   EXPECT_EQ(t.s().pulseCount, 7);
   EXPECT_TRUE(t.s().matrixFactored);
   EXPECT_FALSE(t.s().currentsSolved);
-  EXPECT_EQ(t.s().menuChoice, 'Q');
+  EXPECT_EQ(t.s().dialogue.menuChoice, 'Q');
 }
 
 }  // namespace

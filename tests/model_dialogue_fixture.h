@@ -44,16 +44,7 @@ class KeyLogConsole : public ScriptedConsole {
   }
 };
 
-struct DialogueContext {
-  DialogueContext() { InitialiseProblem(*state, kBuild.compact ? kBuild.fixedMaxPulses : 160); }
-  std::unique_ptr<ProblemState> state = std::make_unique<ProblemState>();
-  KeyLogConsole console;
-  SilentProgress progress;
-  Graphics graphics{console};
-  RecordingPrinter printer;
-  Context ctx{*state, console, progress, graphics, printer};
-  ProblemState& s() { return *state; }
-};
+using DialogueContext = BasicTestContext<KeyLogConsole>;
 
 // The keys that answer N to a wire's question, type every field (a value
 // and Enter; an empty text keeps the field) and accept the screen with Y.

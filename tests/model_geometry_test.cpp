@@ -455,7 +455,7 @@ TEST(GeometryListing, ConnectionColumnsShowGroundAndJoinedHalves) {
       EXPECT_EQ(line.substr(63, 3), FormatInt(c.lines[k][2], 3)) << row;
     }
     EXPECT_EQ(t.console.RowText(7 + static_cast<int>(c.lines.size())), std::string(80, ' '));
-    EXPECT_EQ(t.s().lastListedPoint, CentrePoint(t.s(), t.s().pulseCount));
+    EXPECT_EQ(t.s().dialogue.lastListedPoint, CentrePoint(t.s(), t.s().pulseCount));
   }
 }
 
@@ -471,16 +471,16 @@ TEST(GeometryListing, PulseLineHoldsCentreRadiusInExponentForm) {
                                    : " 0.000E+0000  0.000E+0000  6.250E-0002  1.000E-0003    1    1    1";
   EXPECT_EQ(t.console.RowText(7).substr(0, 66), expected);
   EXPECT_EQ(t.console.Text(27, 13, 12), kBuild.compact ? " 4.37500E-01" : " 4.375E-0001");  // pulse 7, z = 7/16
-  EXPECT_EQ(t.s().lastListedPoint, 8);
+  EXPECT_EQ(t.s().dialogue.lastListedPoint, 8);
 }
 
 TEST(GeometryListing, NoPulsesLeavesMinusOne) {
   test::TestContext t;
   t.s().wireSegments[1] = 1;
   ASSERT_EQ(DeriveGeometry(t.s()), 0);
-  t.s().lastListedPoint = 5;
+  t.s().dialogue.lastListedPoint = 5;
   GeometryListing(t.ctx);
-  EXPECT_EQ(t.s().lastListedPoint, -1);
+  EXPECT_EQ(t.s().dialogue.lastListedPoint, -1);
   EXPECT_EQ(t.console.RowText(7), std::string(80, ' '));
 }
 
@@ -497,7 +497,7 @@ TEST(GeometryLoop, NoReentersWithTheTypedValuesAndAcceptingClearsTheFlags) {
   GeometryLoop(t.ctx);
   EXPECT_EQ(t.console.KeysLeft(), 0u);
   EXPECT_EQ(s.pulseCount, 3);
-  EXPECT_EQ(s.lastKey, 'x');
+  EXPECT_EQ(s.dialogue.lastKey, 'x');
   EXPECT_FALSE(s.matrixFactored);
   EXPECT_FALSE(s.currentsSolved);
   // The question of the listing stood below the last pulse (rows 7 to 9),

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "front/prompts.h"
+#include "platform/format.h"
+#include "platform/prompts.h"
 
 namespace kov {
 namespace {

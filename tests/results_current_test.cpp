@@ -7,19 +7,19 @@
 
 #include "fixture.h"
 #include "front/commands.h"
-#include "front/prompts.h"
+#include "geometry_fixture.h"
 #include "model/environment.h"
+#include "platform/format.h"
 #include "platform/png_writer.h"
 #include "results/current.h"
-#include "results_geometry.h"
 
 namespace kov {
 namespace {
 
-using test::SetGeometry;
+using test::SetTypedGeometry;
 
 double D(Real x) { return ToDouble(x); }
-constexpr double kPi = 3.14159265358979323846;
+using test::kPi;
 
 TEST(CurrentPhase, QuadrantsAreNotFoldedIntoPlusMinus180) {
   struct Case {
@@ -35,7 +35,7 @@ TEST(CurrentPhase, QuadrantsAreNotFoldedIntoPlusMinus180) {
   }
 }
 
-std::string Row80(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+using test::Row80;
 
 // Field k (0 to 3) of a current row " pppp   re im magnitude phase": 17 columns each from column 9.
 double Field(const std::string& row, int k) { return std::strtod(row.substr(8 + 18 * static_cast<std::size_t>(k), 17).c_str(), nullptr); }
@@ -98,7 +98,7 @@ std::vector<double> Magnitudes(const CurrentPlotPoints& plot) {
 TEST(CurrentPlotWalk, MagnitudesInTheOrderTheCurveTakesThem) {
   struct Case {
     const char* name;
-    std::initializer_list<test::WireSpec> wires;
+    std::initializer_list<test::WireWithTypedCodes> wires;
     int pulses;
     std::vector<double> magnitudes;
     std::vector<int> columns;
@@ -121,7 +121,7 @@ TEST(CurrentPlotWalk, MagnitudesInTheOrderTheCurveTakesThem) {
   for (const Case& c : cases) {
     test::TestContext t;
     ProblemState& s = t.s();
-    SetGeometry(s, c.wires);
+    SetTypedGeometry(s, c.wires);
     ASSERT_EQ(s.pulseCount, c.pulses) << c.name;
     for (int p = 1; p <= s.pulseCount; ++p) s.current[p] = p % 2 == 0 ? Complex{0, Real(-p)} : Complex{Real(p), 0};
     const CurrentPlotPoints plot = CollectCurrentPlot(s);

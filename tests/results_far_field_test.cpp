@@ -3,31 +3,20 @@
 #include <cmath>
 
 #include "fixture.h"
+#include "geometry_fixture.h"
 #include "results/far_field.h"
-#include "results_geometry.h"
 
 namespace kov {
 namespace {
 
 using test::RealTolerance;
-using test::SetGeometry;
+using test::SetTypedGeometry;
 using test::SetUniformCurrent;
 
 double D(Real x) { return ToDouble(x); }
-constexpr double kPi = 3.14159265358979323846;
-// Free-space wave impedance, ohms (mu0 c).
-constexpr double kEta = 376.730313668;
-
-// A vertical wire of 9 mm (10 segments of 1 mm, 9 pulses) carrying 1 A on
-// every pulse: a short dipole of effective length 9 mm at wavelength 1 m.
-void ShortDipole(ProblemState& s) {
-  SetGeometry(s, {{0, 0, -0.005, 0, 0, 0.005, 10}});
-  ASSERT_EQ(s.pulseCount, 9);
-  SetUniformCurrent(s, {1, 0});
-  // Its radiated power, eta (k L)^2 |I|^2 / (12 pi) with k = 2 pi, L = 0.009 m.
-  const double kl = 2 * kPi * 0.009;
-  s.normalisingPower = kEta * kl * kl / (12 * kPi);
-}
+using test::kEta;
+using test::kPi;
+using test::ShortDipole;
 
 TEST(FarField, ShortVerticalDipoleFollowsSinThetaAndHasNoHorizontalField) {
   test::TestContext t;
@@ -80,7 +69,7 @@ TEST(FarField, ValuesAtOrBelowTheFloorShowMinus999AndKeepTheirLinearValue) {
 TEST(FarField, GroundImageOfAVerticalMonopole) {
   test::TestContext mono;
   ProblemState& m = mono.s();
-  SetGeometry(m, {{0, 0, 0, 0, 0, 0.01, 10, 0}});
+  SetTypedGeometry(m, {{0, 0, 0, 0, 0, 0.01, 10, 0}});
   ASSERT_EQ(m.groundPlane, 2);
   ASSERT_EQ(m.pulseCount, 10);
   ASSERT_TRUE(IsGroundPulse(m, 1));
@@ -89,7 +78,7 @@ TEST(FarField, GroundImageOfAVerticalMonopole) {
 
   test::TestContext dip;
   ProblemState& d = dip.s();
-  SetGeometry(d, {{0, 0, -0.01, 0, 0, 0.01, 20}});
+  SetTypedGeometry(d, {{0, 0, -0.01, 0, 0, 0.01, 20}});
   ASSERT_EQ(d.pulseCount, 19);
   SetUniformCurrent(d, {0.3, -0.4});
   d.normalisingPower = 1;
@@ -116,7 +105,7 @@ TEST(FarField, GroundImageOfAVerticalMonopole) {
 TEST(FarField, JunctionPulsesMatchAStraightWire) {
   test::TestContext straight;
   ProblemState& r = straight.s();
-  SetGeometry(r, {{0, 0, 0, 0, 0, 2, 4}});  // pulses at z = 0.5, 1, 1.5
+  SetTypedGeometry(r, {{0, 0, 0, 0, 0, 2, 4}});  // pulses at z = 0.5, 1, 1.5
   ASSERT_EQ(r.pulseCount, 3);
   r.current[1] = {1, 0};
   r.current[2] = {0.5, 0.25};
@@ -125,7 +114,7 @@ TEST(FarField, JunctionPulsesMatchAStraightWire) {
 
   struct Case {
     const char* name;
-    std::initializer_list<test::WireSpec> wires;
+    std::initializer_list<test::WireWithTypedCodes> wires;
     Complex current[4];  // pulse 1..3 in the program's own reference directions
   };
   const Case cases[] = {
@@ -139,7 +128,7 @@ TEST(FarField, JunctionPulsesMatchAStraightWire) {
   for (const Case& c : cases) {
     test::TestContext t;
     ProblemState& s = t.s();
-    SetGeometry(s, c.wires);
+    SetTypedGeometry(s, c.wires);
     ASSERT_EQ(s.pulseCount, 3) << c.name;
     for (int p = 1; p <= 3; ++p) s.current[p] = c.current[p];
     s.normalisingPower = 1;

@@ -7,33 +7,24 @@
 #include <vector>
 
 #include "fixture.h"
-#include "front/prompts.h"
+#include "geometry_fixture.h"
+#include "platform/format.h"
 #include "platform/png_writer.h"
 #include "results/far_field.h"
 #include "results/pattern.h"
 #include "results/source_data.h"
-#include "results_geometry.h"
 #include "solver/solver.h"
 
 namespace kov {
 namespace {
 
-using test::SetGeometry;
+using test::SetTypedGeometry;
 
 double D(Real x) { return ToDouble(x); }
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kEta = 376.730313668;  // free-space wave impedance, ohms
-
-std::string Row80(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
-
-// The short dipole of the far-field tests (9 pulses of 1 mm, 1 A each),
-// normalised by its radiated power: its pattern is 1.5 sin^2 theta.
-void ShortDipole(ProblemState& s) {
-  SetGeometry(s, {{0, 0, -0.005, 0, 0, 0.005, 10}});
-  test::SetUniformCurrent(s, {1, 0});
-  const double kl = 2 * kPi * 0.009;
-  s.normalisingPower = kEta * kl * kl / (12 * kPi);
-}
+using test::kEta;
+using test::kPi;
+using test::Row80;
+using test::ShortDipole;
 
 // The default problem solved: the 0.5 m wire of 8 segments driven by 1 V at
 // pulse 4, normalised by the power the source delivers.
@@ -49,15 +40,11 @@ void SolvedDefaultDipole(test::TestContext& t) {
   s.normalisingPower = NormalisingPowerOf(s);
 }
 
+// The CR LF lines of a report text, without the piece after the last line end.
 std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find("\r\n", at);
-    if (end == std::string::npos) break;
-    out.push_back(text.substr(at, end - at));
-    at = end + 2;
-  }
-  return out;
+  std::vector<std::string> lines = test::SplitCrLf(text);
+  lines.pop_back();
+  return lines;
 }
 
 double Field(const std::string& row, int k) {
@@ -203,7 +190,7 @@ TEST(PatternTable, ScreenTableAndPlotQuestionPerCut) {
     EXPECT_DOUBLE_EQ(Field(row(r), 0), zenith) << r;
     EXPECT_EQ(Field(row(r), 2), -999) << r;
   }
-  EXPECT_EQ(s.answerKey, '\r');
+  EXPECT_EQ(s.dialogue.answerKey, '\r');
   EXPECT_DOUBLE_EQ(D(s.azimuthAngle), 60);
   // The command ends on a clear screen.
   EXPECT_EQ(t.console.ScreenText().find_first_not_of(" \n"), std::string::npos);

@@ -3,18 +3,18 @@
 #include <string>
 
 #include "fixture.h"
-#include "front/prompts.h"
+#include "geometry_fixture.h"
+#include "platform/format.h"
 #include "results/source_data.h"
-#include "results_geometry.h"
 
 namespace kov {
 namespace {
 
-using test::SetGeometry;
+using test::SetTypedGeometry;
 
 double D(Real x) { return ToDouble(x); }
 
-std::string Row80(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+using test::Row80;
 std::string Pair(double re, double im) { return "(" + RealToText(re, 12) + " + J " + RealToText(im, 12) + ")"; }
 const std::string k12(12, ' ');
 
@@ -23,7 +23,7 @@ const std::string k12(12, ' ');
 TEST(SourceData, VoltageSourceOnAGroundPulse) {
   test::TestContext t;
   ProblemState& s = t.s();
-  SetGeometry(s, {{0, 0, 0, 0, 0, 0.25, 4, 0}});
+  SetTypedGeometry(s, {{0, 0, 0, 0, 0, 0.25, 4, 0}});
   ASSERT_TRUE(IsGroundPulse(s, 1));
   s.sourceCount = 1;
   s.sourcePulse[1] = 1;
@@ -94,7 +94,7 @@ TEST(SourceData, PlaneWaveWithLoads) {
   EXPECT_EQ(c.RowText(19), Row80(k12 + " POWER     = " + RealToText(0.25, 12) + " Watts"));
   EXPECT_EQ(c.RowText(21), Row80("CURRENT PRINTOUT  (Y/N) > N"));
   EXPECT_EQ(c.RowText(22), Row80("CURRENT PLOT      (Y/N) > N"));
-  EXPECT_EQ(s.answerKey, 'N');
+  EXPECT_EQ(s.dialogue.answerKey, 'N');
   EXPECT_EQ(c.GraphicsSessions(), 0);
   EXPECT_EQ(D(s.normalisingPower), 3);
 }

@@ -47,7 +47,7 @@ TEST_F(SolverExcitation, SourceMenuScreen) {
   EXPECT_TRUE(Shown(t.console, 26, 11, "Source at antenna nodes:   A"));
   EXPECT_TRUE(Shown(t.console, 26, 13, "Source is a plane wave:    P"));
   EXPECT_TRUE(Shown(t.console, 26, 16, "Your Choice:  A"));
-  EXPECT_EQ(s.lastKey, 'A');
+  EXPECT_EQ(s.dialogue.lastKey, 'A');
 }
 
 TEST_F(SolverExcitation, MenuKeyChoosesTheKindOrKeepsIt) {
@@ -119,7 +119,7 @@ TEST_F(SolverExcitation, NoSourcesLeaveEveryPulseAtZero) {
 }
 
 TEST_F(SolverExcitation, SourceOnAGroundPulseCountsTwice) {
-  test::SetGeometry(s, {{0, 0, 0, 0, 0, 0.25, 4, 0.001, -1, 1}}, 2);
+  test::SetStoredGeometry(s, {{0, 0, 0, 0, 0, 0.25, 4, 0.001, -1, 1}}, 2);
   s.sourcePulse[1] = 1;
   s.sourceMagnitude[1] = 1.5;
   t.console.Type("a\r\r");
@@ -266,7 +266,7 @@ TEST(SolverPlaneWave, HorizontalWireOverGroundSeesAStandingWave) {
   for (int ground : {1, 2}) {
     test::TestContext t;
     ProblemState& s = t.s();
-    test::SetGeometry(s, {{0, 0, h, 0.5, 0, h, 8, 0.001, 1, 1}}, ground);
+    test::SetStoredGeometry(s, {{0, 0, h, 0.5, 0, h, 8, 0.001, 1, 1}}, ground);
     SetWave(s, {0, 0, 0, 2, 30});
     const C field = ground == 1 ? std::polar(1.0, k * h) : C(0, 2 * std::sin(k * h));
     for (int p = 1; p <= 7; ++p) {

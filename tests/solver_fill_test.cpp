@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "bench/bench_structures.h"
+#include "platform/console_progress.h"
 #include "solver/excitation.h"
 #include "solver_fixture.h"
 
@@ -77,14 +78,14 @@ void DefaultWire(ProblemState& s) { test::DefaultProblem(s); }
 void WireAboveGround(ProblemState& s) {
   // A horizontal wire 0.1 wavelength over ground and a vertical one beside
   // it: both have interior pulses whose elements are copied.
-  test::SetGeometry(s, {{0, 0, 0.1, 0.5, 0, 0.1, 8, 0.001, 1, 1}, {1, 0, 0.05, 1, 0, 0.45, 6, 0.002, 2, 2}}, 2);
+  test::SetStoredGeometry(s, {{0, 0, 0.1, 0.5, 0, 0.1, 8, 0.001, 1, 1}, {1, 0, 0.05, 1, 0, 0.45, 6, 0.002, 2, 2}}, 2);
 }
 void BentJunction(ProblemState& s) {
   // A junction pulse between two wires at an angle, the second one tilted.
-  test::SetGeometry(s, {{0, 0, 0.1, 0, 0, 0.5, 6, 0.001, 1, 1}, {0.2, 0.1, 0.3, 0, 0, 0.1, 4, 0.002, 2, 1}}, 2);
+  test::SetStoredGeometry(s, {{0, 0, 0.1, 0, 0, 0.5, 6, 0.001, 1, 1}, {0.2, 0.1, 0.3, 0, 0, 0.1, 4, 0.002, 2, 1}}, 2);
 }
 void GroundedMonopoles(ProblemState& s) {
-  test::SetGeometry(s, {{0, 0, 0, 0, 0, 0.25, 4, 0.001, -1, 1}, {0.2, 0, 0, 0.2, 0, 0.25, 4, 0.001, -2, 2}}, 2);
+  test::SetStoredGeometry(s, {{0, 0, 0, 0, 0, 0.25, 4, 0.001, -1, 1}, {0.2, 0, 0, 0.2, 0, 0.25, 4, 0.001, -2, 2}}, 2);
 }
 
 void JunctionsLoadsAndGround(ProblemState& s) {
@@ -92,7 +93,7 @@ void JunctionsLoadsAndGround(ProblemState& s) {
   // from the same point: ground pulses, junction pulses of three wires, two
   // radii, loads on a ground pulse and on a junction.
   const int n = kBuild.compact ? 4 : 10;
-  test::SetGeometry(s,
+  test::SetStoredGeometry(s,
                     {{0, 0, 0, 0, 0, 0.3, n, 0.001, -1, 1},
                      {0.15, 0.05, 0.2, 0, 0, 0.3, n, 0.002, 2, 1},
                      {0, 0, 0.3, -0.1, 0.2, 0.45, n, 0.0015, 1, 3}},
@@ -107,7 +108,7 @@ void JunctionsLoadsAndGround(ProblemState& s) {
 void PlaneWaveOverGround(ProblemState& s) {
   // A horizontal and a tilted wire over ground, lit by an oblique plane wave.
   const int n = kBuild.compact ? 8 : 20;
-  test::SetGeometry(s, {{0, 0, 0.1, 0.5, 0, 0.1, n, 0.001, 1, 1}, {1, 0, 0.05, 1, 0.1, 0.45, n, 0.002, 2, 2}}, 2);
+  test::SetStoredGeometry(s, {{0, 0, 0.1, 0.5, 0, 0.1, n, 0.001, 1, 1}, {1, 0, 0.05, 1, 0.1, 0.45, n, 0.002, 2, 2}}, 2);
   s.waveTheta = 60;
   s.wavePhi = 30;
   s.wavePolarization = 20;
@@ -238,7 +239,7 @@ TEST(SolverFill, DiagonalCopyStaysInsideTheWire) {
   // self term of wire 1 onto (8, 8); the pulse is bent and half on a thicker
   // wire, so its own terms are different.
   auto build = [](ProblemState& s) {
-    test::SetGeometry(s, {{0, 0, 0, 0, 0, 0.5, 8, 0.001, 1, 1}, {0.0625, 0, 0, 0, 0, 0, 1, 0.004, 2, 1}});
+    test::SetStoredGeometry(s, {{0, 0, 0, 0, 0, 0.5, 8, 0.001, 1, 1}, {0.0625, 0, 0, 0, 0, 0, 1, 0.004, 2, 1}});
   };
   test::TestContext shortcut, direct;
   build(shortcut.s());

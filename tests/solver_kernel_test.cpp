@@ -38,15 +38,13 @@ TEST(SolverKernel, DistantIntervalIsOneSampleAtItsMiddle) {
   // R = sqrt(d^2 + 2ab + (a - b)^2) with a = b = 0.001.
   test::TestContext t;
   ProblemState& s = t.s();
-  test::SetGeometry(s, {{0, 0, 0, 0, 0, 0.5, 8, 0.001, 1, 1}, {10, 0, 0, 10, 0, 0.5, 8, 0.001, 2, 2}});
+  test::SetStoredGeometry(s, {{0, 0, 0, 0, 0, 0.5, 8, 0.001, 1, 1}, {10, 0, 0, 10, 0, 0.5, 8, 0.001, 2, 2}});
   ASSERT_EQ(ToDouble(s.pointX[14]), 10.0);
   ASSERT_EQ(ToDouble(s.pointZ[14]), 0.25);
   const KernelContext k = Context(14, 2, 2.5, 1, 2, 1, 0.001);
   EXPECT_EQ(ToDouble(PrepareKernel(s, k).lambda), 0.0);
   KernelProbe probe;
-  SetKernelProbe(&probe);
-  const Complex psi = KernelIntegral(s, k);
-  SetKernelProbe(nullptr);
+  const Complex psi = KernelIntegral(s, k, &probe);
   EXPECT_EQ(probe.samples, 1);
   const double dz = 0.25 - 0.078125;
   const double r = std::sqrt(100 + dz * dz + 2e-6);
@@ -63,7 +61,7 @@ TEST(SolverKernel, ImagePassEqualsTheExplicitMirrorImage) {
   // (wire 1 seeing its own image; a fat wire).
   test::TestContext t;
   ProblemState& s = t.s();
-  test::SetGeometry(s, {{0.1, 0, 0.05, 0.3, 0.1, 0.25, 4, 0.06, 1, 1},
+  test::SetStoredGeometry(s, {{0.1, 0, 0.05, 0.3, 0.1, 0.25, 4, 0.06, 1, 1},
                         {0.1, 0, -0.05, 0.3, 0.1, -0.25, 4, 0.06, 2, 2},
                         {0.5, 0, 0.1, 0.5, 0, 0.4, 3, 0.001, 3, 3}},
                     2);
@@ -92,7 +90,7 @@ TEST(SolverKernel, ImagePassEqualsTheExplicitMirrorImage) {
 // length 0.5) which falls exactly on the observation point: every number on
 // the way is exact, d^2 = 0 and, the radii being equal, m1 = 0.
 void SampleOnTheObservationPoint(ProblemState& s, double radius) {
-  test::SetGeometry(s, {{0, 0, 0, 0, 0, 1, 2, radius, 1, 1}});
+  test::SetStoredGeometry(s, {{0, 0, 0, 0, 0, 1, 2, radius, 1, 1}});
 }
 
 TEST(SolverKernel, SampleOnTheObservationPointStaysFiniteAndContinuous) {
@@ -104,9 +102,7 @@ TEST(SolverKernel, SampleOnTheObservationPointStaysFiniteAndContinuous) {
   ASSERT_NE(ToDouble(g.lambda), 0.0);  // the exact kernel is in force
   KernelProbe probe;
   probe.record = true;
-  SetKernelProbe(&probe);
-  const Complex psi = KernelIntegral(s, k);
-  SetKernelProbe(nullptr);
+  const Complex psi = KernelIntegral(s, k, &probe);
   ASSERT_EQ(probe.sampleList.size(), 1u);
   EXPECT_EQ(ToDouble(probe.sampleList[0].s), 0.25);
   EXPECT_TRUE(Finite(psi)) << ToStd(psi);

@@ -67,8 +67,8 @@ TEST(SolverPhysics, GroundedMonopoleHasHalfTheDipoleImpedance) {
   };
   for (const Case c : {Case{0.25, 4}, Case{0.2, 4}, Case{0.125, 2}}) {
     test::TestContext mono, dipole;
-    test::SetGeometry(mono.s(), {{0, 0, 0, 0, 0, c.height, c.monopoleSegments, 0.001, -1, 1}}, 2);
-    test::SetGeometry(dipole.s(), {{0, 0, -c.height, 0, 0, c.height, 2 * c.monopoleSegments, 0.001, 1, 1}});
+    test::SetStoredGeometry(mono.s(), {{0, 0, 0, 0, 0, c.height, c.monopoleSegments, 0.001, -1, 1}}, 2);
+    test::SetStoredGeometry(dipole.s(), {{0, 0, -c.height, 0, 0, c.height, 2 * c.monopoleSegments, 0.001, 1, 1}});
     ASSERT_TRUE(IsGroundPulse(mono.s(), 1));
     const int centre = c.monopoleSegments;
     ASSERT_EQ(ToDouble(dipole.s().pointZ[CentrePoint(dipole.s(), centre)]), 0.0);
@@ -88,7 +88,7 @@ TEST(SolverPhysics, ReciprocityOverGround) {
   // tilted wire.)
   test::TestContext t;
   ProblemState& s = t.s();
-  test::SetGeometry(s, {{0, 0, 0, 0, 0, 0.25, 4, 0.001, -1, 1}, {0.3, 0, 0.05, 0.3, 0.2, 0.3, 5, 0.002, 2, 2}}, 2);
+  test::SetStoredGeometry(s, {{0, 0, 0, 0, 0, 0.25, 4, 0.001, -1, 1}, {0.3, 0, 0.05, 0.3, 0.2, 0.3, 5, 0.002, 2, 2}}, 2);
   test::OneVoltAt(s, 3);
   ASSERT_TRUE(test::Solve(s));
   const auto atB = ToStd(s.current[7]);

@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   static const std::unique_ptr<ProblemState> start = [] {
     auto s = std::make_unique<ProblemState>();
-    kov::InitialiseProblem(*s, kov::kBuild.compact ? kov::kBuild.fixedMaxPulses : 160);
+    kov::InitialiseProblem(*s, kov::MaxPulses(160));
     return s;
   }();
   static const std::unique_ptr<ProblemState> s = std::make_unique<ProblemState>();

@@ -9,7 +9,7 @@
 #include <regex>
 #include <string>
 
-#include "front/prompts.h"
+#include "platform/format.h"
 
 namespace {
 

@@ -1,0 +1,94 @@
+#include "solver/solve.h"
+
+#include <cmath>
+#include <utility>
+
+#include "results/source_data.h"
+#include "solver/excitation.h"
+#include "solver/solver.h"
+
+namespace kov {
+namespace {
+
+SolveFinding Finding(SolveOutcome outcome, int wire = 0, std::string overflow = {}) {
+  return {outcome, wire, std::move(overflow)};
+}
+
+// True when every current of the solution is a number: the coprocessor build
+// carries an overflow on as infinities and NaN instead of stopping.
+bool CurrentsFinite(const ProblemState& s) {
+  for (int p = 1; p <= s.pulseCount; ++p) {
+    if (!std::isfinite(ToDouble(s.current[p].re)) || !std::isfinite(ToDouble(s.current[p].im))) return false;
+  }
+  return true;
+}
+
+// A problem whose numbers leave the real type (a huge load, a radius so small
+// that its square vanishes, a wire far longer than its radius allows) has no
+// solution to show: the matrix and the currents are both marked invalid so
+// that nothing half computed is taken for a result.
+SolveFinding NoSolution(ProblemState& s, const char* what) {
+  s.matrixFactored = false;
+  s.currentsSolved = false;
+  return Finding(SolveOutcome::kOverflow, 0, what);
+}
+
+}  // namespace
+
+std::string FindingText(const SolveFinding& finding) {
+  switch (finding.outcome) {
+    case SolveOutcome::kSolved: return {};
+    case SolveOutcome::kNoPulses: return "THIS GEOMETRY HAS NO PULSES - NOTHING TO SOLVE.";
+    case SolveOutcome::kWireWithoutRadius: return "WIRE " + std::to_string(finding.wire) + " HAS NO RADIUS - NO CURRENTS.";
+    case SolveOutcome::kSingular: return "MATRIX IS SINGULAR - NO CURRENTS.";
+    case SolveOutcome::kOverflow: return finding.overflow + " - NO CURRENTS.";
+  }
+  return {};
+}
+
+SolveFinding FillAndFactor(ProblemState& s, ProgressLine& progress) {
+  if (s.pulseCount < 1) return Finding(SolveOutcome::kNoPulses);
+  try {
+    const int bare = FillImpedanceMatrix(s, progress);
+    if (bare != 0) {
+      s.matrixFactored = false;
+      s.currentsSolved = false;
+      return Finding(SolveOutcome::kWireWithoutRadius, bare);
+    }
+    FactorMatrix(s, progress);
+  } catch (const RealOverflowError& e) {
+    return NoSolution(s, e.what());
+  }
+  if (FactorisationFailed(s)) return Finding(SolveOutcome::kSingular);
+  return {};
+}
+
+SolveFinding SolveProblem(ProblemState& s, ProgressLine& progress, const SolveOptions& options) {
+  if (options.excitation == ExcitationSource::kFromSources) {
+    s.currentsSolved = false;
+    try {
+      BuildExcitation(s);
+    } catch (const RealOverflowError& e) {
+      return NoSolution(s, e.what());
+    }
+  }
+  if (s.currentsSolved) return {};
+  if (!s.matrixFactored) {
+    const SolveFinding factored = FillAndFactor(s, progress);
+    if (!factored.Solved()) return factored;
+  } else if (s.pulseCount < 1) {
+    return Finding(SolveOutcome::kNoPulses);
+  } else if (FactorisationFailed(s)) {
+    return Finding(SolveOutcome::kSingular);
+  }
+  try {
+    if (!SolveCurrents(s, progress)) return Finding(SolveOutcome::kSingular);
+    if (!CurrentsFinite(s)) return NoSolution(s, "FLOATING POINT OVERFLOW");
+    TakeSourceData(s);
+  } catch (const RealOverflowError& e) {
+    return NoSolution(s, e.what());
+  }
+  return {};
+}
+
+}  // namespace kov
