@@ -13,6 +13,10 @@
 #include <limits>
 #include <stdexcept>
 
+// The operators are small and on every path of the numerical code: always
+// inlined, whatever the optimiser's size estimate says.
+#define KOV_REAL48_INLINE [[gnu::always_inline]] inline
+
 namespace kov {
 
 // Thrown when a result does not fit the 48-bit real type; the program entry
@@ -50,48 +54,33 @@ class Real48 {
     return r;
   }
 
-  friend Real48 operator+(Real48 a, Real48 b) {
+  KOV_REAL48_INLINE friend Real48 operator+(Real48 a, Real48 b) {
     const double x = a.Decode();
     const double y = b.Decode();
     const double s = x + y;
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(s);
-    std::uint64_t up = OddBit(bits);
-    if (IsTie(bits)) [[unlikely]] {
-      const double yy = s - x;
-      const double err = (x - (s - yy)) + (y - yy);  // two-sum: exactly x + y - s
-      up = TieUp(bits, SignOf(err) * SignOf(s));
-    }
-    return Round(bits, up);
+    if (IsTie(bits)) [[unlikely]] return SumAtTie(x, y, s);
+    return Round(bits, OddBit(bits));
   }
-  friend Real48 operator-(Real48 a, Real48 b) { return a + (-b); }
-  friend Real48 operator*(Real48 a, Real48 b) {
+  KOV_REAL48_INLINE friend Real48 operator-(Real48 a, Real48 b) { return a + (-b); }
+  KOV_REAL48_INLINE friend Real48 operator*(Real48 a, Real48 b) {
     const double x = a.Decode();
     const double y = b.Decode();
     const double p = x * y;
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(p);
-    std::uint64_t up = OddBit(bits);
-    if (IsTie(bits)) [[unlikely]] {
-      // Exact: the product of two 40-bit significands lies far above the
-      // double's subnormal range.
-      const double err = std::fma(x, y, -p);
-      up = TieUp(bits, SignOf(err) * SignOf(p));
-    }
-    return Round(bits, up);
+    if (IsTie(bits)) [[unlikely]] return ProductAtTie(x, y, p);
+    return Round(bits, OddBit(bits));
   }
-  friend Real48 operator/(Real48 a, Real48 b) {
+  KOV_REAL48_INLINE friend Real48 operator/(Real48 a, Real48 b) {
     const double x = a.Decode();
     const double y = b.Decode();
     if (y == 0.0) [[unlikely]] DivisionByZero();
     const double q = x / y;
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(q);
-    std::uint64_t up = OddBit(bits);
-    if (IsTie(bits)) [[unlikely]] {
-      const double rem = std::fma(-q, y, x);  // exact: x - q*y
-      up = TieUp(bits, SignOf(rem) * SignOf(y) * SignOf(q));
-    }
-    return Round(bits, up);
+    if (IsTie(bits)) [[unlikely]] return QuotientAtTie(x, y, q);
+    return Round(bits, OddBit(bits));
   }
-  friend Real48 operator-(Real48 a) {
+  KOV_REAL48_INLINE friend Real48 operator-(Real48 a) {
     const std::uint64_t w = a.Word();
     return FromWord(w ^ (kSignBit & NonZeroMask(w)));
   }
@@ -123,7 +112,7 @@ class Real48 {
   static constexpr std::uint64_t kDoubleSign = std::uint64_t{1} << 63;
   static constexpr std::uint64_t kBiasDifference = 1023 - 129;
 
-  std::uint64_t Word() const {
+  KOV_REAL48_INLINE std::uint64_t Word() const {
     std::uint64_t w = 0;
     if constexpr (std::endian::native == std::endian::little) {
       std::memcpy(&w, bytes_.data(), 6);
@@ -132,7 +121,7 @@ class Real48 {
     }
     return w;
   }
-  static Real48 FromWord(std::uint64_t w) {
+  KOV_REAL48_INLINE static Real48 FromWord(std::uint64_t w) {
     Real48 r;
     if constexpr (std::endian::native == std::endian::little) {
       std::memcpy(r.bytes_.data(), &w, 6);
@@ -144,7 +133,7 @@ class Real48 {
   // All ones unless the exponent byte is 0 (the value zero), then 0.
   static std::uint64_t NonZeroMask(std::uint64_t w) { return 0 - static_cast<std::uint64_t>((w & 0xff) != 0); }
 
-  double Decode() const {
+  KOV_REAL48_INLINE double Decode() const {
     const std::uint64_t w = Word();
     const std::uint64_t bits = ((w & kSignBit) << 16) | (((w & 0xff) + kBiasDifference) << 52) |
                                (((w >> 8) & kFractionMask) << kDroppedBits);
@@ -167,7 +156,7 @@ class Real48 {
   // the exponent. Results below 2^-128 (the double's exponent too small,
   // zero included) flush to zero; beyond the largest value, infinities and
   // NaN are faults.
-  static Real48 Round(std::uint64_t bits, std::uint64_t up) {
+  KOV_REAL48_INLINE static Real48 Round(std::uint64_t bits, std::uint64_t up) {
     const std::uint64_t magnitude = (bits & ~kDoubleSign) + (kHalf - 1) + up;
     const auto exponent = static_cast<std::int64_t>(magnitude >> 52) - static_cast<std::int64_t>(kBiasDifference);
     if (exponent > 255) [[unlikely]] Unrepresentable(bits);
@@ -176,6 +165,13 @@ class Real48 {
     return FromWord(w & (0 - static_cast<std::uint64_t>(exponent > 0)));
   }
 
+  // The rounding of a result whose double lies exactly on a tie, from the
+  // operands and that double: rare, so out of line.
+  static Real48 SumAtTie(double x, double y, double s);
+  static Real48 ProductAtTie(double x, double y, double p);
+  static Real48 QuotientAtTie(double x, double y, double q);
+  static Real48 RootAtTie(double v, double s);
+
   [[noreturn]] static void Unrepresentable(std::uint64_t bits);
   [[noreturn]] static void DivisionByZero();
 
@@ -183,20 +179,16 @@ class Real48 {
 };
 
 // Correctly rounded.
-inline Real48 Sqrt(Real48 x) {
+KOV_REAL48_INLINE Real48 Sqrt(Real48 x) {
   const double v = x.Decode();
   if (v < 0) [[unlikely]] throw RealOverflowError("INVALID FLOATING POINT OPERATION");
   const double s = std::sqrt(v);
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(s);
-  std::uint64_t up = Real48::OddBit(bits);
-  if (Real48::IsTie(bits)) [[unlikely]] {
-    const double rem = std::fma(-s, s, v);  // exact: v - s*s
-    up = Real48::TieUp(bits, Real48::SignOf(rem));
-  }
-  return Real48::Round(bits, up);
+  if (Real48::IsTie(bits)) [[unlikely]] return Real48::RootAtTie(v, s);
+  return Real48::Round(bits, Real48::OddBit(bits));
 }
 
-inline Real48 Abs(Real48 x) {
+KOV_REAL48_INLINE Real48 Abs(Real48 x) {
   const std::uint64_t w = x.Word();
   return Real48::FromWord(w & ~(Real48::kSignBit & Real48::NonZeroMask(w)));
 }
