@@ -9,6 +9,7 @@
 #include <complex>
 #include <initializer_list>
 
+#include "bench/bit_structures.h"
 #include "fixture.h"
 #include "model/environment.h"
 #include "model/geometry.h"
@@ -16,34 +17,12 @@
 
 namespace kov::test {
 
-struct WireSpec {
-  double x1, y1, z1, x2, y2, z2;
-  int segments;
-  double radius;
-  int end1, end2;  // stored connection codes
-};
+using bench::WireSpec;
 
 // Replaces the problem's geometry; frequency 299.7924574 MHz (wavelength 1 m)
 // unless changed before the call.
 inline void SetGeometry(ProblemState& s, std::initializer_list<WireSpec> wires, int groundPlane = 1) {
-  int i = 0;
-  for (const WireSpec& w : wires) {
-    ++i;
-    s.wireX1[i] = w.x1;
-    s.wireY1[i] = w.y1;
-    s.wireZ1[i] = w.z1;
-    s.wireX2[i] = w.x2;
-    s.wireY2[i] = w.y2;
-    s.wireZ2[i] = w.z2;
-    s.wireSegments[i] = w.segments;
-    s.wireRadius[i] = w.radius;
-    s.wireEnd1Connection[i] = w.end1;
-    s.wireEnd2Connection[i] = w.end2;
-  }
-  s.wireCount = i;
-  s.groundPlane = groundPlane;
-  ASSERT_EQ(DeriveGeometry(s), 0);
-  DeriveElectricalConstants(s);
+  ASSERT_NO_THROW(bench::SetWires(s, wires, groundPlane));
 }
 
 // The default problem as the G command leaves it before the fill.
