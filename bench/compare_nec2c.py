@@ -1,16 +1,33 @@
 #!/usr/bin/env python3
 """Side-by-side timing of KOVALEN and NEC-2 (Debian's nec2c, run as a black
-box) on the benchmark structures, and the figures of our own fill: the share
-spent in the kernel integrand and the bound set by the square roots, sines,
-cosines, logarithms and arctangents it must evaluate.
+box) on the benchmark structures, in one paired run pinned to one core, and
+the figures of our own fill: the share spent in the kernel integrand and the
+bound set by the square roots, sines, cosines, logarithms and arctangents it
+must evaluate.
 
-usage: compare_nec2c.py BUILD_DIR   (the build directory with bench/solver_bench87 and 48)
+usage: compare_nec2c.py [--core N] [--before OLD_BUILD_DIR] BUILD_DIR
+  BUILD_DIR      the build directory with bench/solver_bench87 and 48
+  --core N       the CPU every timed program runs on (default: the last one)
+  --before DIR   an older build directory whose benchmarks run in the same
+                 session, for a before/after table of both builds
+
+The compared work: (a) one straight wire of 161 segments (160 pulses) in free
+space, whole solution; (b) five grounded monopoles of 32 segments (160
+pulses), fill, factor and whole solution; the pattern of (b) on the
+directions nec2c computes over ground (theta 0-90 degrees x 36 azimuths,
+whatever RP asks), and the whole pattern of the 161-segment wire (a) in free
+space (theta 0-360 x 36 azimuths), the same directions in both programs.
 
 nec2c reports its fill and factor times in steps of 10 ms, so each of its
 decks repeats the same structure at 100 frequencies a hair apart (the matrix
-is filled and factored anew for each) and the script takes the mean; the
-structure's wall-clock time per frequency is also measured from the runs.
+is filled and factored anew for each) and the script takes the mean. Its
+whole solution per frequency is the deck's wall-clock time less that of a
+trivial deck (start-up, reading a deck, writing the output file), divided by
+the frequencies; a pattern is the wall-clock time of a one-frequency deck
+with the RP card less that of the same deck without it. Every nec2c figure is
+the smallest of several runs.
 """
+import argparse
 import json
 import os
 import re
@@ -22,133 +39,181 @@ import time
 
 FREQUENCY = 299.7924574  # MHz: a wavelength of 1 m
 STEPS = 100
+REPEATS = 5
 
 # The structures of bench_structures.h (coprocessor build: 160 pulses).
 WIRE_SEGMENTS = 161
 WIRE_LENGTH = 4.0
 MONOPOLES, MONOPOLE_SEGMENTS, HEIGHT, SPACING, RADIUS = 5, 32, 0.25, 0.25, 0.0005
 
+PATTERN_OVER_GROUND = "RP 0 91 36 1000 0 0 1 10"   # theta 0..90, phi 0..350
+PATTERN_FREE_SPACE = "RP 0 361 36 1000 0 0 1 10"   # theta 0..360, phi 0..350
 
-def deck_wire():
+
+def deck_wire(steps, pattern=False):
     return [
         "CM (a) straight wire, 161 segments, free space",
         "CE",
         f"GW 1 {WIRE_SEGMENTS} 0 0 0 0 0 {WIRE_LENGTH} 0.001",
         "GE 0",
-        f"FR 0 {STEPS} 0 0 {FREQUENCY} 0.0001",
+        f"FR 0 {steps} 0 0 {FREQUENCY} 0.0001",
         f"EX 0 1 {(WIRE_SEGMENTS + 1) // 2} 0 1 0",
         "PT -1 0 0 0",
-        "XQ",
+        PATTERN_FREE_SPACE if pattern else "XQ",
         "EN",
     ]
 
 
-def deck_monopoles(pattern=False):
+def deck_monopoles(steps, pattern=False):
     lines = ["CM (b) five grounded monopoles of 32 segments", "CE"]
     for i in range(MONOPOLES):
         lines.append(f"GW {i + 1} {MONOPOLE_SEGMENTS} {SPACING * i} 0 0 {SPACING * i} 0 {HEIGHT} {RADIUS}")
-    lines += ["GE 1", "GN 1"]
-    lines.append(f"FR 0 {1 if pattern else STEPS} 0 0 {FREQUENCY} 0.0001")
-    lines += ["EX 0 3 1 0 1 0", "PT -1 0 0 0"]
-    if pattern:
-        lines.append("RP 0 361 36 1000 0 0 1 10")
-    else:
-        lines.append("XQ")
-    lines.append("EN")
+    lines += ["GE 1", "GN 1", f"FR 0 {steps} 0 0 {FREQUENCY} 0.0001", "EX 0 3 1 0 1 0", "PT -1 0 0 0"]
+    lines += [PATTERN_OVER_GROUND if pattern else "XQ", "EN"]
     return lines
 
 
-def run_nec(lines, workdir, name):
-    deck = os.path.join(workdir, name + ".nec")
-    out = os.path.join(workdir, name + ".out")
-    with open(deck, "w") as f:
-        f.write("\n".join(lines) + "\n")
-    start = time.perf_counter()
-    subprocess.run(["nec2c", "-i", deck, "-o", out], check=True, capture_output=True)
-    wall = time.perf_counter() - start
-    with open(out) as f:
-        text = f.read()
-    fills = [float(m) for m in re.findall(r"FILL:\s+([\d.]+) msec", text)]
-    factors = [float(m) for m in re.findall(r"FACTOR:\s+([\d.]+) msec", text)]
-    return wall, fills, factors, text
+def deck_trivial():
+    return ["CM trivial: start-up, one wire, no solution", "CE", "GW 1 1 0 0 0 0 0 0.1 0.001", "GE 0", "EN"]
 
 
-def nec_figures(workdir):
-    figures = {}
-    for key, lines in (("a", deck_wire()), ("b", deck_monopoles())):
-        wall, fills, factors, _ = run_nec(lines, workdir, key)
-        one_wall, _, _, _ = run_nec([l if not l.startswith("FR") else l.replace(f" {STEPS} ", " 1 ") for l in lines],
-                                    workdir, key + "1")
-        figures[key] = {
-            "fill": sum(fills) / len(fills),
-            "factor": sum(factors) / len(factors),
-            "per_frequency": (wall - one_wall) / (STEPS - 1) * 1e3,
-        }
-    wall, _, _, _ = run_nec(deck_monopoles(pattern=True), workdir, "pattern")
-    base, _, _, _ = run_nec([l for l in deck_monopoles(pattern=True) if not l.startswith("RP")] , workdir, "nopattern")
-    figures["pattern"] = (wall - base) * 1e3
+class Nec:
+    def __init__(self, workdir, pin):
+        self.workdir, self.pin = workdir, pin
+
+    def run(self, lines, name):
+        """The smallest wall-clock time in ms of REPEATS runs, and the output."""
+        deck = os.path.join(self.workdir, name + ".nec")
+        out = os.path.join(self.workdir, name + ".out")
+        with open(deck, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        best = None
+        for _ in range(REPEATS):
+            start = time.perf_counter()
+            subprocess.run(self.pin + ["nec2c", "-i", deck, "-o", out], check=True, capture_output=True)
+            wall = (time.perf_counter() - start) * 1e3
+            best = wall if best is None else min(best, wall)
+        with open(out) as f:
+            return best, f.read()
+
+
+def directions(text):
+    """The rows of nec2c's radiation pattern tables."""
+    body = text.split("RADIATION PATTERNS", 1)[-1]
+    return len(re.findall(r"^ +-?\d+\.\d+ +-?\d+\.\d+ +-?[\d.]+ ", body, re.M))
+
+
+def nec_figures(nec):
+    trivial, _ = nec.run(deck_trivial(), "trivial")
+    figures = {"startup": trivial}
+    for key, deck in (("a", deck_wire), ("b", deck_monopoles)):
+        wall, text = nec.run(deck(STEPS), key)
+        fills = [float(m) for m in re.findall(r"FILL:\s+([\d.]+) msec", text)]
+        factors = [float(m) for m in re.findall(r"FACTOR:\s+([\d.]+) msec", text)]
+        figures[key] = {"fill": sum(fills) / len(fills), "factor": sum(factors) / len(factors),
+                        "whole": (wall - trivial) / STEPS}
+        base, _ = nec.run(deck(1), key + "1")
+        with_pattern, text = nec.run(deck(1, pattern=True), key + "p")
+        figures[key]["pattern"] = with_pattern - base
+        figures[key]["directions"] = directions(text)
     return figures
 
 
-def ours(program):
-    out = subprocess.run([program, "--benchmark_format=json", "--benchmark_repetitions=3",
-                          "--benchmark_report_aggregates_only=true"],
+def ours(program, pin, names):
+    pattern = "^(" + "|".join(re.escape(n) for n in names) + ")$"
+    out = subprocess.run(pin + [program, "--benchmark_format=json", "--benchmark_repetitions=3",
+                                "--benchmark_report_aggregates_only=true", f"--benchmark_filter={pattern}"],
                          check=True, capture_output=True, text=True).stdout
-    data = json.loads(out)
     times, counters = {}, {}
-    for b in data["benchmarks"]:
+    for b in json.loads(out)["benchmarks"]:
         if b.get("aggregate_name") != "median":
             continue
-        name = b["run_name"]
         unit = {"ms": 1.0, "us": 1e-3, "ns": 1e-6}[b["time_unit"]]
-        times[name] = b["real_time"] * unit
-        counters[name] = b
+        times[b["run_name"]] = b["real_time"] * unit
+        counters[b["run_name"]] = b
     return times, counters
 
 
+BENCHMARKS = ["Fill/a_wire", "Fill/b_monopoles", "Factor/a_wire", "Factor/b_monopoles", "Solve/a_wire",
+              "Solve/b_monopoles", "Analysis/a_wire", "Analysis/b_monopoles", "Integrand/a_wire",
+              "Integrand/b_monopoles", "Pattern/a_wire", "Pattern/b_monopoles", "Pattern/b_monopoles_upper",
+              "Function/sqrt", "Function/sin", "Function/cos", "Function/ln", "Function/atan"]
+
+
+def print_fill_figures(suffix, times, counters):
+    cost = {f: times[f"Function/{f}"] * 1e6 / 4096 for f in ("sqrt", "sin", "cos", "ln", "atan")}  # ns per call
+    print(f"\n== kovalen{suffix if suffix == '87' else ''} ({'160' if suffix == '87' else '50'} pulses),"
+          " milliseconds ==")
+    print("cost per call (ns): " + ", ".join(f"{f} {c:.2f}" for f, c in cost.items()))
+    for key, label in (("a_wire", "a"), ("b_monopoles", "b")):
+        fill = times[f"Fill/{key}"]
+        c = counters[f"Fill/{key}"]
+        bound = sum(c[f] * cost[f] for f in cost) * 1e-6  # ms
+        print(f"({label}) fill {fill:8.3f}  factor {times[f'Factor/{key}']:8.3f}  solve {times[f'Solve/{key}']:7.3f}"
+              f"  analysis {times[f'Analysis/{key}']:8.3f}"
+              f"  | integrand share of fill {100 * times[f'Integrand/{key}'] / fill:5.1f} %"
+              f"  | transcendental bound {bound:7.3f}, fill / bound {fill / bound:4.2f}")
+        print(f"    counts: sqrt {int(c['sqrt'])}, sin {int(c['sin'])}, cos {int(c['cos'])}, ln {int(c['ln'])},"
+              f" atan {int(c['atan'])}; integrals {int(c['integrals'])}, samples {int(c['samples'])}")
+    for key in ("a_wire", "b_monopoles", "b_monopoles_upper"):
+        name = f"Pattern/{key}"
+        print(f"pattern {key}: {times[name]:.3f} ms for {int(counters[name]['directions'])} directions")
+
+
+def print_table(title, rows, left, right, ratio):
+    print(f"\n== {title} ==")
+    width = max(len(r[0]) for r in rows)
+    print(f"| {'':{width}} | {left:>10} | {right:>10} | {ratio:>14} |")
+    print(f"|{'-' * (width + 2)}|{'-' * 12}|{'-' * 12}|{'-' * 16}|")
+    for label, a, b in rows:
+        print(f"| {label:{width}} | {a:7.2f} ms | {b:7.2f} ms | {b / a:14.2f} |")
+
+
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("build", nargs="?", default="build")
+    parser.add_argument("--core", type=int, default=os.cpu_count() - 1)
+    parser.add_argument("--before")
+    args = parser.parse_args()
     if shutil.which("nec2c") is None:
         print("nec2c is missing: apt-get install nec2c")
         return 1
-    with tempfile.TemporaryDirectory() as workdir:
-        nec = nec_figures(workdir)
-    rows = []
-    for suffix in ("87", "48"):
-        times, counters = ours(os.path.join(build, "bench", f"solver_bench{suffix}"))
-        cost = {f: times[f"Function/{f}"] * 1e6 / 4096 for f in ("sqrt", "sin", "cos", "ln", "atan")}  # ns per call
-        print(f"\n== kovalen{'87' if suffix == '87' else ''} ({'160' if suffix == '87' else '50'} pulses), milliseconds ==")
-        print("cost per call (ns): " + ", ".join(f"{f} {c:.2f}" for f, c in cost.items()))
-        for key, label in (("a_wire", "a"), ("b_monopoles", "b")):
-            fill = times[f"Fill/{key}"]
-            factor = times[f"Factor/{key}"]
-            solve = times[f"Solve/{key}"]
-            total = times[f"Analysis/{key}"]
-            integrand = times[f"Integrand/{key}"]
-            c = counters[f"Fill/{key}"]
-            bound = sum(c[f] * cost[f] for f in cost) * 1e-6  # ms
-            line = (f"({label}) fill {fill:8.3f}  factor {factor:8.3f}  solve {solve:7.3f}  analysis {total:8.3f}"
-                    f"  | integrand share of fill {100 * integrand / fill:5.1f} %"
-                    f"  | transcendental bound {bound:7.3f}, fill / bound {fill / bound:4.2f}")
-            print(line)
-            print(f"    counts: sqrt {int(c['sqrt'])}, sin {int(c['sin'])}, cos {int(c['cos'])}, ln {int(c['ln'])},"
-                  f" atan {int(c['atan'])}; integrals {int(c['integrals'])}, samples {int(c['samples'])}")
-            if suffix == "87":
-                n = nec[label]
-                rows.append((label, fill, factor, total, n))
-        print(f"pattern (b): {times['Pattern/b_monopoles']:.3f} ms for {int(counters['Pattern/b_monopoles']['directions'])} directions")
-        if suffix == "87":
-            pattern87 = times["Pattern/b_monopoles"]
+    pin = ["taskset", "-c", str(args.core)] if shutil.which("taskset") else []
+    if not pin:
+        print("taskset is missing: the programs are not pinned to one core")
+    print(f"every timed program runs on core {args.core}")
 
-    print("\n== side by side with nec2c (160 unknowns), milliseconds; ratio = nec2c / kovalen87 ==")
-    for label, fill, factor, total, n in rows:
-        nec_total = n["per_frequency"]
-        print(f"({label}) fill    kovalen87 {fill:8.3f}  nec2c {n['fill']:8.3f}  ratio {n['fill'] / fill:6.2f}")
-        print(f"    factor  kovalen87 {factor:8.3f}  nec2c {n['factor']:8.3f}  ratio {n['factor'] / factor:6.2f}")
-        print(f"    whole   kovalen87 {total:8.3f}  nec2c {nec_total:8.3f}  ratio {nec_total / total:6.2f}"
-              "  (nec2c: wall time per frequency)")
-    print(f"(b) pattern 361 x 36: kovalen87 {pattern87:.3f}  nec2c {nec['pattern']:.3f}"
-          f"  ratio {nec['pattern'] / pattern87:.2f}")
+    def bench(build, suffix):
+        return ours(os.path.join(build, "bench", f"solver_bench{suffix}"), pin, BENCHMARKS)
+
+    with tempfile.TemporaryDirectory() as workdir:
+        nec = nec_figures(Nec(workdir, pin))
+    results = {s: bench(args.build, s) for s in ("87", "48")}
+    before = {s: bench(args.before, s) for s in ("87", "48")} if args.before else None
+
+    for suffix in ("87", "48"):
+        print_fill_figures(suffix, *results[suffix])
+
+    t = results["87"][0]
+    a, b = nec["a"], nec["b"]
+    print(f"\nnec2c start-up (trivial deck) {nec['startup']:.2f} ms, subtracted; its pattern rows:"
+          f" (b) {b['directions']}, (a) {a['directions']}")
+    print_table("side by side with nec2c (160 unknowns), one core", [
+        ("(a) one straight 160-pulse wire, whole solution", t["Analysis/a_wire"], a["whole"]),
+        ("(b) five grounded monopoles, 160 pulses: fill", t["Fill/b_monopoles"], b["fill"]),
+        ("(b) factor", t["Factor/b_monopoles"], b["factor"]),
+        ("(b) whole solution", t["Analysis/b_monopoles"], b["whole"]),
+        ("pattern, (b), theta 0-90 x 36 azimuths", t["Pattern/b_monopoles_upper"], b["pattern"]),
+        ("pattern, (a) 161-segment dipole, free space, theta 0-360 x 36", t["Pattern/a_wire"], a["pattern"]),
+    ], "KOVALEN", "nec2c", "nec2c / KOVALEN")
+
+    if before:
+        for suffix in ("87", "48"):
+            old, new = before[suffix][0], results[suffix][0]
+            names = ["Fill/a_wire", "Analysis/a_wire", "Fill/b_monopoles", "Factor/b_monopoles",
+                     "Analysis/b_monopoles", "Pattern/b_monopoles", "Pattern/b_monopoles_upper", "Pattern/a_wire"]
+            print_table(f"kovalen{suffix if suffix == '87' else ''} before and after", [
+                (n, new[n], old[n]) for n in names if n in old], "after", "before", "before / after")
     return 0
 
 

@@ -113,8 +113,8 @@ void Integrand(benchmark::State& state, Builder build) {
   state.counters["samples"] = static_cast<double>(probe.sampleList.size());
 }
 
-// 361 zenith angles x 36 azimuths (compact build: its 181 x 36).
-void Pattern(benchmark::State& state, Builder build) {
+// zenithCount zenith angles from 0 degrees a degree apart x 36 azimuths.
+void Pattern(benchmark::State& state, Builder build, int zenithCount) {
   auto s = NewState();
   build(*s);
   SilentProgress progress;
@@ -122,7 +122,6 @@ void Pattern(benchmark::State& state, Builder build) {
   FactorMatrix(*s, progress);
   SolveCurrents(*s, progress);
   s->normalisingPower = NormalisingPowerOf(*s);
-  const int zenithCount = kBuild.zenithLimit;
   for (auto _ : state) {
     for (int a = 0; a < 36; ++a) {
       const AzimuthTrig trig = AzimuthTrigOf(Real(10 * a));
@@ -174,7 +173,11 @@ BENCHMARK_CAPTURE(Analysis, a_wire, StraightWire)->Unit(benchmark::kMillisecond)
 BENCHMARK_CAPTURE(Analysis, b_monopoles, GroundedMonopoles)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Integrand, a_wire, StraightWire)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Integrand, b_monopoles, GroundedMonopoles)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Pattern, b_monopoles, GroundedMonopoles)->Unit(benchmark::kMillisecond);
+// The whole circle (coprocessor build 361 x 36, compact build 181 x 36), and
+// the upper half space 0-90 degrees, the directions NEC-2 computes over ground.
+BENCHMARK_CAPTURE(Pattern, a_wire, StraightWire, kBuild.zenithLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Pattern, b_monopoles, GroundedMonopoles, kBuild.zenithLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Pattern, b_monopoles_upper, GroundedMonopoles, 91)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Function, sqrt, SqrtOf{}, 1e-6, 10.0);
 BENCHMARK_CAPTURE(Function, sin, SinOf{}, 0.0, 30.0);
 BENCHMARK_CAPTURE(Function, cos, CosOf{}, 0.0, 30.0);

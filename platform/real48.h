@@ -6,9 +6,16 @@
 // the largest value is a run-time error (RealOverflowError), never an infinity.
 
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
+
+// The operators are small and on every path of the numerical code: always
+// inlined, whatever the optimiser's size estimate says.
+#define KOV_REAL48_INLINE [[gnu::always_inline]] inline
 
 namespace kov {
 
@@ -19,10 +26,19 @@ class RealOverflowError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Every operation works on the six bytes as one little-endian word: bits 0-7
+// the exponent byte, 8-46 the fraction, 47 the sign. It decodes both operands
+// to double (exactly), computes there, and rounds the double result to 40
+// significant bits in integer arithmetic without a branch. The double result
+// may itself be rounded; it then misleads only when its 13 dropped bits are
+// exactly a tie, and only then is the exact error term of the operation (a
+// two-sum, or a fused remainder) consulted to tell on which side of the tie
+// the exact result lay.
 class Real48 {
  public:
   constexpr Real48() = default;
-  Real48(double value);  // NOLINT: implicit, so literals read as in the double build
+  Real48(double value)  // NOLINT: implicit, so literals read as in the double build
+      : Real48(Round(std::bit_cast<std::uint64_t>(value), OddBit(std::bit_cast<std::uint64_t>(value)))) {}
   Real48(int value) : Real48(static_cast<double>(value)) {}  // NOLINT
   Real48(long value) : Real48(static_cast<double>(value)) {}  // NOLINT
 
@@ -38,11 +54,36 @@ class Real48 {
     return r;
   }
 
-  friend Real48 operator+(Real48 a, Real48 b);
-  friend Real48 operator-(Real48 a, Real48 b);
-  friend Real48 operator*(Real48 a, Real48 b);
-  friend Real48 operator/(Real48 a, Real48 b);
-  friend Real48 operator-(Real48 a);
+  KOV_REAL48_INLINE friend Real48 operator+(Real48 a, Real48 b) {
+    const double x = a.Decode();
+    const double y = b.Decode();
+    const double s = x + y;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(s);
+    if (IsTie(bits)) [[unlikely]] return SumAtTie(x, y, s);
+    return Round(bits, OddBit(bits));
+  }
+  KOV_REAL48_INLINE friend Real48 operator-(Real48 a, Real48 b) { return a + (-b); }
+  KOV_REAL48_INLINE friend Real48 operator*(Real48 a, Real48 b) {
+    const double x = a.Decode();
+    const double y = b.Decode();
+    const double p = x * y;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(p);
+    if (IsTie(bits)) [[unlikely]] return ProductAtTie(x, y, p);
+    return Round(bits, OddBit(bits));
+  }
+  KOV_REAL48_INLINE friend Real48 operator/(Real48 a, Real48 b) {
+    const double x = a.Decode();
+    const double y = b.Decode();
+    if (y == 0.0) [[unlikely]] DivisionByZero();
+    const double q = x / y;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(q);
+    if (IsTie(bits)) [[unlikely]] return QuotientAtTie(x, y, q);
+    return Round(bits, OddBit(bits));
+  }
+  KOV_REAL48_INLINE friend Real48 operator-(Real48 a) {
+    const std::uint64_t w = a.Word();
+    return FromWord(w ^ (kSignBit & NonZeroMask(w)));
+  }
   Real48& operator+=(Real48 b) { return *this = *this + b; }
   Real48& operator-=(Real48 b) { return *this = *this - b; }
   Real48& operator*=(Real48 b) { return *this = *this * b; }
@@ -54,21 +95,110 @@ class Real48 {
   // Rounds an exact double result to the type; errorSign tells on which side
   // of `value` the exact result lay (+1 larger magnitude, -1 smaller, 0 exact),
   // which settles ties that the double rounding would otherwise decide wrongly.
-  static Real48 RoundFrom(double value, int errorSign);
+  static Real48 RoundFrom(double value, int errorSign) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    return Round(bits, IsTie(bits) ? TieUp(bits, errorSign) : OddBit(bits));
+  }
+
+  friend Real48 Sqrt(Real48 x);
+  friend Real48 Abs(Real48 x);
 
  private:
-  double Decode() const;
+  static constexpr int kDroppedBits = 52 - 39;  // double fraction bits below the type's 39
+  static constexpr std::uint64_t kDroppedMask = (std::uint64_t{1} << kDroppedBits) - 1;
+  static constexpr std::uint64_t kHalf = std::uint64_t{1} << (kDroppedBits - 1);
+  static constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 39) - 1;
+  static constexpr std::uint64_t kSignBit = std::uint64_t{1} << 47;
+  static constexpr std::uint64_t kDoubleSign = std::uint64_t{1} << 63;
+  static constexpr std::uint64_t kBiasDifference = 1023 - 129;
+
+  KOV_REAL48_INLINE std::uint64_t Word() const {
+    std::uint64_t w = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&w, bytes_.data(), 6);
+    } else {
+      for (int i = 5; i >= 0; --i) w = (w << 8) | bytes_[static_cast<std::size_t>(i)];
+    }
+    return w;
+  }
+  KOV_REAL48_INLINE static Real48 FromWord(std::uint64_t w) {
+    Real48 r;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(r.bytes_.data(), &w, 6);
+    } else {
+      for (std::size_t i = 0; i < 6; ++i) r.bytes_[i] = static_cast<std::uint8_t>(w >> (8 * i));
+    }
+    return r;
+  }
+  // All ones unless the exponent byte is 0 (the value zero), then 0.
+  static std::uint64_t NonZeroMask(std::uint64_t w) { return 0 - static_cast<std::uint64_t>((w & 0xff) != 0); }
+
+  KOV_REAL48_INLINE double Decode() const {
+    const std::uint64_t w = Word();
+    const std::uint64_t bits = ((w & kSignBit) << 16) | (((w & 0xff) + kBiasDifference) << 52) |
+                               (((w >> 8) & kFractionMask) << kDroppedBits);
+    return std::bit_cast<double>(bits & NonZeroMask(w));
+  }
+
+  static int SignOf(double x) { return x > 0 ? 1 : (x < 0 ? -1 : 0); }
+  static std::uint64_t OddBit(std::uint64_t bits) { return (bits >> kDroppedBits) & 1; }
+  static bool IsTie(std::uint64_t bits) { return (bits & kDroppedMask) == kHalf; }
+  // Whether a tie rounds away from zero: towards the exact result when the
+  // error term has a sign, else to the even neighbour.
+  static std::uint64_t TieUp(std::uint64_t bits, int errorSign) {
+    return errorSign > 0 ? 1 : (errorSign < 0 ? 0 : OddBit(bits));
+  }
+
+  // Rounds the double with these bits to nearest at 40 significant bits:
+  // adding half an ulp less one, plus `up`, carries into the kept bits
+  // exactly when the dropped bits exceed the half, or equal it and `up` is 1
+  // (so `up` matters only at a tie). A carry out of the fraction moves into
+  // the exponent. Results below 2^-128 (the double's exponent too small,
+  // zero included) flush to zero; beyond the largest value, infinities and
+  // NaN are faults.
+  KOV_REAL48_INLINE static Real48 Round(std::uint64_t bits, std::uint64_t up) {
+    const std::uint64_t magnitude = (bits & ~kDoubleSign) + (kHalf - 1) + up;
+    const auto exponent = static_cast<std::int64_t>(magnitude >> 52) - static_cast<std::int64_t>(kBiasDifference);
+    if (exponent > 255) [[unlikely]] Unrepresentable(bits);
+    const std::uint64_t w = static_cast<std::uint64_t>(exponent) | (((magnitude >> kDroppedBits) & kFractionMask) << 8) |
+                            ((bits >> 16) & kSignBit);
+    return FromWord(w & (0 - static_cast<std::uint64_t>(exponent > 0)));
+  }
+
+  // The rounding of a result whose double lies exactly on a tie, from the
+  // operands and that double: rare, so out of line.
+  static Real48 SumAtTie(double x, double y, double s);
+  static Real48 ProductAtTie(double x, double y, double p);
+  static Real48 QuotientAtTie(double x, double y, double q);
+  static Real48 RootAtTie(double v, double s);
+
+  [[noreturn]] static void Unrepresentable(std::uint64_t bits);
+  [[noreturn]] static void DivisionByZero();
+
   std::array<std::uint8_t, 6> bytes_{};
 };
 
+// Correctly rounded.
+KOV_REAL48_INLINE Real48 Sqrt(Real48 x) {
+  const double v = x.Decode();
+  if (v < 0) [[unlikely]] throw RealOverflowError("INVALID FLOATING POINT OPERATION");
+  const double s = std::sqrt(v);
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(s);
+  if (Real48::IsTie(bits)) [[unlikely]] return Real48::RootAtTie(v, s);
+  return Real48::Round(bits, Real48::OddBit(bits));
+}
+
+KOV_REAL48_INLINE Real48 Abs(Real48 x) {
+  const std::uint64_t w = x.Word();
+  return Real48::FromWord(w & ~(Real48::kSignBit & Real48::NonZeroMask(w)));
+}
+
 // Elementary functions, computed in double and rounded to the type.
-Real48 Sqrt(Real48 x);  // correctly rounded
-Real48 Sin(Real48 x);
-Real48 Cos(Real48 x);
-Real48 ArcTan(Real48 x);
-Real48 Ln(Real48 x);
-Real48 Exp(Real48 x);
-Real48 Abs(Real48 x);
+inline Real48 Sin(Real48 x) { return Real48(std::sin(static_cast<double>(x))); }
+inline Real48 Cos(Real48 x) { return Real48(std::cos(static_cast<double>(x))); }
+inline Real48 ArcTan(Real48 x) { return Real48(std::atan(static_cast<double>(x))); }
+Real48 Ln(Real48 x);  // a fault for x <= 0
+inline Real48 Exp(Real48 x) { return Real48(std::exp(static_cast<double>(x))); }
 
 }  // namespace kov
 

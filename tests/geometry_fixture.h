@@ -11,6 +11,8 @@
 
 #include <initializer_list>
 
+#include "bench/bit_structures.h"
+
 #include "model/environment.h"
 #include "model/geometry.h"
 #include "model/problem_state.h"
@@ -33,27 +35,12 @@ void SetEndsAndSegments(ProblemState& s, int i, const Wire& w) {
   s.wireSegments[i] = w.segments;
 }
 
-struct WireWithStoredCodes {
-  double x1, y1, z1, x2, y2, z2;
-  int segments;
-  double radius;
-  int end1, end2;  // stored connection codes
-};
+using WireWithStoredCodes = bench::WireSpec;
 
-// Replaces the geometry by `wires` over the environment `groundPlane`.
+// Replaces the geometry by `wires` over the environment `groundPlane`; fails
+// the test when a wire is refused.
 inline void SetStoredGeometry(ProblemState& s, std::initializer_list<WireWithStoredCodes> wires, int groundPlane = 1) {
-  int i = 0;
-  for (const WireWithStoredCodes& w : wires) {
-    ++i;
-    SetEndsAndSegments(s, i, w);
-    s.wireRadius[i] = w.radius;
-    s.wireEnd1Connection[i] = w.end1;
-    s.wireEnd2Connection[i] = w.end2;
-  }
-  s.wireCount = i;
-  s.groundPlane = groundPlane;
-  ASSERT_EQ(DeriveGeometry(s), 0);
-  DeriveElectricalConstants(s);
+  ASSERT_NO_THROW(bench::SetWires(s, wires, groundPlane));
 }
 
 struct WireWithTypedCodes {

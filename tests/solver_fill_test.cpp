@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "bench/bench_structures.h"
+#include "bench/bit_structures.h"
 #include "platform/console_progress.h"
 #include "solver/excitation.h"
 #include "solver_fixture.h"
@@ -69,58 +69,9 @@ double LargestRelativeDifference(const ProblemState& a, const ProblemState& b) {
   return worst;
 }
 
-struct Geometry {
-  const char* name;
-  void (*build)(ProblemState&);
-};
-
-void DefaultWire(ProblemState& s) { test::DefaultProblem(s); }
-void WireAboveGround(ProblemState& s) {
-  // A horizontal wire 0.1 wavelength over ground and a vertical one beside
-  // it: both have interior pulses whose elements are copied.
-  test::SetStoredGeometry(s, {{0, 0, 0.1, 0.5, 0, 0.1, 8, 0.001, 1, 1}, {1, 0, 0.05, 1, 0, 0.45, 6, 0.002, 2, 2}}, 2);
-}
-void BentJunction(ProblemState& s) {
-  // A junction pulse between two wires at an angle, the second one tilted.
-  test::SetStoredGeometry(s, {{0, 0, 0.1, 0, 0, 0.5, 6, 0.001, 1, 1}, {0.2, 0.1, 0.3, 0, 0, 0.1, 4, 0.002, 2, 1}}, 2);
-}
-void GroundedMonopoles(ProblemState& s) {
-  test::SetStoredGeometry(s, {{0, 0, 0, 0, 0, 0.25, 4, 0.001, -1, 1}, {0.2, 0, 0, 0.2, 0, 0.25, 4, 0.001, -2, 2}}, 2);
-}
-
-void JunctionsLoadsAndGround(ProblemState& s) {
-  // A grounded wire with a tilted one joined to its top and a third leaving
-  // from the same point: ground pulses, junction pulses of three wires, two
-  // radii, loads on a ground pulse and on a junction.
-  const int n = kBuild.compact ? 4 : 10;
-  test::SetStoredGeometry(s,
-                    {{0, 0, 0, 0, 0, 0.3, n, 0.001, -1, 1},
-                     {0.15, 0.05, 0.2, 0, 0, 0.3, n, 0.002, 2, 1},
-                     {0, 0, 0.3, -0.1, 0.2, 0.45, n, 0.0015, 1, 3}},
-                    2);
-  s.loadCount = 2;
-  s.loadPulse[1] = 1;
-  s.loadImpedance[1] = {50, 25};
-  s.loadPulse[2] = n + 2;
-  s.loadImpedance[2] = {10, -30};
-  test::OneVoltAt(s, 1);
-}
-void PlaneWaveOverGround(ProblemState& s) {
-  // A horizontal and a tilted wire over ground, lit by an oblique plane wave.
-  const int n = kBuild.compact ? 8 : 20;
-  test::SetStoredGeometry(s, {{0, 0, 0.1, 0.5, 0, 0.1, n, 0.001, 1, 1}, {1, 0, 0.05, 1, 0.1, 0.45, n, 0.002, 2, 2}}, 2);
-  s.waveTheta = 60;
-  s.wavePhi = 30;
-  s.wavePolarization = 20;
-  s.waveAmplitude = 1;
-  s.wavePhase = 10;
-  s.sourceKind = 'P';
-  PlaneWaveExcitation(s);
-}
-void BenchWire(ProblemState& s) { bench::StraightWire(s); }
-void BenchMonopoles(ProblemState& s) { bench::GroundedMonopoles(s); }
-
-void PrintTo(const Geometry& g, std::ostream* os) { *os << g.name; }
+using Geometry = bench::BitStructure;
+using bench::TwoMonopoles;
+using bench::WireAboveGround;
 
 class SolverFillShortcuts : public testing::TestWithParam<Geometry> {};
 
@@ -190,15 +141,7 @@ TEST_P(SolverFillShortcuts, PreparedPointsAreThePointsTheIndicesName) {
   for (int p = 1; p <= a.pulseCount; ++p) EXPECT_TRUE(SameBits(a.current[p], b.current[p])) << p;
 }
 
-INSTANTIATE_TEST_SUITE_P(Geometries, SolverFillShortcuts,
-                         testing::Values(Geometry{"DefaultWire", DefaultWire},
-                                         Geometry{"WireAboveGround", WireAboveGround},
-                                         Geometry{"GroundedMonopoles", GroundedMonopoles},
-                                         Geometry{"BentJunction", BentJunction},
-                                         Geometry{"JunctionsLoadsAndGround", JunctionsLoadsAndGround},
-                                         Geometry{"PlaneWaveOverGround", PlaneWaveOverGround},
-                                         Geometry{"BenchWire", BenchWire},
-                                         Geometry{"BenchMonopoles", BenchMonopoles}),
+INSTANTIATE_TEST_SUITE_P(Geometries, SolverFillShortcuts, testing::ValuesIn(bench::kBitStructures),
                          [](const testing::TestParamInfo<Geometry>& p) { return p.param.name; });
 
 TEST(SolverFill, CopiedElementsStillReceiveTheirOwnImageTerm) {
@@ -278,7 +221,7 @@ TEST_P(SolverFillLoads, AddMinusJTimesTheImpedanceOnTheDiagonal) {
   const LoadCase& c = GetParam();
   auto build = [&](ProblemState& s) {
     if (c.grounded) {
-      GroundedMonopoles(s);
+      TwoMonopoles(s);
     } else {
       test::DefaultProblem(s);
     }
