@@ -1,8 +1,11 @@
 #include "model/environment.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "model/geometry_check.h"
 #include "platform/format.h"
 #include "platform/prompts.h"
 
@@ -76,7 +79,16 @@ void ProgramControl(Context& ctx) {
     c.Write(std::string(kChoiceLine) + "Free Space");
   }
 
+  // Each doubt of the frequency and environment is told once a dialogue.
+  std::vector<GeometryFinding> told;
   for (;;) {
+    std::vector<GeometryFinding> fresh;
+    for (const GeometryFinding& finding : EnvironmentFindings(s)) {
+      if (std::find(told.begin(), told.end(), finding) != told.end()) continue;
+      told.push_back(finding);
+      fresh.push_back(finding);
+    }
+    ShowGeometryNotices(c, fresh);
     if (ConfirmData(c, 1, 13)) {
       if (FrequencyUsable(s.frequencyMHz)) break;
       // A frequency kept from a data file is checked when the screen is accepted.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/geometry.h"
+#include "model/geometry_check.h"
 #include "platform/format.h"
 #include "platform/prompts.h"
 
@@ -262,6 +263,7 @@ void GeometryLoop(Context& ctx, DataFileDialogue readDataFile) {
     GeometryListing(ctx);
     ctx.console.WriteLn();
     ctx.console.Write("THIS GEOMETRY OK?  (Y/N) > Y");
+    ShowGeometryNotices(ctx.console, GeometryFindings(s));
     s.dialogue.lastKey = static_cast<char>(ctx.console.ReadAnswerKey());
     if (s.dialogue.lastKey != 'N' && s.dialogue.lastKey != 'n') break;
   }

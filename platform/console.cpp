@@ -140,6 +140,14 @@ std::string Console::ReadLine(int capacity) {
 
 std::string Console::RowText(int row) const { return Text(1, row, kScreenColumns); }
 
+void Console::PutRowText(int row, std::string_view text) {
+  if (row < 1 || row > kScreenRows) return;
+  for (int c = 1; c <= kScreenColumns; ++c) {
+    const std::size_t k = static_cast<std::size_t>(c - 1);
+    cells_[Index(c, row)] = Cell{k < text.size() ? static_cast<std::uint8_t>(text[k]) : std::uint8_t{' '}, attribute_};
+  }
+}
+
 std::string Console::Text(int column, int row, int length) const {
   std::string out;
   for (int c = column; c < column + length && c <= kScreenColumns; ++c) {

@@ -82,6 +82,9 @@ class Console {
   // The screen as the tests read it.
   const Cell& CellAt(int column, int row) const { return cells_[Index(column, row)]; }
   std::string RowText(int row) const;  // the 80 bytes of one row
+  // Puts a row's bytes (as RowText gave them) back into its cells in the
+  // current attribute; neither the cursor nor the screen moves.
+  void PutRowText(int row, std::string_view text);
   std::string Text(int column, int row, int length) const;
 
   // Graphics mode: while a framebuffer is shown the backend presents it at

@@ -191,29 +191,92 @@ void Graphics::Plot(int x, int y, int along, bool xMajor) {
   }
 }
 
+namespace {
+
+// Step k of the walk below, across its longer axis: the number of pixels it
+// has moved along the shorter one, for a line `major` pixels long along the
+// longer axis and `minor` across. The walk moves across when its error term
+// says that the ideal line has passed the midpoint between two pixels, so
+// step k lies round(k * minor / major) across with halves rounded back
+// towards the start: ceil((2 k minor - major) / (2 major)). The product
+// needs more than 64 bits for a line between far-off points.
+long long Across(long long k, long long major, long long minor) {
+  if (major == 0) return 0;
+  const __int128 numerator = static_cast<__int128>(2 * k) * minor - major;
+  const __int128 denominator = static_cast<__int128>(2) * major;
+  // The ceiling of numerator / denominator for a positive denominator.
+  __int128 quotient = numerator / denominator;
+  if (numerator % denominator > 0) ++quotient;
+  return static_cast<long long>(quotient);
+}
+
+// The first k of [low, high] whose Across is at least `least` (Across never
+// decreases with k); high + 1 when there is none.
+long long FirstAcross(long long low, long long high, long long least, long long major, long long minor) {
+  long long lo = low, hi = high + 1;
+  while (lo < hi) {
+    const long long mid = lo + (hi - lo) / 2;
+    if (Across(mid, major, minor) >= least) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
+}
+
+// The steps k (0 <= k <= length) at which start + direction * k lies within
+// [low, high].
+void StepsWithin(long long start, int direction, long long length, long long low, long long high, long long& first,
+                 long long& last) {
+  if (direction > 0) {
+    first = low - start;
+    last = high - start;
+  } else {
+    first = start - high;
+    last = start - low;
+  }
+  if (first < 0) first = 0;
+  if (last > length) last = length;
+}
+
+}  // namespace
+
 void Graphics::Line(int x1, int y1, int x2, int y2) {
   // Bresenham's walk, both end points included; the dash pattern counts the
-  // steps along the longer axis from (x1, y1).
-  const int dx = std::abs(x2 - x1);
-  const int dy = std::abs(y2 - y1);
+  // steps along the longer axis from (x1, y1). Only the steps that can touch
+  // the picture are taken (a thick line's second pixel lies one past the
+  // shorter axis's step, so one pixel above or left of the picture counts),
+  // each placed where the whole walk would place it: a line from a far-off
+  // point costs no more than one across the picture.
+  const long long dx = std::llabs(static_cast<long long>(x2) - x1);
+  const long long dy = std::llabs(static_cast<long long>(y2) - y1);
   const int sx = x1 < x2 ? 1 : -1;
   const int sy = y1 < y2 ? 1 : -1;
   const bool xMajor = dx >= dy;
-  int error = dx - dy;
-  int x = x1;
-  int y = y1;
-  for (int along = 0;; ++along) {
-    Plot(x, y, along, xMajor);
-    if (x == x2 && y == y2) break;
-    const int twice = 2 * error;
-    if (twice > -dy) {
-      error -= dy;
-      x += sx;
-    }
-    if (twice < dx) {
-      error += dx;
-      y += sy;
-    }
+  const long long major = xMajor ? dx : dy;
+  const long long minor = xMajor ? dy : dx;
+  const long long majorStart = xMajor ? x1 : y1;
+  const long long minorStart = xMajor ? y1 : x1;
+  const int majorStep = xMajor ? sx : sy;
+  const int minorStep = xMajor ? sy : sx;
+  const long long majorSize = xMajor ? Framebuffer::kWidth : Framebuffer::kHeight;
+  const long long minorSize = xMajor ? Framebuffer::kHeight : Framebuffer::kWidth;
+
+  long long first = 0, last = 0;
+  StepsWithin(majorStart, majorStep, major, 0, majorSize - 1, first, last);
+  if (first > last) return;
+  // Across the line: minorStart + minorStep * Across(k) within -1 .. size - 1.
+  const long long least = minorStep > 0 ? -1 - minorStart : minorStart - (minorSize - 1);
+  const long long most = minorStep > 0 ? minorSize - 1 - minorStart : minorStart + 1;
+  first = FirstAcross(first, last, least, major, minor);
+  last = FirstAcross(first, last, most + 1, major, minor) - 1;
+  for (long long k = first; k <= last; ++k) {
+    const long long along = majorStart + majorStep * k;
+    const long long across = minorStart + minorStep * Across(k, major, minor);
+    const int x = static_cast<int>(xMajor ? along : across);
+    const int y = static_cast<int>(xMajor ? across : along);
+    Plot(x, y, static_cast<int>(k % kDashPeriod), xMajor);
   }
 }
 

@@ -180,4 +180,12 @@ void ShowMessage(Console& console, int row, std::string_view message) {
   console.ClrEol();
 }
 
+void ShowNotice(Console& console, int row, std::string_view message) {
+  const std::string saved = console.RowText(row);
+  const int column = console.WhereX(), at = console.WhereY();
+  ShowMessage(console, row, message);
+  console.PutRowText(row, saved);
+  console.GotoXY(column, at);
+}
+
 }  // namespace kov

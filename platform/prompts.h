@@ -82,5 +82,8 @@ void EditRealUntil(Console& console, const RealField& field, Real& v, int messag
 // A short upper-case message on `row` with a request for a key, which is then
 // read; the row is cleared afterwards.
 void ShowMessage(Console& console, int row, std::string_view message);
+// The same over a screen that must stay as it was: afterwards the row holds
+// its text again and the cursor stands where it stood.
+void ShowNotice(Console& console, int row, std::string_view message);
 
 }  // namespace kov

@@ -32,7 +32,7 @@ Real48 Real48::RootAtTie(double v, double s) {
 
 void Real48::Unrepresentable(std::uint64_t bits) {
   if (std::isnan(std::bit_cast<double>(bits))) throw RealOverflowError("INVALID FLOATING POINT OPERATION");
-  throw RealOverflowError("FLOATING POINT OVERFLOW");
+  throw RealOverflowError(kRealOverflowText);
 }
 
 void Real48::DivisionByZero() { throw RealOverflowError("DIVISION BY ZERO"); }

@@ -25,6 +25,8 @@ class RealOverflowError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+// The text of the run-time error of a result beyond the largest value.
+inline constexpr const char* kRealOverflowText = "FLOATING POINT OVERFLOW";
 
 // Every operation works on the six bytes as one little-endian word: bits 0-7
 // the exponent byte, 8-46 the fraction, 47 the sign. It decodes both operands

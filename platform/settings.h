@@ -26,7 +26,17 @@ struct BuildSettings {
   int dataRealWidth;          // data file frequency, load, plane-wave and source reals
   int reportFrequencyWidth;   // report frequency and wavelength
   bool reportOneLineWires;    // report geometry table: one 80-column line per wire
+  double thinWireRatio;       // segment/radius beyond which the arithmetic loses the radius (below)
 };
+
+// The thin-wire kernel takes distances sqrt(a^2 + z^2) from a wire's axis at
+// radius a; once (a/segment)^2 is below the real type's epsilon the radius is
+// lost in them, so the bound lies near 1/sqrt(epsilon): 7.4e5 for the 40-bit
+// real, 6.7e7 for double. Measured on the default dipole with ever thinner
+// wires (tests/model_geometry_check_test.cpp): the compact build's reactance
+// leaves the double result by 1 % at a ratio of 1e6, the double's own
+// leaves its smooth logarithmic course by 1 % at 1e8; ten times further both
+// are wrong in sign.
 
 #if defined(KOVALEN_COMPACT)
 inline constexpr BuildSettings kBuild{
@@ -49,6 +59,7 @@ inline constexpr BuildSettings kBuild{
     .dataRealWidth = 17,
     .reportFrequencyWidth = 17,
     .reportOneLineWires = true,
+    .thinWireRatio = 1e6,
 };
 #else
 inline constexpr BuildSettings kBuild{
@@ -71,6 +82,7 @@ inline constexpr BuildSettings kBuild{
     .dataRealWidth = 23,
     .reportFrequencyWidth = 23,
     .reportOneLineWires = false,
+    .thinWireRatio = 1e8,
 };
 #endif
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/format.h"
-#include "platform/format.h"
+#include "results/plot_frame.h"
 
 namespace kov {
 namespace {
@@ -129,19 +129,28 @@ CurrentPlotPoints CollectCurrentPlot(const ProblemState& s) {
   return plot;
 }
 
+std::string CurrentPlotFault(const CurrentPlotPoints& plot) {
+  for (Real m : plot.magnitude) {
+    if (!FiniteReal(m)) return std::string(kCurrentNotFiniteText);
+  }
+  return {};
+}
+
 void PlotCurrent(Context& ctx) {
   ProblemState& s = ctx.state;
   if (s.pulseCount <= 1) return;
   Graphics& g = ctx.graphics;
-  g.RegisterBGIdriver();
-  g.InitGraph(1, 4, "");
-  g.SetTextJustify(1, 1);
-  g.SetTextStyle(0, 0, 1);
-  g.Line(31, 175, 607, 175);
-  g.Line(31, 175, 31, 25);
-  g.Line(31, 25, 607, 25);
-  g.Line(607, 25, 607, 175);
+  EnterGraphics(g);
+  DrawFrame(g, 25, 175);
   const CurrentPlotPoints plot = CollectCurrentPlot(s);
+  const std::string fault = CurrentPlotFault(plot);
+  if (!fault.empty()) {
+    // A curve scaled by a maximum that is not a number would run far off
+    // the picture: the frame says why it stays empty.
+    g.OutTextXY(320, 100, fault);
+    WaitAndCloseGraph(ctx);
+    return;
+  }
   for (int mark : plot.marks) g.Line(mark, 25, mark, 177);
   // The plot keeps its point magnitudes in the scratch table as far as it reaches.
   for (std::size_t k = 0; k < plot.magnitude.size() && k + 1 <= static_cast<std::size_t>(kResultTableSize); ++k) {
@@ -157,9 +166,7 @@ void PlotCurrent(Context& ctx) {
   g.OutTextXY(15, 100, "Amplitude");
   g.SetTextStyle(0, 0, 1);
   g.OutTextXY(320, 189, "Position");
-  ctx.console.WaitKey();
-  ctx.console.ReadAnswerKey();
-  g.CloseGraph();
+  WaitAndCloseGraph(ctx);
 }
 
 }  // namespace kov

@@ -1,6 +1,8 @@
 #pragma once
 // The current table and the current plot.
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/context.h"
@@ -41,5 +43,12 @@ struct CurrentPlotPoints {
   Real maximum{};
 };
 CurrentPlotPoints CollectCurrentPlot(const ProblemState& s);
+
+// Drawn in the current plot's frame instead of a curve whose magnitudes are
+// not all numbers.
+inline constexpr std::string_view kCurrentNotFiniteText = "NO CURVE - THE CURRENTS ARE NOT FINITE";
+// Why the curve cannot be drawn; empty when it can (a zero curve is drawn on
+// the bottom line).
+std::string CurrentPlotFault(const CurrentPlotPoints& plot);
 
 }  // namespace kov

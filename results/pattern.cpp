@@ -6,6 +6,7 @@
 #include "platform/format.h"
 #include "platform/prompts.h"
 #include "results/far_field.h"
+#include "results/plot_frame.h"
 
 namespace kov {
 namespace {
@@ -55,9 +56,15 @@ PatternCut PatternCutOf(const ProblemState& s, Real azimuthAngle) {
   cut.azimuthAngle = azimuthAngle;
   const AzimuthTrig azimuth = AzimuthTrigOf(azimuthAngle);
   Real zenith = s.zenithStart;
+  CheckedResult(azimuthAngle);
   for (int n = 1; n <= s.zenithCount; ++n) {
-    cut.points.push_back({zenith, azimuthAngle, FarFieldOf(s, zenith, azimuth)});
-    zenith += s.zenithStep;
+    // An angle stepped past the type's range, or a value divided by a power
+    // too small to hold it, has no row to show.
+    const FarFieldValue value = FarFieldOf(s, CheckedResult(zenith), azimuth);
+    CheckedResult(value.horizontal);
+    CheckedResult(value.vertical);
+    cut.points.push_back({zenith, azimuthAngle, value});
+    zenith = CheckedResult(zenith + s.zenithStep);
   }
   cut.zenithAfter = zenith;
   return cut;
@@ -68,7 +75,7 @@ Pattern PatternOf(const ProblemState& s) {
   Real azimuth = s.azimuthStart;
   for (int cut = 1; cut <= s.azimuthCount; ++cut) {
     pattern.cuts.push_back(PatternCutOf(s, azimuth));
-    azimuth += s.azimuthStep;
+    azimuth = CheckedResult(azimuth + s.azimuthStep);
   }
   pattern.azimuthAfter = azimuth;
   return pattern;
@@ -119,7 +126,7 @@ void ShowPattern(Context& ctx) {
     c.GotoXY(c.WhereX() - 1, c.WhereY());
     s.dialogue.answerKey = UpperKey(c.ReadAnswerKey());
     if (s.dialogue.answerKey != 'N') PlotPattern(ctx);
-    s.azimuthAngle += s.azimuthStep;
+    s.azimuthAngle = CheckedResult(s.azimuthAngle + s.azimuthStep);
   }
   c.ClrScr();
 }
@@ -148,10 +155,32 @@ void WriteRadiationPattern(ProblemState& s, ReportWriter& report) {
 
 int PatternColumn(int n, int count) { return static_cast<int>(Round(Real(577 * (n - 1)) / Real(count - 1))) + 31; }
 
+std::string PatternPlotFault(const ProblemState& s) {
+  bool negative = false;
+  for (int n = 1; n <= s.zenithCount; ++n) {
+    const ResultPair& value = s.resultTable[n];
+    if (!FiniteReal(value.first) || !FiniteReal(value.second)) return std::string(kPatternNotFiniteText);
+    if (value.first < Real(0) || value.second < Real(0)) negative = true;
+  }
+  return negative ? std::string(kPatternNegativeText) : std::string();
+}
+
 void PlotPattern(Context& ctx) {
   ProblemState& s = ctx.state;
   const int count = s.zenithCount;
   if (count <= 1) return;
+  Graphics& g = ctx.graphics;
+  const std::string fault = PatternPlotFault(s);
+  if (!fault.empty()) {
+    // Curves scaled by a maximum that is not a positive number would run
+    // far off the picture: the frame says why it stays empty.
+    EnterGraphics(g);
+    g.OutTextXY(320, 4, "Plot of Horizontal-E and Vertical-E Patterns");
+    DrawFrame(g, 29, 179);
+    g.OutTextXY(320, 104, fault);
+    WaitAndCloseGraph(ctx);
+    return;
+  }
   Real maxH = 0;
   Real maxV = 0;
   for (int n = 1; n <= count; ++n) {
@@ -163,18 +192,11 @@ void PlotPattern(Context& ctx) {
   const Real dbV = Decibels(maxV);
   if (!(maxH > Real(kPatternFloor))) maxH = 1;
   if (!(maxV > Real(kPatternFloor))) maxV = 1;
-  Graphics& g = ctx.graphics;
-  g.RegisterBGIdriver();
-  g.InitGraph(1, 4, "");
-  g.SetTextJustify(1, 1);
-  g.SetTextStyle(0, 0, 1);
+  EnterGraphics(g);
   g.OutTextXY(320, 4, "Plot of Horizontal-E and Vertical-E Patterns");
   g.OutTextXY(320, 14, "Horizontal - solid : Max = " + RealToText(dbH, 12) + " dB");
   g.OutTextXY(320, 24, "Vertical - dashed  : Max = " + RealToText(dbV, 12) + " dB");
-  g.Line(31, 179, 607, 179);
-  g.Line(31, 179, 31, 29);
-  g.Line(31, 29, 607, 29);
-  g.Line(607, 29, 607, 179);
+  DrawFrame(g, 29, 179);
   auto row = [](Real value, Real maximum) { return static_cast<int>(Round(179 - 150 * value / maximum)); };
   for (int n = 2; n <= count; ++n) {
     const ResultPair& before = s.resultTable[n - 1];
@@ -192,9 +214,7 @@ void PlotPattern(Context& ctx) {
   g.OutTextXY(48, 186, RealToText(s.zenithStart, 12));
   g.OutTextXY(572, 186, RealToText(s.zenithAngle - s.zenithStep, 12));
   g.OutTextXY(320, 196, "Zenith Degrees (Azimuth = " + RealToText(s.azimuthAngle, 12) + ")");
-  ctx.console.WaitKey();
-  ctx.console.ReadAnswerKey();
-  g.CloseGraph();
+  WaitAndCloseGraph(ctx);
 }
 
 }  // namespace kov

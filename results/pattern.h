@@ -1,6 +1,7 @@
 #pragma once
 // The pattern tables, the choice of their angles and the pattern plot.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,6 +48,15 @@ void WriteRadiationPattern(ProblemState& s, ReportWriter& report);
 // The horizontal and vertical curves of the cut just tabulated, from
 // resultTable[1..zenithCount], in graphics mode; returns after a key.
 void PlotPattern(Context& ctx);
+// Drawn in the pattern plot's frame instead of curves that cannot be scaled.
+inline constexpr std::string_view kPatternNotFiniteText = "NO CURVES - THE PATTERN VALUES ARE NOT FINITE";
+inline constexpr std::string_view kPatternNegativeText = "NO CURVES - THE NORMALISING POWER IS NEGATIVE";
+// Why the curves of the cut in resultTable[1..zenithCount] cannot be drawn:
+// a value that is not a number, or one below zero (a negative normalising
+// power, from loads that give out more power than the sources, makes every
+// value negative, and its curve would run off the picture). Empty when they
+// can: a curve of zeros is drawn on the bottom line.
+std::string PatternPlotFault(const ProblemState& s);
 // The pixel column of zenith step n of a cut of `count` steps (count >= 2).
 int PatternColumn(int n, int count);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/complex.h"
 #include "results/source_data.h"
 #include "solver/excitation.h"
 #include "solver/solver.h"
@@ -21,6 +22,22 @@ bool CurrentsFinite(const ProblemState& s) {
     if (!std::isfinite(ToDouble(s.current[p].re)) || !std::isfinite(ToDouble(s.current[p].im))) return false;
   }
   return true;
+}
+
+// True when every quantity shown from the solution is a number: each
+// current's magnitude (its squares overflow before the current does), and the
+// source data's voltages, currents, impedances and powers. The compact
+// build's arithmetic stops at the first that leaves its type instead.
+bool ResultsFinite(const ProblemState& s, const SourceData& data) {
+  for (int p = 1; p <= s.pulseCount; ++p) {
+    if (!FiniteReal(ComplexMagnitude(s.current[p]))) return false;
+  }
+  auto finite = [](const Complex& z) { return FiniteReal(z.re) && FiniteReal(z.im); };
+  for (const SourceDataLine& line : data.lines) {
+    if (!finite(line.voltage) || !finite(line.current)) return false;
+    if (!line.zeroCurrent && !finite(line.impedance)) return false;
+  }
+  return FiniteReal(data.totalPower) && FiniteReal(data.normalisingPower);
 }
 
 // A problem whose numbers leave the real type (a huge load, a radius so small
@@ -83,8 +100,8 @@ SolveFinding SolveProblem(ProblemState& s, ProgressLine& progress, const SolveOp
   }
   try {
     if (!SolveCurrents(s, progress)) return Finding(SolveOutcome::kSingular);
-    if (!CurrentsFinite(s)) return NoSolution(s, "FLOATING POINT OVERFLOW");
-    TakeSourceData(s);
+    if (!CurrentsFinite(s)) return NoSolution(s, kRealOverflowText);
+    if (!ResultsFinite(s, TakeSourceData(s))) return NoSolution(s, kRealOverflowText);
   } catch (const RealOverflowError& e) {
     return NoSolution(s, e.what());
   }

@@ -161,8 +161,10 @@ TEST(FileFaults, AReportWriteThatFailsKeepsThePreviousReport) {
 TEST(SolveFaults, AGeometryWithoutPulsesIsSaidAtEverySolveAndTheMenuReturns) {
   test::TempFolder folder;
   test::TestContext t;
-  const std::string keys = "I\rN1\r\r\r\r\r\r\r\r\r\rY\r\r\rk" "Ck" "Pk" "FO" + folder.Path() + "/\rr.txt\rnnkk";
+  // The one segment is half a wavelength long: a notice at the frequency.
+  const std::string keys = "I\rN1\r\r\r\r\r\r\r\r\r\rY\rk\r\rk" "Ck" "Pk" "FO" + folder.Path() + "/\rr.txt\rnnkk";
   ASSERT_TRUE(RunSession(t, 'G', keys));
+  EXPECT_TRUE(test::EverShown(t.console, "WIRE 1: SEGMENTS OVER 0.1 WAVELENGTH - RESULTS DOUBTFUL  PRESS ANY KEY"));
   EXPECT_EQ(t.s().pulseCount, 0);
   EXPECT_TRUE(test::EverShown(t.console, "THIS GEOMETRY HAS NO PULSES - NOTHING TO SOLVE.  PRESS ANY KEY"));
   EXPECT_TRUE(test::EverShown(t.console, "REPORT NOT WRITTEN - THE PROBLEM HAS NO CURRENTS  PRESS ANY KEY"));
@@ -210,29 +212,42 @@ TEST(SolveFaults, AWireWithoutRadiusGivesOneMessageAtEveryCommand) {
 // are no currents, mark the matrix and the currents invalid, and go on.
 TEST(SolveFaults, NumbersBeyondTheRealTypeGiveNoCurrentsAndTheMenuReturns) {
   const bool compact = kBuild.compact;
+  // The G command's keys with a key for each notice of a doubtful geometry:
+  // at the listing (a wire too thin for the arithmetic) and at the frequency
+  // (segments longer than a tenth of the wavelength).
+  auto geometry = [](const std::string& listing, const std::string& frequency) {
+    return "I\r\r" + listing + "\r" + frequency + "\r\r\r\r\r";
+  };
   struct Case {
     const char* name;
     void (*setup)(ProblemState&);
-    std::string keys;  // after the default G; the compact build's fill fails within G already
+    std::string keys;  // the G command and after it; the compact build's fill fails within G already
     std::string message;
   } cases[] = {
       // The source's current overflows: 1e37 V (compact) or 1e307 V.
       {"HugeSourceVoltage",
-       [](ProblemState& s) { s.sourceMagnitude[1] = Real(kBuild.compact ? 1e37 : 1e307); }, "Ck",
+       [](ProblemState& s) { s.sourceMagnitude[1] = Real(kBuild.compact ? 1e37 : 1e307); }, geometry("", "") + "Ck",
+       "FLOATING POINT OVERFLOW - NO CURRENTS."},
+      // The currents are numbers, but not the power and the impedance made
+      // from them (V I and |I|^2): 1e21 V (compact) or 1e300 V. Pins a fault:
+      // kovalen87 showed IMPEDANCE = (NAN + J NAN) and POWER = INF.
+      {"SourceWhosePowerOverflows",
+       [](ProblemState& s) { s.sourceMagnitude[1] = Real(kBuild.compact ? 1e21 : 1e300); }, geometry("", "") + "Ck",
        "FLOATING POINT OVERFLOW - NO CURRENTS."},
       // A radius whose square vanishes in the type.
       {"VanishingRadius", [](ProblemState& s) { s.wireRadius[1] = Real(kBuild.compact ? 1e-30 : 1e-300); },
-       compact ? "kCk" : "Ck",
+       geometry("k", "") + (compact ? "kCk" : "Ck"),
        compact ? "DIVISION BY ZERO - NO CURRENTS." : "FLOATING POINT OVERFLOW - NO CURRENTS."},
       // A wire 1e9 m long and 1 mm thick: the kernel's distances cancel.
-      {"WireFarLongerThanItsRadius", [](ProblemState& s) { s.wireZ2[1] = Real(1e9); }, compact ? "kCk" : "Ck",
+      {"WireFarLongerThanItsRadius", [](ProblemState& s) { s.wireZ2[1] = Real(1e9); },
+       geometry("k", "k") + (compact ? "kCk" : "Ck"),
        compact ? "INVALID FLOATING POINT OPERATION - NO CURRENTS." : "FLOATING POINT OVERFLOW - NO CURRENTS."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::TestContext t;
     c.setup(t.s());
-    ASSERT_TRUE(RunSession(t, 'G', kDefaultGeometryKeys + c.keys));
+    ASSERT_TRUE(RunSession(t, 'G', c.keys));
     EXPECT_TRUE(test::EverShown(t.console, c.message + "  PRESS ANY KEY"));
     EXPECT_FALSE(t.s().matrixFactored);
     EXPECT_FALSE(t.s().currentsSolved);
@@ -261,20 +276,21 @@ TEST(SolveFaults, AnExcitationBeyondTheRealTypeIsRefusedAndAskedAgain) {
   }
 }
 
-// A zenith increment so large that the running angle leaves the type: the
-// compact build abandons the pattern command with a message; the coprocessor
-// build reaches an infinite angle, whose rows are named, not printed from
-// whatever the formatter last held.
+// A zenith increment so large that the running angle leaves the type:
+// the pattern command is abandoned with a message, in both builds. Pins a
+// fault: kovalen87 went on with infinite angles, printed at -999 dB.
 TEST(SolveFaults, APatternAngleBeyondTheRealTypeAbandonsOnlyThatCommand) {
-  test::TestContext t;
-  t.s().zenithStep = Real(kBuild.compact ? 1e37 : 1e307);
-  ASSERT_TRUE(RunSession(t, 'G', kDefaultGeometryKeys + (kBuild.compact ? "P\rk" : "P\rn")));
-  EXPECT_EQ(test::EverShown(t.console, "FLOATING POINT OVERFLOW - COMMAND ABANDONED  PRESS ANY KEY"),
-            kBuild.compact);
-  if (!kBuild.compact) {
-    EXPECT_TRUE(test::EverShown(t.console, std::string(14, ' ') + "INF"));
+  for (const double start : {0.0, kBuild.compact ? 1e37 : 1e308}) {
+    SCOPED_TRACE(start);
+    test::TestContext t;
+    t.s().zenithStart = Real(start);
+    t.s().zenithStep = Real(kBuild.compact ? 1e37 : 1e308);
+    ASSERT_TRUE(RunSession(t, 'G', kDefaultGeometryKeys + "P\rk"));
+    EXPECT_TRUE(test::EverShown(t.console, "FLOATING POINT OVERFLOW - COMMAND ABANDONED  PRESS ANY KEY"));
+    EXPECT_FALSE(test::EverShown(t.console, "INF"));
+    EXPECT_FALSE(test::EverShown(t.console, "PATTERN PLOT"));
+    EXPECT_EQ(t.console.GraphicsFrame(), nullptr);
   }
-  EXPECT_EQ(t.console.GraphicsFrame(), nullptr);
 }
 
 // Pins a fault: a value without digits (NaN, an infinity) was formatted by

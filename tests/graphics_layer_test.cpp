@@ -3,6 +3,8 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <limits>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -98,6 +100,82 @@ TEST(GraphicsLines, DashedAndThickLines) {
     gr.g.InitGraph(1, 4, "");
     gr.g.Line(0, 0, 9, 0);
     EXPECT_EQ(SetPixels(gr.g.Frame()).size(), 10u);
+  }
+}
+
+// The plain walk of every step, kept as the oracle of the clipped one: the
+// integer line walk over the whole length, each pixel set as Plot sets it
+// (dash counted along the longer axis, a thick line's second pixel below or
+// to the right), pixels off the picture ignored.
+Pixels WholeWalk(long long x1, long long y1, long long x2, long long y2, bool dashed, bool thick) {
+  Pixels out;
+  const long long dx = std::llabs(x2 - x1), dy = std::llabs(y2 - y1);
+  const long long sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  const bool xMajor = dx >= dy;
+  auto set = [&out](long long x, long long y) {
+    if (x >= 0 && x < Framebuffer::kWidth && y >= 0 && y < Framebuffer::kHeight) {
+      out.insert({static_cast<int>(x), static_cast<int>(y)});
+    }
+  };
+  long long error = dx - dy, x = x1, y = y1;
+  for (long long along = 0;; ++along) {
+    if (!dashed || along % Graphics::kDashPeriod < Graphics::kDashOn) {
+      set(x, y);
+      if (thick) xMajor ? set(x, y + 1) : set(x + 1, y);
+    }
+    if (x == x2 && y == y2) break;
+    const long long twice = 2 * error;
+    if (twice > -dy) {
+      error -= dy;
+      x += sx;
+    }
+    if (twice < dx) {
+      error += dx;
+      y += sy;
+    }
+  }
+  return out;
+}
+
+// Lines that start or end far off the picture (a plot row computed from a
+// value far beyond its maximum) are walked only where they can touch it, and
+// set exactly the pixels of the whole walk.
+TEST(GraphicsLines, LinesReachingFarOffThePictureSetThePixelsOfTheWholeWalk) {
+  std::mt19937 random(12);
+  std::uniform_int_distribution<int> x(-2500, 3100), y(-2500, 2700);
+  for (int n = 0; n < 3000; ++n) {
+    const int x1 = x(random), y1 = y(random), x2 = x(random), y2 = y(random);
+    const bool dashed = n % 2 == 1, thick = n % 3 == 0;
+    Graph gr;
+    gr.g.SetLineStyle(dashed ? Graphics::kDashedLine : Graphics::kSolidLine, 0, thick ? 2 : 1);
+    gr.g.Line(x1, y1, x2, y2);
+    ASSERT_EQ(SetPixels(gr.g.Frame()), WholeWalk(x1, y1, x2, y2, dashed, thick))
+        << x1 << "," << y1 << " to " << x2 << "," << y2 << (dashed ? " dashed" : "") << (thick ? " thick" : "");
+  }
+  // At the ends of the integer range: the diagonal crosses the picture on
+  // x = y; a line from the frame to a row a billion pixels down leaves
+  // column 31 only after 1e9 / 16 / 2 rows, far below the picture.
+  constexpr int kLeast = std::numeric_limits<int>::min(), kMost = std::numeric_limits<int>::max();
+  {
+    Graph gr;
+    gr.g.Line(kLeast, kLeast, kMost, kMost);
+    Pixels expected;
+    for (int k = 0; k < Framebuffer::kHeight; ++k) expected.insert({k, k});
+    EXPECT_EQ(SetPixels(gr.g.Frame()), expected);
+  }
+  {
+    Graph gr;
+    gr.g.SetLineStyle(Graphics::kSolidLine, 0, 2);
+    gr.g.Line(31, 179, 47, 1000000000);
+    Pixels expected;
+    for (int row = 179; row < Framebuffer::kHeight; ++row) expected.insert({31, row}), expected.insert({32, row});
+    EXPECT_EQ(SetPixels(gr.g.Frame()), expected);
+  }
+  {
+    Graph gr;
+    gr.g.Line(kMost, -5, kMost - 10, kLeast);  // wholly off the picture
+    gr.g.Line(-700, kLeast, -700, kMost);
+    EXPECT_TRUE(SetPixels(gr.g.Frame()).empty());
   }
 }
 

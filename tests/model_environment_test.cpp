@@ -72,6 +72,10 @@ TEST(ProgramControl, EnvironmentChoice) {
     SCOPED_TRACE(c.name);
     DialogueContext t;
     t.s().groundPlane = c.groundBefore;
+    // The default wire raised off z = 0, where a free end on the ground
+    // plane would be a doubt of its own (below).
+    t.s().wireZ1[1] = Real(0.1);
+    t.s().wireZ2[1] = Real(0.6);
     t.console.Type(c.keys);
     ProgramControl(t.ctx);
     EXPECT_EQ(t.console.KeysLeft(), 0u);
