@@ -132,6 +132,7 @@ void WriteSourceData(ProblemState& s, ReportWriter& r) {
     r.EndLine();
   }
   r.WriteLine(Blanks(12) + " POWER     = " + FormatReal(data.totalPower, 12) + " Watts");
+  if (InputPowerNotPhysical(s, data)) r.WriteLine(kNotPhysicalText);
 }
 
 // The questions of the F, O command on the console, and its solve on demand.

@@ -70,16 +70,20 @@ double SegmentDistance(const Vec& p0, const Vec& p1, const Vec& q0, const Vec& q
 }
 
 // Wires i and j come closer than their radii: some segment of one within
-// ri + rj of a segment of the other, pairs that share an end (a junction)
-// not counted.
+// ri + rj of a segment of the other. Two segments that meet at an end of
+// both wires (a junction, also of several wires at one point) do not count;
+// wires that cross at points inside them do.
 bool WiresTouch(const ProblemState& s, int i, int j) {
   const double reach = ToDouble(s.wireRadius[i]) + ToDouble(s.wireRadius[j]);
+  const Vec endsI[2] = {EndOf(s, i, 1), EndOf(s, i, 2)};
+  auto isEndOfJ = [&](const Vec& p) { return p == EndOf(s, j, 1) || p == EndOf(s, j, 2); };
+  auto junction = [&](const Vec& p) { return (p == endsI[0] || p == endsI[1]) && isEndOfJ(p); };
   for (int a = 1; a <= s.wireSegments[i]; ++a) {
     const Vec p0 = Junction(s, i, a - 1), p1 = Junction(s, i, a);
     for (int b = 1; b <= s.wireSegments[j]; ++b) {
       const Vec q0 = Junction(s, j, b - 1), q1 = Junction(s, j, b);
-      if (p0 == q0 || p0 == q1 || p1 == q0 || p1 == q1) continue;
-      if (SegmentDistance(p0, p1, q0, q1) < reach) return true;
+      const bool meet = ((p0 == q0 || p0 == q1) && junction(p0)) || ((p1 == q0 || p1 == q1) && junction(p1));
+      if (!meet && SegmentDistance(p0, p1, q0, q1) < reach) return true;
     }
   }
   return false;

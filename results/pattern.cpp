@@ -1,12 +1,16 @@
 #include "results/pattern.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <numbers>
 #include <string>
 
 #include "platform/format.h"
 #include "platform/prompts.h"
 #include "results/far_field.h"
 #include "results/plot_frame.h"
+#include "results/source_data.h"
 
 namespace kov {
 namespace {
@@ -81,6 +85,57 @@ Pattern PatternOf(const ProblemState& s) {
   return pattern;
 }
 
+bool FullSpherePattern(const ProblemState& s) {
+  const double zenithStart = ToDouble(s.zenithStart), zenithStep = ToDouble(s.zenithStep);
+  const double azimuthStep = ToDouble(s.azimuthStep);
+  const double zenithLast = zenithStart + (s.zenithCount - 1) * zenithStep;
+  constexpr double kSlack = 1e-9;  // angles reached by repeated addition
+  return zenithStep > 0 && zenithStart <= kSlack && zenithLast >= 180 - kSlack && azimuthStep > 0 &&
+         s.azimuthCount * azimuthStep >= 360 - kSlack;
+}
+
+double RadiatedFraction(const Pattern& pattern) {
+  if (pattern.cuts.empty()) return 0;
+  // (1/2) integral over 0..pi of (H + V) sin(theta): the cut's average over
+  // the sphere were every cut the same.
+  auto cutAverage = [](const PatternCut& cut) {
+    double sum = 0;
+    for (std::size_t k = 1; k < cut.points.size(); ++k) {
+      const PatternPoint& a = cut.points[k - 1];
+      const PatternPoint& b = cut.points[k];
+      const double ta = ToDouble(a.zenithAngle) * std::numbers::pi / 180, tb = ToDouble(b.zenithAngle) * std::numbers::pi / 180;
+      const double fa = ToDouble(a.value.horizontal + a.value.vertical) * std::sin(ta);
+      const double fb = ToDouble(b.value.horizontal + b.value.vertical) * std::sin(tb);
+      const double from = std::max(ta, 0.0), to = std::min(tb, std::numbers::pi);
+      if (!(tb > ta) || !(to > from)) continue;
+      auto at = [&](double t) { return fa + (fb - fa) * (t - ta) / (tb - ta); };
+      sum += (at(from) + at(to)) / 2 * (to - from);
+    }
+    return sum / 2;
+  };
+  // One turn of cuts from the first, each weighted by half the azimuth
+  // spans to its neighbours, the last span closing the turn.
+  const double first = ToDouble(pattern.cuts.front().azimuthAngle);
+  std::vector<std::pair<double, double>> turn;  // azimuth, cut average
+  for (const PatternCut& cut : pattern.cuts) {
+    const double azimuth = ToDouble(cut.azimuthAngle);
+    if (azimuth >= first + 360 - 1e-9) break;
+    turn.emplace_back(azimuth, cutAverage(cut));
+  }
+  double sum = 0;
+  for (std::size_t k = 0; k < turn.size(); ++k) {
+    const double before = k == 0 ? turn.back().first - 360 : turn[k - 1].first;
+    const double after = k + 1 == turn.size() ? turn.front().first + 360 : turn[k + 1].first;
+    sum += turn[k].second * (after - before) / 2;
+  }
+  return sum / 360;
+}
+
+bool PatternNotPhysical(const ProblemState& s, const Pattern& pattern) {
+  return s.sourceKind == 'A' && PassiveLoads(s) && FullSpherePattern(s) &&
+         RadiatedFraction(pattern) > kRadiatedFractionLimit;
+}
+
 void ChoosePattern(Context& ctx) {
   Console& c = ctx.console;
   ProblemState& s = ctx.state;
@@ -110,8 +165,10 @@ void ShowPattern(Context& ctx) {
     ShowMessage(c, 24, kNoPatternMessage);
     return;
   }
+  if (InputPowerNotPhysical(s, ComputeSourceData(s))) ShowMessage(c, 24, kNotPhysicalText);
   ChoosePattern(ctx);
   s.azimuthAngle = s.azimuthStart;
+  Pattern shown;
   for (int cut = 1; cut <= s.azimuthCount; ++cut) {
     s.zenithAngle = s.zenithStart;
     c.WriteLn();
@@ -120,7 +177,8 @@ void ShowPattern(Context& ctx) {
     c.WriteLn(Blanks(6) + kColumnTitles);
     c.WriteLn(Blanks(6) + kColumnUnits);
     c.WriteLn();
-    WriteCut(s, PatternCutOf(s, s.azimuthAngle), [&c](const std::string& row) { c.WriteLn(row); });
+    shown.cuts.push_back(PatternCutOf(s, s.azimuthAngle));
+    WriteCut(s, shown.cuts.back(), [&c](const std::string& row) { c.WriteLn(row); });
     c.WriteLn();
     c.Write("PATTERN PLOT      (Y/N) > Y");
     c.GotoXY(c.WhereX() - 1, c.WhereY());
@@ -128,6 +186,7 @@ void ShowPattern(Context& ctx) {
     if (s.dialogue.answerKey != 'N') PlotPattern(ctx);
     s.azimuthAngle = CheckedResult(s.azimuthAngle + s.azimuthStep);
   }
+  if (PatternNotPhysical(s, shown)) ShowMessage(c, 24, kNotPhysicalText);
   c.ClrScr();
 }
 
@@ -151,6 +210,7 @@ void WriteRadiationPattern(ProblemState& s, ReportWriter& report) {
     WriteCut(s, cut, [&report](const std::string& row) { report.WriteLine(row); });
   }
   s.azimuthAngle = pattern.azimuthAfter;
+  if (PatternNotPhysical(s, pattern)) report.WriteLine(kNotPhysicalText);
 }
 
 int PatternColumn(int n, int count) { return static_cast<int>(Round(Real(577 * (n - 1)) / Real(count - 1))) + 31; }

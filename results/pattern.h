@@ -38,6 +38,23 @@ struct Pattern {
 PatternCut PatternCutOf(const ProblemState& s, Real azimuthAngle);
 Pattern PatternOf(const ProblemState& s);
 
+// True when the pattern request covers the whole sphere: zenith angles from
+// 0 (or before) to 180 (or past) by a positive increment, and azimuth cuts by
+// a positive increment over a whole turn.
+bool FullSpherePattern(const ProblemState& s);
+// The radiated power of a full-sphere pattern as a fraction of the
+// normalising power: the average of horizontal + vertical over the sphere,
+// the zenith integral by the trapezoid rule over 0 to 180 degrees and the
+// azimuth average over one turn of the cuts.
+double RadiatedFraction(const Pattern& pattern);
+// The fraction above which a full-sphere pattern says that more is radiated
+// than put in: above the error of integrating a pattern tabulated every few
+// degrees.
+inline constexpr double kRadiatedFractionLimit = 1.1;
+// True for a full-sphere pattern of voltage sources on a problem with passive
+// loads that radiates more than kRadiatedFractionLimit of its input power.
+bool PatternNotPhysical(const ProblemState& s, const Pattern& pattern);
+
 // The pattern command: choice of the angles, the table of every cut and the
 // plot question after each.
 void ShowPattern(Context& ctx);

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/format.h"
-#include "platform/format.h"
 #include "results/current.h"
 
 namespace kov {
@@ -73,6 +72,22 @@ SourceData ComputeSourceData(const ProblemState& s) {
   return data;
 }
 
+bool PassiveLoads(const ProblemState& s) {
+  for (int k = 1; k <= s.loadCount; ++k) {
+    if (s.loadImpedance[k].re < Real(0)) return false;
+  }
+  return true;
+}
+
+bool InputPowerNotPhysical(const ProblemState& s, const SourceData& data) {
+  if (s.sourceKind != 'A' || !PassiveLoads(s)) return false;
+  bool driven = false;
+  for (const SourceDataLine& line : data.lines) {
+    if (!(line.voltage.re == Real(0)) || !(line.voltage.im == Real(0))) driven = true;
+  }
+  return driven && !(data.totalPower > Real(0));
+}
+
 Real NormalisingPowerOf(const ProblemState& s) { return ComputeSourceData(s).normalisingPower; }
 
 SourceData TakeSourceData(ProblemState& s) {
@@ -104,6 +119,7 @@ void ShowSourceData(Context& ctx) {
     c.WriteLn();
   }
   c.WriteLn(Blanks(12) + " POWER     = " + RealToText(data.totalPower, 12) + " Watts");
+  if (InputPowerNotPhysical(s, data)) c.WriteLn(kNotPhysicalText);
 
   c.WriteLn();
   s.dialogue.answerKey = AskKey(c, "CURRENT PRINTOUT  (Y/N) > N");

@@ -25,6 +25,19 @@ struct SourceData {
 // source's pulse carries no current (the impedance divides by it).
 inline constexpr std::string_view kNoImpedanceText = "UNDEFINED - THE SOURCE CURRENT IS ZERO";
 
+// The note beside results that no antenna of the thin-wire method could give.
+inline constexpr std::string_view kNotPhysicalText = "RESULTS ARE NOT PHYSICAL - CHECK THE GEOMETRY";
+
+// True when the problem has no load of negative resistance (nothing in it
+// gives out power): its loads dissipate or store power.
+bool PassiveLoads(const ProblemState& s);
+// True for voltage sources, some of them not zero, on a problem with passive
+// loads, that take in no power (`data` is its source data): an antenna
+// radiates and dissipates what its sources give, so a power at or below zero
+// says the geometry lies outside what the method models (wires that nearly
+// coincide, a wire on the ground plane, a frequency far too high).
+bool InputPowerNotPhysical(const ProblemState& s, const SourceData& data);
+
 // The source data of the present currents, in the order of operations of the
 // source-data rule: shared by the screen, the report and the solve, and
 // usable as plain data by any program.

@@ -19,7 +19,10 @@
 #include "files_fixture.h"
 #include "fixture.h"
 #include "front/main_menu.h"
+#include "model/geometry.h"
 #include "platform/format.h"
+#include "results/current.h"
+#include "results/pattern.h"
 
 namespace kov {
 namespace {
@@ -290,6 +293,105 @@ TEST(SolveFaults, APatternAngleBeyondTheRealTypeAbandonsOnlyThatCommand) {
     EXPECT_FALSE(test::EverShown(t.console, "INF"));
     EXPECT_FALSE(test::EverShown(t.console, "PATTERN PLOT"));
     EXPECT_EQ(t.console.GraphicsFrame(), nullptr);
+  }
+}
+
+// The pixels set inside a plot frame (columns 31 to 607, rows top to
+// bottom, the frame lines excluded) that lie outside the box of a text of
+// `length` characters centred on (320, textRow).
+int InkOutsideText(const Framebuffer& f, int top, int bottom, int textRow, int length) {
+  int stray = 0;
+  for (int y = top + 1; y < bottom; ++y) {
+    for (int x = 32; x < 607; ++x) {
+      const bool inText = x >= 320 - 4 * length && x < 320 + 4 * length && y >= textRow - 4 && y < textRow + 4;
+      if (f.Get(x, y) && !inText) ++stray;
+    }
+  }
+  return stray;
+}
+
+int InkInFrame(const Framebuffer& f, int top, int bottom) {
+  int ink = 0;
+  for (int y = top + 1; y < bottom; ++y) {
+    for (int x = 32; x < 607; ++x) ink += f.Get(x, y) ? 1 : 0;
+  }
+  return ink;
+}
+
+// The keys of the issue that found the fault: a load of -79.860536 ohms on
+// pulse 4 of the default dipole, a little more than its radiation
+// resistance, makes the input power slightly negative, so every pattern
+// value is negative. Pins a fault: the plot scaled them by a fallback
+// maximum of 1 to rows of 1e9 and more, and its line drawer walked them for
+// ever. Now the frame stays empty but for the reason, and the menu returns.
+TEST(PlotFaults, AnActiveLoadThatOutweighsTheRadiationGivesAnEmptyPatternFrame) {
+  test::TestContext t;
+  ASSERT_TRUE(RunSession(t, 'G', kDefaultGeometryKeys));
+  // L: one load, edited to pulse 4, -79.860536 + j0; then P, Y, Y and a key.
+  ASSERT_TRUE(RunSession(t, 'L', "1\rN4\r-79.860536\r0\rYPYYk"));
+  EXPECT_LT(ToDouble(t.s().normalisingPower), 0);
+  EXPECT_EQ(t.console.GraphicsSessions(), 1);
+  const Framebuffer& f = t.graphics.Frame();
+  const std::string why(kPatternNegativeText);
+  EXPECT_GT(InkInFrame(f, 29, 179), 0);
+  EXPECT_EQ(InkOutsideText(f, 29, 179, 104, static_cast<int>(why.size())), 0);
+  EXPECT_TRUE(f.Get(31, 179) && f.Get(607, 29));  // the frame's corners
+  EXPECT_EQ(PatternPlotFault(t.s()), why);
+}
+
+// Values that are not numbers have no place in either plot.
+TEST(PlotFaults, ValuesThatAreNotNumbersGiveAnEmptyFrame) {
+  if (kBuild.compact) GTEST_SKIP() << "the compact build's real holds no infinity or NaN";
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  for (const double bad : {inf, nan}) {
+    SCOPED_TRACE(bad);
+    {
+      test::TestContext t;
+      ASSERT_EQ(DeriveGeometry(t.s()), 0);
+      for (int p = 1; p <= t.s().pulseCount; ++p) t.s().current[p] = {1, 0};
+      t.s().current[3] = {Real(bad), 0};
+      t.console.Type("k");
+      PlotCurrent(t.ctx);
+      const std::string why(kCurrentNotFiniteText);
+      EXPECT_GT(InkInFrame(t.graphics.Frame(), 25, 175), 0);
+      EXPECT_EQ(InkOutsideText(t.graphics.Frame(), 25, 175, 100, static_cast<int>(why.size())), 0);
+    }
+    {
+      test::TestContext t;
+      for (int n = 1; n <= t.s().zenithCount; ++n) t.s().resultTable[n] = {1, 1};
+      t.s().resultTable[5].second = Real(bad);
+      t.console.Type("k");
+      PlotPattern(t.ctx);
+      const std::string why(kPatternNotFiniteText);
+      EXPECT_EQ(PatternPlotFault(t.s()), why);
+      EXPECT_EQ(InkOutsideText(t.graphics.Frame(), 29, 179, 104, static_cast<int>(why.size())), 0);
+    }
+  }
+}
+
+// A value that vanishes in a whole cut is still drawn, on the bottom line.
+TEST(PlotFaults, ACurveOfZerosIsNoFault) {
+  test::TestContext t;
+  for (int n = 1; n <= t.s().zenithCount; ++n) t.s().resultTable[n] = {0, 1};
+  EXPECT_EQ(PatternPlotFault(t.s()), "");
+}
+
+// Round and Trunc of any value are defined: the nearest end of the 32-bit
+// range beyond it, 0 for NaN.
+TEST(NumberFaults, RoundAndTruncOfAnyValueAreDefined) {
+  constexpr long kMost = 2147483647L, kLeast = -2147483647L - 1;
+  const double big = kBuild.compact ? 1e38 : 1e300;
+  EXPECT_EQ(Round(Real(2.5)), 3);
+  EXPECT_EQ(Round(Real(-2.5)), -3);
+  EXPECT_EQ(Round(Real(2147483646.6)), kMost);
+  EXPECT_EQ(Round(Real(big)), kMost);
+  EXPECT_EQ(Round(Real(-big)), kLeast);
+  EXPECT_EQ(Trunc(Real(-big)), kLeast);
+  EXPECT_EQ(Trunc(Real(-7.9)), -7);
+  if (!kBuild.compact) {
+    EXPECT_EQ(Round(Real(std::numeric_limits<double>::quiet_NaN())), 0);
+    EXPECT_EQ(Round(Real(std::numeric_limits<double>::infinity())), kMost);
+    EXPECT_EQ(Trunc(Real(-std::numeric_limits<double>::infinity())), kLeast);
   }
 }
 
