@@ -405,7 +405,7 @@ void WriteDataFile(Context& ctx) {
   c.WriteLn();
   c.WriteLn("Writing Data Output File!");
   const std::string error = StoreFile(HostPath(s.directoryPrefix + answer), DataFileText(s));
-  if (!error.empty()) ShowMessage(c, c.WhereY(), "DATA FILE NOT WRITTEN - " + error);
+  if (!error.empty()) ShowMessage(c, c.WhereY(), NotWrittenText("DATA FILE", error));
 }
 
 }  // namespace kov

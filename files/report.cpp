@@ -240,7 +240,7 @@ void WriteReport(Context& ctx) {
     dataName = s.directoryPrefix + answer;
     const std::string error = file.Create(HostPath(dataName));
     if (!error.empty()) {
-      ShowMessage(c, kMessageRow, "REPORT NOT WRITTEN - " + error);
+      ShowMessage(c, kMessageRow, NotWrittenText("REPORT", error));
       return;
     }
   }
@@ -250,7 +250,7 @@ void WriteReport(Context& ctx) {
   if (!ComposeReport(s, dataName, questions, r)) return;
   const std::string error = printer ? ctx.printer.Print(r.Text()) : file.Commit(r.Text());
   if (!error.empty()) {
-    ShowMessage(c, kMessageRow, (printer ? "NOT PRINTED - " : "REPORT NOT WRITTEN - ") + error);
+    ShowMessage(c, kMessageRow, printer ? "NOT PRINTED - " + error : NotWrittenText("REPORT", error));
   }
 }
 

@@ -56,7 +56,11 @@ std::string StagedFile::Create(const std::string& path) {
     // Only an ordinary file is replaced; a folder or a device keeps its name.
     if (S_ISDIR(existing.st_mode)) return FileErrorText(EISDIR);
     if (!S_ISREG(existing.st_mode)) return "THAT NAME IS NOT A DISK FILE";
-    mode = existing.st_mode & 07777;
+    // A file the user may not write is not replaced behind its back (the
+    // folder's permission would allow the rename); only its permission bits
+    // pass to the new file, never set-user-ID, set-group-ID or sticky.
+    if (access(path.c_str(), W_OK) != 0 && errno == EACCES) return std::string(kReadOnlyFileText);
+    mode = existing.st_mode & 0777;
   }
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -108,6 +112,11 @@ std::string StagedFile::Commit(std::string_view text) {
   }
   temporary_.clear();
   return {};
+}
+
+std::string NotWrittenText(std::string_view what, const std::string& reason) {
+  if (reason == kReadOnlyFileText) return reason;
+  return std::string(what) + " NOT WRITTEN - " + reason;
 }
 
 std::string StoreFile(const std::string& path, std::string_view text) {

@@ -33,6 +33,12 @@ class StagedFile {
   int fd_ = -1;
 };
 
+// Create's reason for a file that exists and that the user may not write;
+// a whole message, as it says what was not done.
+inline constexpr std::string_view kReadOnlyFileText = "FILE IS READ-ONLY - NOT WRITTEN";
+// The message for `what` ("REPORT", "DATA FILE") not written for `reason`.
+std::string NotWrittenText(std::string_view what, const std::string& reason);
+
 // A short upper-case text for a failed file operation's errno.
 std::string FileErrorText(int error);
 

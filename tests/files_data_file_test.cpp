@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
 
 #include "files/data_file.h"
 #include "files/files_menu.h"
@@ -360,6 +366,84 @@ TEST(DataFileStore, ANewFileGetsTheUsualPermissionsAndAnOldOneKeepsItsOwn) {
   ASSERT_EQ(stat((folder / "old.dat").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
   EXPECT_EQ(test::ReadWhole(folder / "old.dat"), "new\r\n");
+}
+
+// Pins a fault: storing over a set-user-ID file gave a set-user-ID data
+// file. Only the permission bits of the old file pass to the new one.
+TEST(DataFileStore, SpecialModeBitsOfTheOldFileAreNotCopied) {
+  TempFolder folder;
+  for (const mode_t mode : {04755, 02750, 01644, 06777}) {
+    SCOPED_TRACE(mode);
+    const std::string target = folder / "special.dat";
+    test::WriteWhole(target, "old");
+    ASSERT_EQ(chmod(target.c_str(), mode), 0);
+    EXPECT_EQ(StoreFile(target, "new\r\n"), "");
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode & 0777);
+    EXPECT_EQ(test::ReadWhole(target), "new\r\n");
+  }
+}
+
+// Runs `body` as a user without privilege: in a child process that takes the
+// user and group nobody when this one is root. Returns its exit code, or -1
+// with `why` when no such user can be taken.
+int AsUnprivilegedUser(const std::function<int()>& body, std::string& why) {
+  const pid_t child = fork();
+  if (child < 0) {
+    why = "fork failed";
+    return -1;
+  }
+  if (child == 0) {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status)) {
+    why = "the child did not end normally";
+    return -1;
+  }
+  if (WEXITSTATUS(status) == 99) {
+    why = "no unprivileged user could be taken";
+    return -1;
+  }
+  return WEXITSTATUS(status);
+}
+
+// Pins a fault: a user replaced a 0444 file of theirs without a word, since
+// the folder's permission allows the rename. A file the user may not write
+// is refused with its own message, and stays as it was; a writable one
+// beside it is replaced.
+TEST(DataFileStore, AFileTheUserMayNotWriteIsNotReplaced) {
+  TempFolder folder;
+  const std::string home = folder / "home";
+  std::filesystem::create_directory(home);
+  const std::string locked = home + "/locked.dat", open = home + "/open.dat";
+  test::WriteWhole(locked, "kept\r\n");
+  test::WriteWhole(open, "old\r\n");
+  chmod(locked.c_str(), 0444);
+  if (geteuid() == 0) {
+    chmod(folder.Path().c_str(), 0755);
+    for (const std::string& path : {home, locked, open}) ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  }
+  std::string why;
+  const int code = AsUnprivilegedUser(
+      [&] {
+        if (StoreFile(locked, "new\r\n") != kReadOnlyFileText) return 1;
+        if (NotWrittenText("DATA FILE", StoreFile(locked, "new\r\n")) != "FILE IS READ-ONLY - NOT WRITTEN") return 2;
+        if (StoreFile(open, "new\r\n") != "") return 3;
+        return 0;
+      },
+      why);
+  if (code < 0) GTEST_SKIP() << why;
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(test::ReadWhole(locked), "kept\r\n");
+  EXPECT_EQ(test::ReadWhole(open), "new\r\n");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(home)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"locked.dat", "open.dat"}));
 }
 
 }  // namespace
