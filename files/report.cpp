@@ -248,9 +248,22 @@ void WriteReport(Context& ctx) {
   ReportWriter r;
   ConsoleReportQuestions questions(ctx, printer);
   if (!ComposeReport(s, dataName, questions, r)) return;
-  const std::string error = printer ? ctx.printer.Print(r.Text()) : file.Commit(r.Text());
+  std::string error;
+  if (printer) {
+    // The spooler may take its time (at most its patience): say so meanwhile.
+    c.GotoXY(1, kMessageRow);
+    c.ClrEol();
+    c.Write("Printing...");
+    c.Refresh();
+    error = ctx.printer.Print(r.Text());
+    c.GotoXY(1, kMessageRow);
+    c.ClrEol();
+  } else {
+    error = file.Commit(r.Text());
+  }
   if (!error.empty()) {
-    ShowMessage(c, kMessageRow, printer ? "NOT PRINTED - " + error : NotWrittenText("REPORT", error));
+    const bool whole = error == kPrinterSilentText;
+    ShowMessage(c, kMessageRow, printer ? (whole ? error : "NOT PRINTED - " + error) : NotWrittenText("REPORT", error));
   }
 }
 

@@ -68,7 +68,7 @@ std::string StagedFile::Create(const std::string& path) {
   std::string name = folder + ".kovalen-XXXXXX";
   std::vector<char> buffer(name.begin(), name.end());
   buffer.push_back('\0');
-  const int fd = mkstemp(buffer.data());
+  const int fd = mkostemp(buffer.data(), O_CLOEXEC);
   if (fd < 0) return FileErrorText(errno);
   fd_ = fd;
   temporary_.assign(buffer.data());

@@ -12,7 +12,7 @@ namespace kov {
 
 long long FreeHeapBytes() {
   long long available = -1;
-  if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
+  if (std::FILE* f = std::fopen("/proc/meminfo", "re")) {
     char line[256];
     while (std::fgets(line, sizeof line, f)) {
       long long kb = 0;

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
+#include <vector>
 
 #include "files/files_menu.h"
 #include "files/report.h"
@@ -453,6 +460,78 @@ TEST(ReportPrinter, ASpoolerThatFailsOrIsMissingGivesAMessageAndAKey) {
     EXPECT_EQ(t.console.KeysLeft(), 0u);
     EXPECT_TRUE(test::EverShown(t.console, c.message));
   }
+}
+
+// Pins a fault: a spooler that never finished froze the program at
+// "PATTERN PRINTOUT", keys ignored. One that sleeps without reading a report
+// larger than a pipe holds, and one that reads it all and never ends, are
+// each ended after the patience: their own process, and nothing else.
+TEST(ReportPrinter, ASpoolerThatNeverFinishesIsEndedAfterItsPatience) {
+  for (const std::string body : {"exec /bin/sleep 60\n", "/bin/cat > /dev/null\nexec /bin/sleep 60\n"}) {
+    SCOPED_TRACE(body);
+    FakeSpooler spooler;
+    spooler.Install("lp", "echo $$ > '" + spooler.Folder().Path() + "/pid'\n" + body);
+    const std::string report(256 * 1024, 'x');
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(MakeSystemPrinter(std::chrono::milliseconds(500))->Print(report), kPrinterSilentText);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(seconds, 0.5);
+    EXPECT_LT(seconds, 5);
+    const pid_t pid = static_cast<pid_t>(std::stol(test::ReadWhole(spooler.Folder() / "pid")));
+    EXPECT_EQ(kill(pid, 0), -1) << "the spooler still runs";
+    EXPECT_EQ(errno, ESRCH);
+  }
+}
+
+// Pins a fault: the spooler inherited the descriptor of the temporary file
+// that kept its error output, and would inherit any other this program holds
+// open. It gets its standard input, output and error, and nothing else.
+TEST(ReportPrinter, TheSpoolerInheritsNoDescriptorButItsStandardThree) {
+  FakeSpooler spooler;
+  const std::string listing = spooler.Folder() / "fds";
+  // ls lists its own descriptors, and the one it reads the list through.
+  spooler.Install("lp", "/bin/cat > /dev/null\nexec /bin/ls -l /proc/self/fd > '" + listing + "'\n");
+  // Held open without close-on-exec, as a library of this program might.
+  const int held = open((spooler.Folder() / "held").c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(held, 3);
+  EXPECT_EQ(MakeSystemPrinter()->Print("page\r\n"), "");
+  close(held);
+  std::vector<std::string> inherited;
+  std::istringstream lines(test::ReadWhole(listing));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t arrow = line.find(" -> ");
+    if (arrow == std::string::npos) continue;
+    const std::string target = line.substr(arrow + 4);
+    if (target.starts_with("/proc/") && target.ends_with("/fd")) continue;  // ls's own listing
+    inherited.push_back(line.substr(line.rfind(' ', arrow - 1) + 1, arrow - line.rfind(' ', arrow - 1) - 1));
+  }
+  EXPECT_EQ(inherited, (std::vector<std::string>{"0", "1", "2"})) << test::ReadWhole(listing);
+}
+
+// A printer that looks at the screen while it prints.
+class WatchedPrinter : public Printer {
+ public:
+  explicit WatchedPrinter(const Console& console) : console_(console) {}
+  std::string Print(std::string_view) override {
+    rowWhilePrinting = console_.RowText(24);
+    return std::string(kPrinterSilentText);
+  }
+  std::string rowWhilePrinting;
+
+ private:
+  const Console& console_;
+};
+
+TEST(ReportPrinter, PrintingIsShownWhileTheSpoolerRunsAndASilentOneIsNamed) {
+  test::TestContext t;
+  DefaultWithCurrents(t.s());
+  WatchedPrinter printer(t.console);
+  Context ctx{*t.state, t.console, t.progress, t.graphics, printer};
+  t.console.Type("o").Line("").Line("PRN").Type("Dipole\rknnnn" "k");
+  FilesMenu(ctx);
+  EXPECT_EQ(t.console.KeysLeft(), 0u);
+  EXPECT_EQ(printer.rowWhilePrinting, test::Row80("Printing..."));
+  EXPECT_TRUE(test::EverShown(t.console, "REPORT NOT PRINTED - PRINTER DID NOT ANSWER  PRESS ANY KEY"));
 }
 
 }  // namespace
