@@ -26,11 +26,12 @@ e2e_fail() {
 e2e_screen() { e2e_tmux capture-pane -p -t "$E2E_SESSION"; }
 
 # Starts a shell in an 80 x 25 pane, in a working folder of its own.
+# E2E_TERM and E2E_LANG, when set, give the terminal type and the locale.
 e2e_shell() {
   local cols=${1:-80} rows=${2:-25}
   mkdir -p "$E2E_DIR/work"
   e2e_tmux new-session -d -s "$E2E_SESSION" -x "$cols" -y "$rows" -c "$E2E_DIR/work" \
-    "env -i PATH=\"$PATH\" HOME=\"$E2E_DIR\" HISTFILE=/dev/null TERM=xterm-256color LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile"
+    "env -i PATH=\"$PATH\" HOME=\"$E2E_DIR\" HISTFILE=/dev/null TERM=${E2E_TERM:-xterm-256color} LANG=${E2E_LANG:-C.UTF-8} PS1='$ ' bash --norc --noprofile"
   e2e_tmux set-option -t "$E2E_SESSION" status off >/dev/null
   e2e_wait_for '\$' 10
 }
@@ -85,6 +86,22 @@ e2e_check_terminal() {
   esac
   [ "$(e2e_tmux display-message -p -t "$E2E_SESSION" '#{cursor_flag}')" = 1 ] || e2e_fail "cursor left hidden"
   [ "$(e2e_tmux display-message -p -t "$E2E_SESSION" '#{alternate_on}')" = 0 ] || e2e_fail "alternate screen left on"
+  [ "$(e2e_tmux display-message -p -t "$E2E_SESSION" '#{keypad_cursor_flag}#{keypad_flag}')" = 00 ] ||
+    e2e_fail "keypad-transmit mode left on"
+}
+
+# The process id of the program started in the pane's shell.
+e2e_program_pid() {
+  local shell
+  shell=$(e2e_tmux display-message -p -t "$E2E_SESSION" '#{pane_pid}')
+  pgrep -P "$shell" | head -n 1
+}
+
+# Hidden temporary files of a store or report left in the working folder.
+e2e_no_temporaries() {
+  local left
+  left=$(find "$E2E_DIR/work" -name '.kovalen-*' | head -n 3)
+  [ -z "$left" ] || e2e_fail "temporary files left behind: $left"
 }
 
 # F, O from the main menu: a report to NAME in the working folder, no page
