@@ -97,6 +97,19 @@ e2e_program_pid() {
   pgrep -P "$shell" | head -n 1
 }
 
+# Once the program has ended, its exit status as the shell saw it (for a
+# program that was stopped and continued, or one that ended by SIGINT, which
+# ends the rest of e2e_start's command list too).
+e2e_expect_status() {
+  local i
+  for i in $(seq 1 100); do
+    [ -z "$(e2e_program_pid)" ] && break
+    sleep 0.1
+  done
+  e2e_keys 'echo EXIT=$?' Enter
+  e2e_wait_for "^EXIT=$1\$" 10
+}
+
 # Hidden temporary files of a store or report left in the working folder.
 e2e_no_temporaries() {
   local left

@@ -14,17 +14,6 @@ start_alone() {
   e2e_keys "clear; '$program'" Enter
 }
 
-# Once the program has ended: its exit status as the shell saw it.
-expect_status() {
-  local i
-  for i in $(seq 1 100); do
-    [ -z "$(e2e_program_pid)" ] && break
-    sleep 0.1
-  done
-  e2e_keys 'echo EXIT=$?' Enter
-  e2e_wait_for "^EXIT=$1\$" 10
-}
-
 # Main menu, then F, O to REPORT.TXT, up to the first page-eject question.
 start_report() {
   start_alone
@@ -51,7 +40,7 @@ for how in ctrl-c:130 'ctrl-\:131' TERM:143 HUP:129 ABRT:134; do
     'ctrl-\') e2e_keys 'C-\' ;;
     *) kill -s "$signal" "$(e2e_program_pid)" ;;
   esac
-  expect_status "$code"
+  e2e_expect_status "$code"
   e2e_check_terminal
   e2e_absent "Page Eject"   # the alternate screen is gone, the shell's own is back
   e2e_no_temporaries
@@ -72,7 +61,7 @@ e2e_wait_for "CURRENT PLOT"
 e2e_keys Enter
 e2e_wait_for "⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀" 10
 e2e_keys C-c
-expect_status 130
+e2e_expect_status 130
 e2e_check_terminal
 e2e_absent "⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀"
 e2e_tmux kill-server
@@ -85,7 +74,7 @@ e2e_wait_for "Press any key to continue" 10
 e2e_keys x
 e2e_wait_for "Input Data or File"
 e2e_keys C-c
-expect_status 130
+e2e_expect_status 130
 e2e_check_terminal
 e2e_absent '\$<'
 echo "PASS: Ctrl-C, Ctrl-\\, SIGTERM, SIGHUP and SIGABRT restore the terminal and leave no temporary file in $(basename "$program")"
