@@ -98,8 +98,9 @@ std::string BrailleCell(const Framebuffer& frame, int column, int row, int termR
 }
 
 // An ASCII cell: the character whose stroke is closest to the line pixels
-// the cell stands for. A run over half the cell or more both ways (and of
-// three pixels at least) is a corner or a crossing ('+'); otherwise the extent of the pixels decides between
+// the cell stands for. A run over half the cell or more (and of three
+// pixels at least) one way that meets a line the other way is a corner or a
+// crossing ('+'); otherwise the extent of the pixels decides between
 // '-' and '|', and the direction of a diagonal between '\' and '/'.
 char AsciiCell(const Framebuffer& frame, int column, int row, int termRows, int termColumns) {
   const Span xs = CellSpan(column, termColumns, Framebuffer::kWidth);
@@ -131,7 +132,25 @@ char AsciiCell(const Framebuffer& frame, int column, int row, int termRows, int 
     for (int y = ys.first; y <= ys.last; ++y) inColumn += frame.GetLine(x, y) ? 1 : 0;
     if (inColumn >= 3 && 2 * inColumn >= height) downRun = true;
   }
-  if (acrossRun && downRun) return '+';
+  // A straight line that leaves the cell through its side (or its top or
+  // bottom) and runs on in the next cell: where it meets a run the other way
+  // the cell is a corner.
+  auto runsOn = [&frame](int x, int y, int dx, int dy) {
+    for (int k = 1; k <= 3; ++k) {
+      if (!frame.GetLine(x + k * dx, y + k * dy)) return false;
+    }
+    return true;
+  };
+  bool leavesAcross = acrossRun, leavesDown = downRun;
+  for (int y = ys.first; y <= ys.last && !leavesAcross; ++y) {
+    leavesAcross = (frame.GetLine(xs.last, y) && runsOn(xs.last, y, 1, 0)) ||
+                   (frame.GetLine(xs.first, y) && runsOn(xs.first, y, -1, 0));
+  }
+  for (int x = xs.first; x <= xs.last && !leavesDown; ++x) {
+    leavesDown = (frame.GetLine(x, ys.last) && runsOn(x, ys.last, 0, 1)) ||
+                 (frame.GetLine(x, ys.first) && runsOn(x, ys.first, 0, -1));
+  }
+  if ((acrossRun || downRun) && leavesAcross && leavesDown) return '+';
   const int extentX = maxX - minX + 1;
   const int extentY = maxY - minY + 1;
   if (extentX >= 2 * extentY && extentX >= 2) return '-';
