@@ -261,57 +261,71 @@ bool TerminalConsole::LargeEnough() const { return LINES >= kScreenRows && COLS 
 
 void TerminalConsole::DrawTooSmall() {
   erase();
+  drawnValid_ = false;
   attrset(A_BOLD | (has_colors() ? static_cast<attr_t>(COLOR_PAIR(kPair)) : 0));
   mvaddnstr(0, 0, kTooSmall, COLS > 0 ? COLS : 1);
   refresh();
 }
 
-void TerminalConsole::DrawScreen() {
+TerminalConsole::Drawn TerminalConsole::GlyphAt(int c, int r) const {
+  const Cell& cell = CellAt(c, r);
   const attr_t colour = has_colors() ? static_cast<attr_t>(COLOR_PAIR(kPair)) : 0;
-  auto blockAt = [this](int c, int r) {
-    return c >= 1 && c <= kScreenColumns && r >= 1 && r <= kScreenRows && IsBlock(CellAt(c, r).ch);
+  const attr_t attr = colour | ((cell.attr & 8) ? A_BOLD : A_NORMAL);
+  const bool printable = cell.ch >= 32 && cell.ch < 127;
+  if (utf8_) {
+    switch (cell.ch) {
+      case 219: return {L'\u2588', attr};
+      case 220: return {L'\u2584', attr};
+      case 223: return {L'\u2580', attr};
+      default: return {printable ? cell.ch : 32u, attr};
+    }
+  }
+  // The frames in the terminal's line-drawing characters: a full block is a
+  // corner, a tee or a side by the blocks beside it, a half block an edge
+  // (curses falls back to ASCII where the terminal has none).
+  auto blockAt = [this](int column, int row) {
+    return column >= 1 && column <= kScreenColumns && row >= 1 && row <= kScreenRows && IsBlock(CellAt(column, row).ch);
   };
-  auto fullAt = [this, &blockAt](int c, int r) { return blockAt(c, r) && CellAt(c, r).ch == 219; };
+  auto fullAt = [&](int column, int row) { return blockAt(column, row) && CellAt(column, row).ch == 219; };
+  chtype out = printable ? cell.ch : ' ';
+  if (cell.ch == 220 || cell.ch == 223) out = ACS_HLINE;
+  if (cell.ch == 219) {
+    const bool left = blockAt(c - 1, r), right = blockAt(c + 1, r);
+    const bool up = fullAt(c, r - 1), down = fullAt(c, r + 1);
+    if (up && down) {
+      out = right ? ACS_LTEE : left ? ACS_RTEE : ACS_VLINE;
+    } else if (down) {
+      out = right ? ACS_ULCORNER : left ? ACS_URCORNER : ACS_VLINE;
+    } else if (up) {
+      out = right ? ACS_LLCORNER : left ? ACS_LRCORNER : ACS_VLINE;
+    } else {
+      out = (left || right) ? ACS_HLINE : ACS_BLOCK;
+    }
+  }
+  return {static_cast<unsigned>(out), attr};
+}
+
+void TerminalConsole::DrawScreen() {
+  // Only the cells that differ from what was drawn last are handed to
+  // curses: the progress line redraws a few cells many times a second.
   for (int r = 1; r <= kScreenRows; ++r) {
-    move(r - 1, 0);
     for (int c = 1; c <= kScreenColumns; ++c) {
-      const Cell& cell = CellAt(c, r);
-      const attr_t attr = colour | ((cell.attr & 8) ? A_BOLD : A_NORMAL);
+      const Drawn glyph = GlyphAt(c, r);
+      Drawn& before = drawn_[static_cast<std::size_t>(Index(c, r))];
+      if (drawnValid_ && before.glyph == glyph.glyph && before.attr == glyph.attr) continue;
+      before = glyph;
+      move(r - 1, c - 1);
       if (!utf8_) {
-        // The frames in the terminal's line-drawing characters: a full block
-        // is a corner, a tee or a side by the blocks beside it, a half block
-        // an edge (curses falls back to ASCII where the terminal has none).
-        chtype out = (cell.ch >= 32 && cell.ch < 127) ? cell.ch : ' ';
-        if (cell.ch == 220 || cell.ch == 223) out = ACS_HLINE;
-        if (cell.ch == 219) {
-          const bool left = blockAt(c - 1, r), right = blockAt(c + 1, r);
-          const bool up = fullAt(c, r - 1), down = fullAt(c, r + 1);
-          if (up && down) {
-            out = right ? ACS_LTEE : left ? ACS_RTEE : ACS_VLINE;
-          } else if (down) {
-            out = right ? ACS_ULCORNER : left ? ACS_URCORNER : ACS_VLINE;
-          } else if (up) {
-            out = right ? ACS_LLCORNER : left ? ACS_LRCORNER : ACS_VLINE;
-          } else {
-            out = (left || right) ? ACS_HLINE : ACS_BLOCK;
-          }
-        }
-        addch(out | attr);
+        addch(static_cast<chtype>(glyph.glyph) | glyph.attr);
         continue;
       }
-      wchar_t wide = L' ';
-      switch (cell.ch) {
-        case 219: wide = L'\u2588'; break;
-        case 220: wide = L'\u2584'; break;
-        case 223: wide = L'\u2580'; break;
-        default: wide = (cell.ch >= 32 && cell.ch < 127) ? static_cast<wchar_t>(cell.ch) : L' ';
-      }
       cchar_t out;
-      const wchar_t text[2] = {wide, L'\0'};
-      setcchar(&out, text, attr, has_colors() ? kPair : 0, nullptr);
+      const wchar_t text[2] = {static_cast<wchar_t>(glyph.glyph), L'\0'};
+      setcchar(&out, text, glyph.attr, has_colors() ? kPair : 0, nullptr);
       add_wch(&out);
     }
   }
+  drawnValid_ = true;
   move(WhereY() - 1, WhereX() - 1);
   curs_set(1);
   refresh();
@@ -327,6 +341,7 @@ void TerminalConsole::Show() {
     if (!graphicsShown_ || frame->Version() != shownVersion_) {
       curs_set(0);
       erase();
+      drawnValid_ = false;
       refresh();
       const PlotOutput output = plotOutput_ == PlotOutput::kSixel ? PlotOutput::kSixel
                                 : utf8_                            ? PlotOutput::kBraille
@@ -345,6 +360,7 @@ void TerminalConsole::GraphicsChanged() {
   if (GraphicsFrame() == nullptr && graphicsShown_) {
     graphicsShown_ = false;
     clear();  // wipes the picture, then the text screen is drawn anew
+    drawnValid_ = false;
     refresh();
     DrawScreen();
   }
@@ -364,6 +380,7 @@ void TerminalConsole::RedrawAfterContinue() {
   vidattr(A_NORMAL);
   if (curs_set(1) == 0) curs_set(0);
   clearok(curscr, TRUE);
+  drawnValid_ = false;
   graphicsShown_ = false;
   Show();
 }
@@ -480,6 +497,7 @@ int TerminalConsole::NextKey(bool wait) {
     if (kind == OK && key == 27 && ReadAnswerAfterEscape(reply)) continue;
     if (kind == KEY_CODE_YES && key == KEY_RESIZE) {
       clear();
+      drawnValid_ = false;
       graphicsShown_ = false;
       Show();
       continue;

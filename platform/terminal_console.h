@@ -6,6 +6,7 @@
 // SIGQUIT, SIGABRT, a fatal error, a terminal that went away) and while the
 // program is stopped (Ctrl-Z); on continuing the whole screen is drawn anew.
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <string>
@@ -43,8 +44,16 @@ class TerminalConsole : public Console {
     unsigned wide;
   };
 
+  // A cell as handed to curses: its character (a line-drawing character in
+  // a locale that is not UTF-8) and attributes.
+  struct Drawn {
+    unsigned glyph = 0;
+    unsigned attr = 0;
+  };
+
   TerminalConsole() = default;
   bool LargeEnough() const;
+  Drawn GlyphAt(int column, int row) const;
   void DrawScreen();
   void DrawTooSmall();
   void RedrawAfterContinue();
@@ -67,6 +76,8 @@ class TerminalConsole : public Console {
   bool graphicsShown_ = false;
   unsigned long long shownVersion_ = ~0ULL;
   std::deque<RawKey> pending_;
+  std::array<Drawn, kScreenColumns * kScreenRows> drawn_{};
+  bool drawnValid_ = false;
 };
 
 }  // namespace kov
