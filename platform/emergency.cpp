@@ -23,7 +23,7 @@ volatile sig_atomic_t gHaveTemporary = 0;
 void SetTerminalRestore(std::string_view sequence, const termios* modes) {
   gRestoreLength = 0;
   gHaveModes = 0;
-  if (sequence.size() < sizeof gRestore) {
+  if (!sequence.empty() && sequence.size() < sizeof gRestore) {
     std::memcpy(gRestore, sequence.data(), sequence.size());
     gRestoreLength = static_cast<sig_atomic_t>(sequence.size());
   }

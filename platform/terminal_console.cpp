@@ -129,6 +129,11 @@ void OnContinue(int) {
 }
 
 void Install(int signal, void (*handler)(int)) {
+  // A signal the program was started with ignored (nohup, a background job
+  // of a shell without job control) stays ignored, as its starter asked;
+  // an abort always gives the terminal back.
+  struct sigaction current {};
+  if (signal != SIGABRT && sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
