@@ -79,11 +79,9 @@ void WriteAll(const char* data, std::size_t size) {
   }
 }
 
-// Ctrl-C, SIGTERM, SIGHUP, SIGQUIT, SIGABRT: the terminal back, the staged
-// temporary file removed, then the signal's own ending, so that the shell
-// sees what ended the program.
-void OnTerminate(int signal) {
-  EmergencyCleanup();
+// Raises the signal again with its default action (ending or stopping the
+// program), from within its own handler.
+void RaiseAsDefault(int signal) {
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
@@ -93,6 +91,14 @@ void OnTerminate(int signal) {
   sigaddset(&unblock, signal);
   sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
   raise(signal);
+}
+
+// Ctrl-C, SIGTERM, SIGHUP, SIGQUIT, SIGABRT: the terminal back, the staged
+// temporary file removed, then the signal's own ending, so that the shell
+// sees what ended the program.
+void OnTerminate(int signal) {
+  EmergencyCleanup();
+  RaiseAsDefault(signal);
   _exit(128 + signal);
 }
 
@@ -103,15 +109,7 @@ void InstallStopHandler();
 void OnStop(int) {
   const int saved = errno;
   if (gConsoleOpen) WriteTerminalRestore();
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(SIGTSTP, &fallback, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(SIGTSTP);
+  RaiseAsDefault(SIGTSTP);
   InstallStopHandler();
   errno = saved;
 }

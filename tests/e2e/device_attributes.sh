@@ -32,11 +32,7 @@ sent_sixel() { grep -q $'\x1bP' "$log"; }
 # From the title to the current plot of the default problem.
 to_current_plot() {
   e2e_enter_to_menu
-  e2e_keys c
-  e2e_wait_for "CURRENT PRINTOUT" 20
-  e2e_keys n
-  e2e_wait_for "CURRENT PLOT"
-  e2e_keys Enter
+  e2e_current_plot "$@"
 }
 
 leave_plot_and_quit() {
@@ -63,7 +59,7 @@ leave_plot_and_quit
 start_behind sixel
 e2e_wait_for "Press any key to continue" 10
 e2e_keys x
-to_current_plot
+to_current_plot ""
 end=$((SECONDS + 10 * ${KOVALEN_SLOW:-1}))
 until sent_sixel; do
   [ $SECONDS -le $end ] || e2e_fail "no sixel image sent to a terminal that shows them"

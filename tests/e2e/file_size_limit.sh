@@ -36,14 +36,7 @@ e2e_wait_for "NUMBER OF WIRES (\\(<=[0-9]+\\) )?> 16" 10
 e2e_enter_to_menu
 
 # The store over an existing file.
-e2e_keys f
-e2e_wait_for "FILES MENU"
-e2e_keys s
-e2e_wait_for "Path\\?"
-e2e_keys Enter
-e2e_wait_for "Kovalen Data Output File = NUL"
-e2e_type OLD.DAT
-e2e_keys Enter
+e2e_file_command s OLD.DAT
 e2e_wait_for "DATA FILE NOT WRITTEN - FILE TOO LARGE" 20
 [ "$(cat "$work/OLD.DAT")" = $'THE OLD FILE\r' ] || e2e_fail "the old data file was changed"
 e2e_no_temporaries
@@ -51,14 +44,7 @@ e2e_keys Enter
 e2e_wait_for "KOVALEN MENU" 10
 
 # The report over an existing file, with the pattern printout.
-e2e_keys f
-e2e_wait_for "FILES MENU"
-e2e_keys o
-e2e_wait_for "Path\\?"
-e2e_keys Enter
-e2e_wait_for "Kovalen Output File = NUL"
-e2e_type OLD.TXT
-e2e_keys Enter
+e2e_file_command o OLD.TXT
 e2e_wait_for "Do You Want a Page Eject"
 e2e_keys n
 sleep "$(awk "BEGIN { print 0.3 * ${KOVALEN_SLOW:-1} }")"

@@ -117,18 +117,39 @@ e2e_no_temporaries() {
   [ -z "$left" ] || e2e_fail "temporary files left behind: $left"
 }
 
+# F from the main menu, then $1 (s to store, o to report), the listing of
+# the working folder, and the name $2 typed at the file prompt.
+e2e_file_command() {
+  e2e_keys f
+  e2e_wait_for "FILES MENU"
+  e2e_keys "$1"
+  e2e_wait_for "Path\\?"
+  e2e_keys Enter
+  case $1 in
+    s) e2e_wait_for "Kovalen Data Output File = NUL" ;;
+    *) e2e_wait_for "Kovalen Output File = NUL" ;;
+  esac
+  e2e_type "$2"
+  e2e_keys Enter
+}
+
+# C from the main menu, no current printout, the current plot; waits until
+# the plot's text $1 (by default its "Position") stands on the screen, or
+# not at all when $1 is empty (a picture tmux does not show).
+e2e_current_plot() {
+  e2e_keys c
+  e2e_wait_for "CURRENT PRINTOUT" 20
+  e2e_keys n
+  e2e_wait_for "CURRENT PLOT"
+  e2e_keys Enter
+  if [ -n "${1-Position}" ]; then e2e_wait_for "${1-Position}" 10; fi
+}
+
 # F, O from the main menu: a report to NAME in the working folder, no page
 # ejects, the current and pattern printouts answered with $2 and $3; back at
 # the menu afterwards.
 e2e_report() {
-  e2e_keys f
-  e2e_wait_for "FILES MENU"
-  e2e_keys o
-  e2e_wait_for "Path\\?"
-  e2e_keys Enter
-  e2e_wait_for "Kovalen Output File = NUL"
-  e2e_type "$1"
-  e2e_keys Enter
+  e2e_file_command o "$1"
   e2e_wait_for "Do You Want a Page Eject"
   e2e_keys n
   sleep "$(awk "BEGIN { print 0.3 * ${KOVALEN_SLOW:-1} }")"

@@ -97,12 +97,7 @@ e2e_keys x
 e2e_enter_to_menu
 only_ascii
 e2e_tmux capture-pane -p -e -t "$E2E_SESSION" | grep -q $'\x0elq\\{52\\}k' || e2e_fail "the menu frame is not drawn in line-drawing characters"
-e2e_keys c
-e2e_wait_for "CURRENT PRINTOUT" 20
-e2e_keys n
-e2e_wait_for "CURRENT PLOT"
-e2e_keys Enter
-e2e_wait_for "Position" 10
+e2e_current_plot
 only_ascii
 has_text "Relative Plot of Current Magnitude - Maximum current = +[0-9]\\.[0-9]+E-[0-9]+ Amps"
 has_text "(^| )Amplitude( |$)"

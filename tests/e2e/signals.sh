@@ -20,14 +20,7 @@ start_report() {
   e2e_wait_for "Press any key to continue" 10
   e2e_keys x
   e2e_enter_to_menu
-  e2e_keys f
-  e2e_wait_for "FILES MENU"
-  e2e_keys o
-  e2e_wait_for "Path\\?"
-  e2e_keys Enter
-  e2e_wait_for "Kovalen Output File = NUL"
-  e2e_type REPORT.TXT
-  e2e_keys Enter
+  e2e_file_command o REPORT.TXT
   e2e_wait_for "Do You Want a Page Eject"
   [ -n "$(find "$E2E_DIR/work" -name '.kovalen-*')" ] || e2e_fail "no staged report file to test with"
 }
@@ -54,11 +47,7 @@ start_alone
 e2e_wait_for "Press any key to continue" 10
 e2e_keys x
 e2e_enter_to_menu
-e2e_keys c
-e2e_wait_for "CURRENT PRINTOUT" 20
-e2e_keys n
-e2e_wait_for "CURRENT PLOT"
-e2e_keys Enter
+e2e_current_plot
 e2e_wait_for "⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀" 10
 e2e_keys C-c
 e2e_expect_status 130

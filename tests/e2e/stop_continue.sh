@@ -38,12 +38,7 @@ e2e_wait_for "WIRE NO. 1" 10
 e2e_absent "\\[A|\\[1~|\\^"
 
 e2e_enter_to_menu
-e2e_keys c
-e2e_wait_for "CURRENT PRINTOUT" 20
-e2e_keys n
-e2e_wait_for "CURRENT PLOT"
-e2e_keys Enter
-e2e_wait_for "Position" 10
+e2e_current_plot
 e2e_wait_for "⢸" 10   # the plot's frame in braille
 stop_and_continue
 e2e_wait_for "Relative Plot of Current Magnitude" 10
