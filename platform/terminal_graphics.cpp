@@ -56,7 +56,6 @@ void PresentSixel(const Framebuffer& frame, int outputFd) {
   sixel_output_unref(output);
 }
 
-
 // The pixels one terminal cell stands for when the picture fills a terminal
 // of `cells` columns (or rows) over `pixels`: from first to last, inclusive.
 struct Span {
