@@ -125,8 +125,9 @@ void DataRange(const std::vector<Series>& series, bool useX, double& lo, double&
   hi = -lo;
   for (const Series& s : series) {
     for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
-      if (!std::isfinite(s.x[i]) || !std::isfinite(s.y[i])) continue;
+      // The horizontal extent counts points without a value too.
       const double v = useX ? s.x[i] : s.y[i];
+      if (!std::isfinite(v)) continue;
       lo = std::min(lo, v);
       hi = std::max(hi, v);
     }

@@ -84,12 +84,15 @@ Chart PatternChart(const PointResult& point, const std::string& fileName) {
         if (std::isfinite(y)) best = std::max(best, y);
       }
     }
+    for (Series* s : {&h, &v}) {
+      if (std::none_of(s->y.begin(), s->y.end(), [](double y) { return std::isfinite(y); })) s->label += " (no field)";
+    }
     panel.series.push_back(std::move(h));
     panel.series.push_back(std::move(v));
   }
   // Forty decibels below the largest value: deep nulls would hide the lobes.
   if (std::isfinite(best)) {
-    const double top = std::ceil(best / 10) * 10;
+    const double top = std::ceil(best / 5) * 5;
     panel.y.max = top;
     panel.y.min = top - 40;
     for (Series& s : panel.series) {
