@@ -37,3 +37,11 @@ foreach(script ${KOVALEN_BATCH_E2E})
     COMMAND bash ${script} $<TARGET_FILE:kovalen-batch> $<TARGET_FILE:kovalen87>)
   set_tests_properties(kovalen-batch.e2e.${name} PROPERTIES TIMEOUT 300 LABELS e2e)
 endforeach()
+
+# The pool's time per sweep point on 1, 2, 4, 8 and all cores
+# (bench/batch_sweep.py adds the whole-process runs and nec2c).
+if(KOVALEN_BENCH)
+  add_executable(batch_scaling ${CMAKE_SOURCE_DIR}/bench/batch_scaling.cpp)
+  target_include_directories(batch_scaling PRIVATE ${CMAKE_SOURCE_DIR}/bench)
+  target_link_libraries(batch_scaling PRIVATE kovbatch)
+endif()
