@@ -27,7 +27,9 @@ add_executable(kovalen-batch_tests ${KOVALEN_BATCH_TESTS})
 target_link_libraries(kovalen-batch_tests PRIVATE kovbatch GTest::gtest GTest::gtest_main)
 target_compile_definitions(kovalen-batch_tests PRIVATE
   KOVALEN_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KOVALEN_BATCH="$<TARGET_FILE:kovalen-batch>")
-gtest_discover_tests(kovalen-batch_tests TEST_PREFIX "kovalen-batch." DISCOVERY_TIMEOUT 60)
+set(KOVALEN_BATCH_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/batch/lsan.supp")
+gtest_discover_tests(kovalen-batch_tests TEST_PREFIX "kovalen-batch." DISCOVERY_TIMEOUT 60
+  PROPERTIES ENVIRONMENT "${KOVALEN_BATCH_TEST_ENV}")
 
 # Sessions of the real program: kovalen-batch beside kovalen87 in tmux.
 file(GLOB KOVALEN_BATCH_E2E CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/batch/*.sh)
@@ -35,7 +37,8 @@ foreach(script ${KOVALEN_BATCH_E2E})
   get_filename_component(name ${script} NAME_WE)
   add_test(NAME kovalen-batch.e2e.${name}
     COMMAND bash ${script} $<TARGET_FILE:kovalen-batch> $<TARGET_FILE:kovalen87>)
-  set_tests_properties(kovalen-batch.e2e.${name} PROPERTIES TIMEOUT 300 LABELS e2e)
+  set_tests_properties(kovalen-batch.e2e.${name} PROPERTIES TIMEOUT 300 LABELS e2e
+    ENVIRONMENT "${KOVALEN_BATCH_TEST_ENV}")
 endforeach()
 
 # The pool's time per sweep point on 1, 2, 4, 8 and all cores
