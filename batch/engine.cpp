@@ -2,12 +2,14 @@
 
 #include "batch/engine.h"
 
+#include <memory>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "batch/sweep.h"
 #include "files/data_file.h"
 #include "front/prompts.h"
 #include "model/environment.h"
@@ -106,24 +108,32 @@ void GatherSources(const ProblemState& s, PointResult& r) {
   }
 }
 
-void GatherPattern(ProblemState& s, PointResult& r) {
-  if (!PatternDefined(s)) {
-    r.patternError = "NO PATTERN - THE NORMALISING POWER IS ZERO.";
-    return;
-  }
-  r.patternCutSize = s.zenithCount;
-  s.azimuthAngle = s.azimuthStart;
+// The azimuth of every cut, advanced by repeated addition as the pattern
+// table advances it.
+std::vector<Real> CutAzimuths(const ProblemState& s) {
+  std::vector<Real> azimuths;
+  Real azimuth = s.azimuthStart;
   for (int cut = 1; cut <= s.azimuthCount; ++cut) {
-    s.zenithAngle = s.zenithStart;
-    const AzimuthTrig azimuth = AzimuthTrigOf(s.azimuthAngle);
-    for (int n = 1; n <= s.zenithCount; ++n) {
-      const FarFieldValue v = FarFieldAt(s, s.zenithAngle, azimuth, n);
-      r.pattern.push_back({s.zenithAngle, s.azimuthAngle, v.horizontal, v.vertical, v.horizontalDb, v.verticalDb,
-                           Decibels(v.horizontal + v.vertical)});
-      s.zenithAngle += s.zenithStep;
-    }
-    s.azimuthAngle += s.azimuthStep;
+    azimuths.push_back(azimuth);
+    azimuth += s.azimuthStep;
   }
+  return azimuths;
+}
+
+// The rows of one cut, the zenith angle advanced by repeated addition; the
+// linear values are left in resultTable as the table leaves them.
+std::vector<PatternRow> PatternCut(ProblemState& s, Real azimuthAngle) {
+  std::vector<PatternRow> rows;
+  s.azimuthAngle = azimuthAngle;
+  s.zenithAngle = s.zenithStart;
+  const AzimuthTrig azimuth = AzimuthTrigOf(s.azimuthAngle);
+  for (int n = 1; n <= s.zenithCount; ++n) {
+    const FarFieldValue v = FarFieldAt(s, s.zenithAngle, azimuth, n);
+    rows.push_back({s.zenithAngle, s.azimuthAngle, v.horizontal, v.vertical, v.horizontalDb, v.verticalDb,
+                    Decibels(v.horizontal + v.vertical)});
+    s.zenithAngle += s.zenithStep;
+  }
+  return rows;
 }
 
 void GatherProfile(const ProblemState& s, PointResult& r) {
@@ -183,6 +193,32 @@ void ApplyPattern(const PatternRange& range, ProblemState& s) {
   s.azimuthCount = range.azimuthCount;
 }
 
+void AddPattern(ProblemState& solved, PointResult& r, int threads, const std::function<void(std::size_t)>& tick) {
+  if (!PatternDefined(solved)) {
+    r.patternError = "NO PATTERN - THE NORMALISING POWER IS ZERO.";
+    return;
+  }
+  r.patternCutSize = solved.zenithCount;
+  const std::vector<Real> azimuths = CutAzimuths(solved);
+  if (threads <= 1) {
+    for (Real a : azimuths) {
+      std::vector<PatternRow> cut = PatternCut(solved, a);
+      r.pattern.insert(r.pattern.end(), cut.begin(), cut.end());
+    }
+    return;
+  }
+  // Each thread works on its own copy: the far field keeps its values in
+  // the state's result table.
+  threads = ThreadCount(threads, azimuths.size());
+  std::vector<std::unique_ptr<ProblemState>> copies;
+  for (int t = 0; t < threads; ++t) copies.push_back(std::make_unique<ProblemState>(solved));
+  RunInOrder<std::vector<PatternRow>>(
+      azimuths.size(), threads,
+      [&](std::size_t i, int worker) { return PatternCut(*copies[static_cast<std::size_t>(worker)], azimuths[i]); },
+      [&](std::size_t, std::vector<PatternRow>& cut) { r.pattern.insert(r.pattern.end(), cut.begin(), cut.end()); },
+      tick);
+}
+
 PointResult SolvePoint(const ProblemState& base, ProblemState& s, double frequencyMHz, const PointRequest& request) {
   s = base;
   PointResult r;
@@ -199,7 +235,7 @@ PointResult SolvePoint(const ProblemState& base, ProblemState& s, double frequen
       r.currents.push_back({p, s.current[p], ComplexMagnitude(s.current[p]), CurrentPhase(s.current[p])});
     }
   }
-  if (request.pattern) GatherPattern(s, r);
+  if (request.pattern) AddPattern(s, r, 1);
   if (request.profile) GatherProfile(s, r);
   return r;
 }

@@ -4,6 +4,7 @@
 // solve of a copy of that problem at one frequency, with the results the
 // tables and plots need.
 
+#include <functional>
 #include <string>
 
 #include "batch/options.h"
@@ -32,5 +33,12 @@ struct PointRequest {
 // what `request` asks for. A failure comes back as the point's error, in the
 // interactive program's words.
 PointResult SolvePoint(const ProblemState& base, ProblemState& work, double frequencyMHz, const PointRequest& request);
+
+// The pattern of the solved state `solved` into `r`, cut after cut, the cuts
+// shared among `threads` threads, each on its own copy of the state (with one
+// thread `solved` itself serves, and its result table is overwritten). tick(done)
+// counts the cuts finished.
+void AddPattern(ProblemState& solved, PointResult& r, int threads,
+                const std::function<void(std::size_t)>& tick = {});
 
 }  // namespace kov::batch

@@ -80,7 +80,21 @@ class FileRun {
       Emit(point, tables);
       if (o_.plot != PlotKind::kNone) kept.push_back(std::move(point));
     };
-    RunInOrder<PointResult>(frequencies.size(), threads, work, emit, [&](std::size_t done) { bar.Update(done); });
+    if (frequencies.size() == 1 && request.pattern && base->azimuthCount > 1) {
+      // One frequency: the pattern's cuts share the cores instead.
+      PointRequest solveOnly = request;
+      solveOnly.pattern = false;
+      PointResult point = SolvePoint(*base, *scratch.front(), frequencies.front(), solveOnly);
+      if (point.error.empty()) {
+        ProgressBar cuts(path_ + " pattern", static_cast<std::size_t>(base->azimuthCount),
+                         ProgressBar::StandardErrorIsTerminal());
+        AddPattern(*scratch.front(), point, ThreadCount(o_.jobs, static_cast<std::size_t>(base->azimuthCount)),
+                   [&](std::size_t done) { cuts.Update(done); });
+      }
+      emit(0, point);
+    } else {
+      RunInOrder<PointResult>(frequencies.size(), threads, work, emit, [&](std::size_t done) { bar.Update(done); });
+    }
     bar.Finish();
 
     if (o_.format == Format::kJson) {

@@ -157,6 +157,30 @@ TEST_F(BatchTest, SweepOutputIsTheSameByteForByteOnOneThreadOrEightAndAPointAlon
   EXPECT_EQ(rows[21][0], "200");
 }
 
+TEST_F(BatchTest, APatternOfManyCutsIsTheSameOnOneThreadOrEight) {
+  // One frequency: the cuts share the threads; the zenith and azimuth angles
+  // still advance by repeated addition, so 0.1-degree steps show any change
+  // in the order of the additions.
+  const std::vector<std::string> pattern = {"@GROUND.DAT", "--format", "csv", "--table", "pattern",
+                                            "--pattern", "0:0.1:37,0.3:0.1:24"};
+  std::vector<std::string> one = pattern, eight = pattern;
+  one.insert(one.end(), {"--jobs", "1"});
+  eight.insert(eight.end(), {"--jobs", "8"});
+  const BatchRun a = Run(one), b = Run(eight);
+  ASSERT_EQ(a.code, 0) << a.err;
+  EXPECT_EQ(a.out, b.out);
+  const std::vector<Fields> rows = CsvRows(a.out);
+  ASSERT_EQ(rows.size(), 1u + 37u * 24u);
+  double azimuth = 0.3;
+  for (std::size_t cut = 0; cut < 24; ++cut, azimuth += 0.1) {
+    double zenith = 0;
+    for (std::size_t n = 0; n < 37; ++n, zenith += 0.1) {
+      EXPECT_EQ(Exact(rows[1 + cut * 37 + n][1]), zenith);
+      EXPECT_EQ(Exact(rows[1 + cut * 37 + n][2]), azimuth);
+    }
+  }
+}
+
 TEST_F(BatchTest, ShardsMergedByFrequencyAreTheWholeSweep) {
   const std::vector<std::string> sweep = {"@DIPOLE.DAT", "--sweep", "250:350:11", "--format", "csv", "--no-header"};
   const BatchRun whole = Run(sweep);
