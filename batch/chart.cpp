@@ -154,7 +154,9 @@ void AxisRange(const Axis& axis, double dataLo, double dataHi, double& lo, doubl
   }
 }
 
-void Polyline(cairo_t* cr, const Series& s, const std::function<void(double, double, double&, double&)>& map) {
+using PointMap = std::function<void(double, double, double&, double&)>;
+
+void Polyline(cairo_t* cr, const Series& s, const PointMap& map) {
   bool open = false;
   for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
     if (!std::isfinite(s.x[i]) || !std::isfinite(s.y[i])) {
@@ -180,8 +182,9 @@ void Polyline(cairo_t* cr, const Series& s, const std::function<void(double, dou
   cairo_fill(cr);
 }
 
-// The legend of `series` in the top right corner inside `box`.
-void Legend(cairo_t* cr, const std::vector<Series>& series, const Box& box) {
+// The legend of `series` inside `box`, in the corner that covers the fewest
+// of the series' points (`map` places them; without it, the top right).
+void Legend(cairo_t* cr, const std::vector<Series>& series, const Box& box, const PointMap& map = {}) {
   std::vector<const Series*> shown;
   for (const Series& s : series) {
     if (!s.label.empty()) shown.push_back(&s);
@@ -193,7 +196,36 @@ void Legend(cairo_t* cr, const std::vector<Series>& series, const Box& box) {
   const double lineLength = 28, rowHeight = 15, pad = 6;
   const double width = pad + lineLength + 6 + textWidth + pad;
   const double height = pad + rowHeight * static_cast<double>(shown.size()) + pad - 3;
-  const double left = box.right - width - 8, top = box.top + 8;
+  double left = box.right - width - 8, top = box.top + 8;
+  if (map) {
+    std::size_t fewest = std::numeric_limits<std::size_t>::max();
+    for (const auto& [x, y] : {std::pair{box.right - width - 8, box.top + 8}, std::pair{box.left + 8, box.top + 8},
+                               std::pair{box.right - width - 8, box.bottom - height - 8},
+                               std::pair{box.left + 8, box.bottom - height - 8}}) {
+      // The points and eight steps along each line between them.
+      std::size_t covered = 0;
+      for (const Series& s : series) {
+        for (std::size_t i = 0; i + 1 < s.x.size() && i + 1 < s.y.size(); ++i) {
+          if (!std::isfinite(s.x[i]) || !std::isfinite(s.y[i]) || !std::isfinite(s.x[i + 1]) ||
+              !std::isfinite(s.y[i + 1])) {
+            continue;
+          }
+          double ax, ay, bx, by;
+          map(s.x[i], s.y[i], ax, ay);
+          map(s.x[i + 1], s.y[i + 1], bx, by);
+          for (int k = 0; k <= 8; ++k) {
+            const double px = ax + (bx - ax) * k / 8, py = ay + (by - ay) * k / 8;
+            if (px >= x - 4 && px <= x + width + 4 && py >= y - 4 && py <= y + height + 4) ++covered;
+          }
+        }
+      }
+      if (covered < fewest) {
+        fewest = covered;
+        left = x;
+        top = y;
+      }
+    }
+  }
   cairo_rectangle(cr, left, top, width, height);
   cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
   cairo_fill_preserve(cr);
@@ -308,7 +340,7 @@ void DrawPanel(cairo_t* cr, const Panel& panel, const Box& box, double xLo, doub
   SetStyle(cr, LineStyle::kSolid, 1);
   cairo_rectangle(cr, box.left, box.top, box.Width(), box.Height());
   cairo_stroke(cr);
-  Legend(cr, panel.series, box);
+  Legend(cr, panel.series, box, map);
 }
 
 }  // namespace
