@@ -293,6 +293,38 @@ TEST_F(BatchTest, AnOutFileAppearsWholeWhenTheRunSucceeds) {
   EXPECT_EQ(ReadFile(Path("OUT.CSV")), stdoutRun.out);
 }
 
+TEST_F(BatchTest, EitherBuildsFileWithCrLfOrLfGivesTheSameNumbers) {
+  // The compact build writes two exponent digits and fewer fraction digits;
+  // for the default dipole every value still reads back the same.
+  std::filesystem::copy_file(std::filesystem::path(KOVALEN_SOURCE_DIR) / "tests/fuzz/corpus/fuzz_data_file/default-dipole-48.dat",
+                             Path("DIPOLE48.DAT"));
+  std::string lf = ReadFile(Path("DIPOLE.DAT"));
+  for (std::size_t at; (at = lf.find('\r')) != std::string::npos;) lf.erase(at, 1);
+  std::ofstream(Path("DIPOLELF.DAT"), std::ios::binary) << lf;
+  const std::vector<std::string> options = {"--sweep", "290:310:5", "--format", "csv", "--table", "currents"};
+  auto run = [&](const std::string& name) {
+    std::vector<std::string> args = {"@" + name};
+    args.insert(args.end(), options.begin(), options.end());
+    return Run(args);
+  };
+  const BatchRun a = run("DIPOLE.DAT"), b = run("DIPOLE48.DAT"), c = run("DIPOLELF.DAT");
+  ASSERT_EQ(a.code, 0) << a.err;
+  EXPECT_EQ(b.out, a.out);
+  EXPECT_EQ(c.out, a.out);
+}
+
+TEST_F(BatchTest, AFaultyFileAmongOthersIsNamedAndTheOthersAreStillDone) {
+  std::ofstream(Path("BAD.DAT")) << "  1   7    0\r\n  8  1E-3 1 1\r\n0 0 0 0 0 0.5\r\n299.79\r\n3\r\n";
+  const BatchRun r = Run({"@DIPOLE.DAT", "@BAD.DAT", "@GROUND.DAT", "--format", "json"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, Path("BAD.DAT") + ":5: ENVIRONMENT 3 IS OUTSIDE 1..2\n");
+  const nlohmann::json doc = nlohmann::json::parse(r.out);
+  ASSERT_EQ(doc["problems"].size(), 2u);
+  EXPECT_EQ(doc["problems"][0]["file"], Path("DIPOLE.DAT"));
+  EXPECT_EQ(doc["problems"][1]["file"], Path("GROUND.DAT"));
+  EXPECT_EQ(doc["problems"][1]["sweep"].size(), 2u);  // its two sources
+}
+
 TEST_F(BatchTest, HelpAndVersionGoToStandardOutput) {
   const BatchRun help = Run({"--help"});
   EXPECT_EQ(help.code, 0);
