@@ -147,7 +147,7 @@ class FileRun {
 
 }  // namespace
 
-std::string VersionText() { return std::string(kProgram) + " (KOVALEN) " + kKovalenVersion + "\n"; }
+std::string VersionText() { return std::string(kProgram) + " (KOVALEN) " + kReleaseVersion + "\n"; }
 
 int RunBatch(const std::vector<std::string_view>& arguments, std::FILE* out, std::FILE* err) {
   const ParsedCommandLine parsed = ParseCommandLine(arguments);
@@ -196,7 +196,7 @@ int RunBatch(const std::vector<std::string_view>& arguments, std::FILE* out, std
   if (o.format == Format::kJson && !plot) {
     nlohmann::ordered_json document = nlohmann::ordered_json::object();
     document["program"] = kProgram;
-    document["version"] = kKovalenVersion;
+    document["version"] = kReleaseVersion;
     document["problems"] = std::move(problems);
     tables.Write(document.dump(2) + "\n");
   }

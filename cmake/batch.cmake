@@ -6,17 +6,9 @@ pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-svg cairo-pdf cairo
 find_package(nlohmann_json 3 REQUIRED)
 find_package(Threads REQUIRED)
 
-if(PROJECT_VERSION)
-  set(KOVALEN_BATCH_VERSION ${PROJECT_VERSION})
-else()
-  set(KOVALEN_BATCH_VERSION 0.0.0)
-endif()
-configure_file(${CMAKE_SOURCE_DIR}/batch/kovalen_version.h.in ${CMAKE_BINARY_DIR}/generated/kovalen_version.h @ONLY)
-
 file(GLOB KOVALEN_BATCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/batch/*.cpp)
 list(REMOVE_ITEM KOVALEN_BATCH_SOURCES ${CMAKE_SOURCE_DIR}/batch/main.cpp)
 add_library(kovbatch STATIC ${KOVALEN_BATCH_SOURCES})
-target_include_directories(kovbatch PUBLIC ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(kovbatch PUBLIC kovcore87 PkgConfig::CAIRO nlohmann_json::nlohmann_json Threads::Threads)
 
 add_executable(kovalen-batch ${CMAKE_SOURCE_DIR}/batch/main.cpp)
