@@ -250,6 +250,32 @@ TEST_F(BatchTest, AFailedSweepPointIsMarkedInEveryFormatAndTheOthersAreSolved) {
   EXPECT_NE(text.out.find(" 1.000E+0300  " + message), std::string::npos) << text.out;
 }
 
+TEST_F(BatchTest, NumericalFailuresSayWhatTheInteractiveProgramSays) {
+  struct Case {
+    std::string name, file, message;
+  };
+  const Case cases[] = {
+      // One segment with both ends free carries no pulse; no source then.
+      {"NOPULSE.DAT", "  1   0    0\r\n  1  1E-3 1 1\r\n0 0 0 0 0 0.5\r\n299.79\r\n1\r\n0\r\nA\r\n0\r\n",
+       "THIS GEOMETRY HAS NO PULSES - NOTHING TO SOLVE."},
+      {"BARE.DAT", "  1   7    0\r\n  8  0 1 1\r\n0 0 0 0 0 0.5\r\n299.79\r\n1\r\n0\r\nA\r\n1\r\n4 1 0\r\n",
+       "WIRE 1 HAS NO RADIUS - NO CURRENTS."},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(Path(c.name), std::ios::binary) << c.file;
+    const BatchRun text = Run({"@" + c.name});
+    EXPECT_EQ(text.code, 1) << c.name;
+    EXPECT_EQ(text.err, Path(c.name) + ": " + c.message + "\n");
+    const BatchRun csv = Run({"@" + c.name, "--sweep", "100:200:2", "--format", "csv"});
+    EXPECT_EQ(csv.code, 1);
+    EXPECT_EQ(csv.err, Path(c.name) + ": 100 MHz: " + c.message + "\n" + Path(c.name) + ": 200 MHz: " + c.message + "\n");
+    const std::vector<Fields> rows = CsvRows(csv.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].back(), c.message);
+    EXPECT_EQ(rows[2].back(), c.message);
+  }
+}
+
 TEST_F(BatchTest, FailuresGiveTheirMessageAndExitCodeAndLeaveNoFile) {
   std::ofstream(Path("BAD.DAT")) << "  1   7    0\r\n  x\r\n";
   std::ofstream(Path("OLD.CSV")) << "kept\n";
