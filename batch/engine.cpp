@@ -1,85 +1,68 @@
-// The batch program's bridge to the engine.
+// The batch program's bridge to the engine: the reader, the acceptance of a
+// problem as the dialogues would take it, the solve entry and the results
+// as data, with their findings turned into messages.
 
 #include "batch/engine.h"
 
-#include <memory>
+#include <sys/stat.h>
+
 #include <cerrno>
-#include <cmath>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <memory>
 
 #include "batch/sweep.h"
 #include "files/data_file.h"
-#include "front/prompts.h"
+#include "files/report.h"
 #include "model/environment.h"
 #include "model/geometry.h"
-#include "platform/progress.h"
+#include "model/loads.h"
+#include "platform/report_writer.h"
 #include "results/current.h"
 #include "results/far_field.h"
+#include "results/pattern.h"
 #include "results/source_data.h"
 #include "solver/excitation.h"
-#include "solver/solver.h"
+#include "solver/solve.h"
 
 namespace kov::batch {
 namespace {
-
-constexpr double kDegree = 0.01745329252;
-constexpr double kDecibel = 4.343;
-
-Real Decibels(Real value) { return value > Real(kPatternFloor) ? kDecibel * Ln(value) : Real(kNoPatternDb); }
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   return text;
 }
 
-// "LINE n: what" of the reader as "PATH:n: what".
-std::string ReaderFault(const std::string& path, const std::string& message) {
-  const std::string prefix = "LINE ";
-  const std::size_t colon = message.find(": ");
-  if (message.rfind(prefix, 0) == 0 && colon != std::string::npos) {
-    return path + ":" + message.substr(prefix.size(), colon - prefix.size()) + ": " + message.substr(colon + 2);
-  }
-  return path + ": " + message;
+// Why the reader could not open `path`, in the program's upper-case words.
+std::string CannotOpen(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return Upper(std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) return "THAT NAME IS A FOLDER";
+  if (!S_ISREG(info.st_mode)) return "THAT NAME IS NOT A DISK FILE";
+  return "CANNOT BE OPENED AND READ";
 }
 
-bool CurrentsFinite(const ProblemState& s) {
-  for (int p = 1; p <= s.pulseCount; ++p) {
-    if (!std::isfinite(ToDouble(s.current[p].re)) || !std::isfinite(ToDouble(s.current[p].im))) return false;
+// The report's text as written to standard output: line feeds for CR LF and
+// no form feeds (page ejects).
+std::string PlainText(const std::string& report) {
+  std::string text;
+  text.reserve(report.size());
+  for (std::size_t i = 0; i < report.size(); ++i) {
+    if (report[i] == '\f') continue;
+    if (report[i] == '\r' && i + 1 < report.size() && report[i + 1] == '\n') continue;
+    text += report[i];
   }
-  return true;
+  return text;
 }
 
-void VoltageExcitation(ProblemState& s) {
-  for (int p = 1; p <= s.pulseCount; ++p) s.excitation[p] = Complex{};
-  for (int k = 1; k <= s.sourceCount; ++k) {
-    const int p = s.sourcePulse[k];
-    const Real f = IsGroundPulse(s, p) ? Real(2) : Real(1);
-    const Real phi = Real(kDegree) * s.sourcePhase[k];
-    s.excitation[p].re = f * s.sourceMagnitude[k] * Cos(phi);
-    s.excitation[p].im = f * s.sourceMagnitude[k] * Sin(phi);
-  }
-}
-
-// The fill, factorisation and substitution; the failure's message or empty.
-std::string Solve(ProblemState& s) {
-  SilentProgress progress;
-  if (s.pulseCount < 1) return "THIS GEOMETRY HAS NO PULSES - NOTHING TO SOLVE.";
-  try {
-    FillImpedanceMatrix(s, progress);
-    FactorMatrix(s, progress);
-    if (FactorisationFailed(s)) {
-      const int bare = FirstWireWithoutRadius(s);
-      return bare > 0 ? "WIRE " + std::to_string(bare) + " HAS NO RADIUS - NO CURRENTS." : "MATRIX IS SINGULAR - NO CURRENTS.";
-    }
-    if (!SolveCurrents(s, progress)) return "MATRIX IS SINGULAR - NO CURRENTS.";
-    if (!CurrentsFinite(s)) return "FLOATING POINT OVERFLOW - NO CURRENTS.";
-  } catch (const RealOverflowError& e) {
-    return std::string(e.what()) + " - NO CURRENTS.";
-  }
-  s.normalisingPower = NormalisingPowerOf(s);
-  return {};
+// Each source's (or, under a plane wave, each load's) own share of the
+// total power: the terms the source data add up, in the same order of
+// operations.
+Real LinePower(const ProblemState& s, const SourceDataLine& line) {
+  const Complex& i = line.current;
+  if (s.sourceKind != 'A') return (line.voltage.im * i.im + line.voltage.re * i.re) / 2;
+  const Complex& v = s.excitation[line.pulse];
+  const Real f = IsGroundPulse(s, line.pulse) ? Real(2) : Real(1);
+  return ((v.im * i.im + v.re * i.re) / 2) / f;
 }
 
 void GatherSources(const ProblemState& s, PointResult& r) {
@@ -88,99 +71,84 @@ void GatherSources(const ProblemState& s, PointResult& r) {
   r.totalPower = data.totalPower;
   int k = 0;
   for (const SourceDataLine& line : data.lines) {
-    ++k;
     SourceRow row;
-    row.source = k;
+    row.source = ++k;
     row.pulse = line.pulse;
     row.voltage = line.voltage;
     row.current = line.current;
     row.impedance = line.impedance;
     row.zeroCurrent = line.zeroCurrent;
-    const Complex& i = line.current;
-    if (r.planeWave) {
-      row.power = (line.voltage.im * i.im + line.voltage.re * i.re) / 2;
-    } else {
-      const Complex& v = s.excitation[line.pulse];
-      const Real f = IsGroundPulse(s, line.pulse) ? Real(2) : Real(1);
-      row.power = ((v.im * i.im + v.re * i.re) / 2) / f;
-    }
+    row.power = LinePower(s, line);
     r.sources.push_back(row);
   }
 }
 
-// The azimuth of every cut, advanced by repeated addition as the pattern
-// table advances it.
-std::vector<Real> CutAzimuths(const ProblemState& s) {
-  std::vector<Real> azimuths;
-  Real azimuth = s.azimuthStart;
-  for (int cut = 1; cut <= s.azimuthCount; ++cut) {
-    azimuths.push_back(azimuth);
-    azimuth += s.azimuthStep;
+void AddCut(const PatternCut& cut, PointResult& r) {
+  for (const PatternPoint& p : cut.points) {
+    const FarFieldValue& v = p.value;
+    r.pattern.push_back({p.zenithAngle, p.azimuthAngle, v.horizontal, v.vertical, v.horizontalDb, v.verticalDb,
+                         Decibels(v.horizontal + v.vertical)});
   }
-  return azimuths;
-}
-
-// The rows of one cut, the zenith angle advanced by repeated addition; the
-// linear values are left in resultTable as the table leaves them.
-std::vector<PatternRow> PatternCut(ProblemState& s, Real azimuthAngle) {
-  std::vector<PatternRow> rows;
-  s.azimuthAngle = azimuthAngle;
-  s.zenithAngle = s.zenithStart;
-  const AzimuthTrig azimuth = AzimuthTrigOf(s.azimuthAngle);
-  for (int n = 1; n <= s.zenithCount; ++n) {
-    const FarFieldValue v = FarFieldAt(s, s.zenithAngle, azimuth, n);
-    rows.push_back({s.zenithAngle, s.azimuthAngle, v.horizontal, v.vertical, v.horizontalDb, v.verticalDb,
-                    Decibels(v.horizontal + v.vertical)});
-    s.zenithAngle += s.zenithStep;
-  }
-  return rows;
 }
 
 void GatherProfile(const ProblemState& s, PointResult& r) {
   if (s.pulseCount <= 1) return;
   const CurrentPlotPoints plot = CollectCurrentPlot(s);
-  // The plot walks from end 2 of the last wire to end 1 of the first.
+  // The plot walks from end 2 of the last wire to end 1 of the first; the
+  // distance of each of its points along the wires laid end to end.
   std::vector<Real> start(static_cast<std::size_t>(s.wireCount) + 1);
   Real length = 0;
   for (int i = 1; i <= s.wireCount; ++i) {
-    start[static_cast<std::size_t>(i - 1)] = length;
+    start[static_cast<std::size_t>(i)] = length;
     length += s.wireSegments[i] * s.wireSegmentLength[i];
     if (i < s.wireCount) r.profile.wireEnds.push_back(length);
   }
   std::size_t k = 0;
   for (int i = s.wireCount; i >= 1; --i) {
     for (int j = s.wireSegments[i] + 1; j >= 1 && k < plot.magnitude.size(); --j, ++k) {
-      r.profile.distance.push_back(start[static_cast<std::size_t>(i - 1)] + (j - 1) * s.wireSegmentLength[i]);
+      r.profile.distance.push_back(start[static_cast<std::size_t>(i)] + (j - 1) * s.wireSegmentLength[i]);
       r.profile.magnitude.push_back(plot.magnitude[k]);
     }
   }
 }
 
+// The text a text run writes for a solved point: the whole report, or one
+// of its tables.
+std::string PointText(ProblemState& s, const PointRequest& request) {
+  ReportWriter r;
+  switch (request.text) {
+    case TextPart::kReport: {
+      ReportAnswers answers;
+      answers.dataName = request.dataName;
+      answers.currentTable = true;
+      answers.patternTable = true;
+      WriteReportText(s, answers, r);
+      break;
+    }
+    case TextPart::kSource: WriteSourceData(s, r); break;
+    case TextPart::kCurrents: WriteCurrentTable(s, r); break;
+    case TextPart::kPattern: WriteRadiationPattern(s, r); break;
+    case TextPart::kNone: return {};
+  }
+  return PlainText(r.Text());
+}
+
 }  // namespace
 
 std::string ReadProblem(const std::string& path, ProblemState& s) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return path + ": " + Upper(std::strerror(errno));
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string fault = ReadDataText(text.str(), s);
-  if (!fault.empty()) return ReaderFault(path, fault);
-  s.pulseCount = 0;
-  for (int i = 1; i <= s.wireCount; ++i) {
-    auto user = [&](int code) { return code == -i ? 0 : (code < 0 ? -code : code); };
-    s.wireEnd1Connection[i] = StoredConnectionCode(s, i, 1, user(s.wireEnd1Connection[i]));
-    s.wireEnd2Connection[i] = StoredConnectionCode(s, i, 2, user(s.wireEnd2Connection[i]));
-    if (DeriveWire(s, i) != WireFault::kNone) return path + ": WIRE " + std::to_string(i) + " CANNOT BE TAKEN";
-    if (s.wireEnd1Connection[i] == -i || s.wireEnd2Connection[i] == -i) s.groundPlane = 2;
+  const DataFileFinding finding = ReadDataFileAt(path, s);
+  switch (finding.outcome) {
+    case DataFileOutcome::kRead: break;
+    case DataFileOutcome::kCannotOpen: return path + ": " + CannotOpen(path);
+    case DataFileOutcome::kTooLarge: return path + ": FAR TOO LARGE FOR A DATA FILE";
+    case DataFileOutcome::kFault: return path + ":" + std::to_string(finding.line) + ": " + finding.message;
   }
-  if (s.sourceKind == 'A') {
-    for (int k = 1; k <= s.sourceCount; ++k) {
-      if (s.sourcePulse[k] < 1 || s.sourcePulse[k] > s.pulseCount) {
-        return path + ": SOURCE " + std::to_string(k) + ": PULSE MUST BE 1 TO " + std::to_string(s.pulseCount) + ".";
-      }
-    }
-  }
-  return {};
+  // What the geometry, loads and excitation dialogues refuse when their
+  // screens are accepted as they stand.
+  std::string refusal = AcceptGeometry(s);
+  if (refusal.empty()) refusal = LoadsRefusal(s);
+  if (refusal.empty()) refusal = ExcitationRefusal(s);
+  return refusal.empty() ? std::string() : path + ": " + refusal;
 }
 
 void ApplyPattern(const PatternRange& range, ProblemState& s) {
@@ -193,30 +161,22 @@ void ApplyPattern(const PatternRange& range, ProblemState& s) {
   s.azimuthCount = range.azimuthCount;
 }
 
-void AddPattern(ProblemState& solved, PointResult& r, int threads, const std::function<void(std::size_t)>& tick) {
+void AddPattern(const ProblemState& solved, PointResult& r, int threads, const std::function<void(std::size_t)>& tick) {
   if (!PatternDefined(solved)) {
-    r.patternError = "NO PATTERN - THE NORMALISING POWER IS ZERO.";
+    r.patternError = std::string(kNoPatternMessage);
     return;
   }
   r.patternCutSize = solved.zenithCount;
   const std::vector<Real> azimuths = CutAzimuths(solved);
   if (threads <= 1) {
-    for (Real a : azimuths) {
-      std::vector<PatternRow> cut = PatternCut(solved, a);
-      r.pattern.insert(r.pattern.end(), cut.begin(), cut.end());
-    }
+    for (Real azimuth : azimuths) AddCut(PatternCutOf(solved, azimuth), r);
     return;
   }
-  // Each thread works on its own copy: the far field keeps its values in
-  // the state's result table.
-  threads = ThreadCount(threads, azimuths.size());
-  std::vector<std::unique_ptr<ProblemState>> copies;
-  for (int t = 0; t < threads; ++t) copies.push_back(std::make_unique<ProblemState>(solved));
-  RunInOrder<std::vector<PatternRow>>(
-      azimuths.size(), threads,
-      [&](std::size_t i, int worker) { return PatternCut(*copies[static_cast<std::size_t>(worker)], azimuths[i]); },
-      [&](std::size_t, std::vector<PatternRow>& cut) { r.pattern.insert(r.pattern.end(), cut.begin(), cut.end()); },
-      tick);
+  // The cuts read the solved state and change nothing: the threads share it.
+  RunInOrder<PatternCut>(
+      azimuths.size(), ThreadCount(threads, azimuths.size()),
+      [&](std::size_t i, int) { return PatternCutOf(solved, azimuths[i]); },
+      [&](std::size_t, PatternCut& cut) { AddCut(cut, r); }, tick);
 }
 
 PointResult SolvePoint(const ProblemState& base, ProblemState& s, double frequencyMHz, const PointRequest& request) {
@@ -225,18 +185,22 @@ PointResult SolvePoint(const ProblemState& base, ProblemState& s, double frequen
   r.frequencyMHz = frequencyMHz;
   s.frequencyMHz = frequencyMHz;
   DeriveElectricalConstants(s);
-  if (s.sourceKind == 'A') VoltageExcitation(s);
-  else PlaneWaveExcitation(s);
-  r.error = Solve(s);
-  if (!r.error.empty()) return r;
+  // The excitation is built at this frequency (a plane wave's depends on it).
+  SilentProgress progress;
+  const SolveFinding finding = SolveProblem(s, progress, SolveOptions{ExcitationSource::kFromSources});
+  if (!finding.Solved()) {
+    r.error = FindingText(finding);
+    return r;
+  }
   GatherSources(s, r);
   if (request.currents) {
     for (int p = 1; p <= s.pulseCount; ++p) {
-      r.currents.push_back({p, s.current[p], ComplexMagnitude(s.current[p]), CurrentPhase(s.current[p])});
+      r.currents.push_back(CurrentTableRowOf(s, p));
     }
   }
   if (request.pattern) AddPattern(s, r, 1);
   if (request.profile) GatherProfile(s, r);
+  r.text = PointText(s, request);
   return r;
 }
 

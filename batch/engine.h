@@ -21,11 +21,14 @@ std::string ReadProblem(const std::string& path, ProblemState& s);
 // The pattern angles of a run: --pattern over the problem's own values.
 void ApplyPattern(const PatternRange& range, ProblemState& s);
 
+// What a text run writes for a solved point.
+enum class TextPart { kNone, kReport, kSource, kCurrents, kPattern };
+
 struct PointRequest {
   bool currents = false;
   bool pattern = false;
   bool profile = false;
-  bool report = false;
+  TextPart text = TextPart::kNone;
   std::string dataName;  // the report's DATA NAME
 };
 
@@ -35,10 +38,9 @@ struct PointRequest {
 PointResult SolvePoint(const ProblemState& base, ProblemState& work, double frequencyMHz, const PointRequest& request);
 
 // The pattern of the solved state `solved` into `r`, cut after cut, the cuts
-// shared among `threads` threads, each on its own copy of the state (with one
-// thread `solved` itself serves, and its result table is overwritten). tick(done)
+// shared among `threads` threads (they only read the state). tick(done)
 // counts the cuts finished.
-void AddPattern(ProblemState& solved, PointResult& r, int threads,
+void AddPattern(const ProblemState& solved, PointResult& r, int threads,
                 const std::function<void(std::size_t)>& tick = {});
 
 }  // namespace kov::batch

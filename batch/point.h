@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/problem_state.h"
+#include "results/current.h"
 
 namespace kov::batch {
 
@@ -20,12 +21,8 @@ struct SourceRow {
   Real power{};  // this source's input power (a load's dissipated power), watts
 };
 
-struct CurrentRow {
-  int pulse = 0;
-  Complex current;
-  Real magnitude{};
-  Real phase{};  // degrees, as the current table shows it
-};
+// One row of the current table: pulse, current, magnitude, phase.
+using CurrentRow = CurrentTableRow;
 
 struct PatternRow {
   Real zenith{}, azimuth{};  // degrees
@@ -52,7 +49,7 @@ struct PointResult {
   std::vector<PatternRow> pattern;  // cut after cut
   int patternCutSize = 0;           // rows of one cut: the zenith count
   CurrentProfile profile;
-  std::string report;  // the report's text, LF line ends, when asked for
+  std::string text;  // what a text run writes for the point (LF line ends), when asked for
 };
 
 }  // namespace kov::batch

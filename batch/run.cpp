@@ -25,12 +25,16 @@ void Say(std::FILE* err, const std::string& text) {
 PointRequest RequestFor(const Options& o, TableKind table) {
   PointRequest r;
   const bool json = o.format == Format::kJson;
-  const bool report = o.format == Format::kText && o.table == TableKind::kDefault && !o.sweep;
-  r.currents = json || report || table == TableKind::kCurrents;
-  r.pattern = json || report || table == TableKind::kPattern || o.plot == PlotKind::kPattern ||
+  r.currents = json || (o.format == Format::kCsv && table == TableKind::kCurrents);
+  r.pattern = json || (o.format == Format::kCsv && table == TableKind::kPattern) || o.plot == PlotKind::kPattern ||
               o.plot == PlotKind::kPolar;
   r.profile = o.plot == PlotKind::kCurrent;
-  r.report = report;
+  if (o.format == Format::kText && o.plot == PlotKind::kNone) {
+    if (o.table == TableKind::kDefault && !o.sweep) r.text = TextPart::kReport;
+    else if (table == TableKind::kSource) r.text = TextPart::kSource;
+    else if (table == TableKind::kCurrents) r.text = TextPart::kCurrents;
+    else if (table == TableKind::kPattern) r.text = TextPart::kPattern;
+  }
   return r;
 }
 
@@ -123,19 +127,20 @@ class FileRun {
         break;
       case Format::kText:
         if (o_.plot != PlotKind::kNone) break;
-        if (!point.report.empty()) {
-          out_.Write(point.report);
-        } else if (o_.table == TableKind::kDefault && !o_.sweep) {
-          for (TableKind t : {TableKind::kSource, TableKind::kCurrents, TableKind::kPattern}) {
-            out_.Write(TextTable(t, point, o_.z0, true));
-          }
-        } else {
-          out_.Write(TextTable(table_, point, o_.z0, !wroteHeader_));
+        if (table_ == TableKind::kSweep) {
+          out_.Write(SweepText(point, o_.z0, !wroteHeader_));
           wroteHeader_ = true;
+        } else if (point.error.empty() && ChosenText() == TextPart::kReport) {
+          out_.Write(point.text);
+        } else {
+          // A table, or a failure, after the frequency it is for.
+          out_.Write(FrequencyLine(point) + (point.error.empty() ? point.text : point.error + "\n\n"));
         }
         break;
     }
   }
+
+  TextPart ChosenText() const { return RequestFor(o_, table_).text; }
 
   const Options& o_;
   std::string path_;

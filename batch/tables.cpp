@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/complex.h"
 #include "platform/format.h"
+#include "results/source_data.h"
 
 namespace kov::batch {
 namespace {
@@ -29,9 +31,7 @@ Row FailedRow(std::size_t width, const PointResult& point, const std::string& er
   return row;
 }
 
-Real Magnitude(const Complex& c) { return Sqrt(c.im * c.im + c.re * c.re); }
-
-std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+Real Magnitude(const Complex& c) { return ComplexMagnitude(c); }
 
 }  // namespace
 
@@ -94,7 +94,7 @@ std::vector<Row> RowsOf(TableKind table, const PointResult& point, double z0) {
           }
         }
         row.push_back(D(s.power));
-        row.push_back(s.zeroCurrent ? std::string("UNDEFINED IMPEDANCE - THE SOURCE CURRENT IS ZERO") : std::string());
+        row.push_back(s.zeroCurrent ? "IMPEDANCE " + std::string(kNoImpedanceText) : std::string());
         rows.push_back(std::move(row));
       }
       break;
@@ -164,61 +164,31 @@ nlohmann::ordered_json JsonRows(TableKind table, const std::vector<Row>& rows) {
   return out;
 }
 
-std::string TextTable(TableKind table, const PointResult& point, double z0, bool heading) {
+std::string SweepText(const PointResult& point, double z0, bool heading) {
   std::string text;
-  const std::string frequency = FormatReal(point.frequencyMHz, kBuild.reportFrequencyWidth);
-  if (table == TableKind::kSweep) {
-    if (heading) {
-      text += "   FREQUENCY  SRC PULSE  RESISTANCE   REACTANCE         |Z|  REFLECTION         SWR       POWER\n";
-      text += "       (MHZ)                  (OHMS)      (OHMS)      (OHMS)                            (WATTS)\n\n";
-    }
-    const std::string f = FormatReal(point.frequencyMHz, 12);
-    if (!point.error.empty()) return text + f + "  " + point.error + "\n";
-    for (const SourceRow& s : point.sources) {
-      text += f + FormatInt(s.source, 5) + FormatInt(s.pulse, 6);
-      if (s.zeroCurrent) {
-        text += "  UNDEFINED IMPEDANCE - THE SOURCE CURRENT IS ZERO\n";
-        continue;
-      }
-      const Match m = MatchOf(s.impedance, z0);
-      for (Real v : {s.impedance.re, s.impedance.im, Magnitude(s.impedance), Real(m.reflection), Real(m.swr), s.power}) {
-        text += FormatReal(v, 12);
-      }
-      text += '\n';
-    }
-    return text;
+  if (heading) {
+    text += "   FREQUENCY  SRC PULSE  RESISTANCE   REACTANCE         |Z|  REFLECTION         SWR       POWER\n";
+    text += "       (MHZ)                  (OHMS)      (OHMS)      (OHMS)                            (WATTS)\n\n";
   }
-  text += "FREQUENCY(MHZ) > " + frequency + "\n";
-  if (!point.error.empty()) return text + point.error + "\n\n";
-  if (table == TableKind::kCurrents) {
-    text += Blanks(29) + "****  CURRENT DATA  ****\n";
-    text += "  PULSE      REAL " + Blanks(10) + "IMAGINARY         MAGNITUDE           PHASE\n";
-    text += Blanks(2) + " NO.      (AMPS)" + Blanks(10) + "  (AMPS)            (AMPS)          (DEGREES)\n";
-    for (const CurrentRow& c : point.currents) {
-      text += " " + FormatInt(c.pulse, 4) + "   " + FormatReal(c.current.re, 17) + " " + FormatReal(c.current.im, 17) +
-              " " + FormatReal(c.magnitude, 17) + " " + FormatReal(c.phase, 17) + "\n";
+  const std::string f = FormatReal(point.frequencyMHz, 12);
+  if (!point.error.empty()) return text + f + "  " + point.error + "\n";
+  for (const SourceRow& s : point.sources) {
+    text += f + FormatInt(s.source, 5) + FormatInt(s.pulse, 6);
+    if (s.zeroCurrent) {
+      text += "  " + std::string(kNoImpedanceText) + "\n";
+      continue;
     }
-  } else if (table == TableKind::kPattern) {
-    text += Blanks(29) + "****  PATTERN DATA  ****\n";
-    if (!point.patternError.empty()) return text + point.patternError + "\n\n";
-    text += Blanks(6) + "ZENITH           AZIMUTH          HORIZONTAL         VERTICAL\n";
-    text += Blanks(6) + "ANGLE             ANGLE          PATTERN (DB)      PATTERN (DB)\n";
-    for (const PatternRow& p : point.pattern) {
-      text += FormatReal(p.zenith, 17) + " " + FormatReal(p.azimuth, 17) + " " + FormatReal(p.horizontalDb, 17) + " " +
-              FormatReal(p.verticalDb, 17) + "\n";
+    const Match m = MatchOf(s.impedance, z0);
+    for (Real v : {s.impedance.re, s.impedance.im, Magnitude(s.impedance), Real(m.reflection), Real(m.swr), s.power}) {
+      text += FormatReal(v, 12);
     }
-  } else {
-    auto pair = [](const Complex& z) { return "(" + FormatReal(z.re, 12) + " + J " + FormatReal(z.im, 12) + ")"; };
-    text += Blanks(29) + "****  SOURCE DATA ****\n";
-    for (const SourceRow& s : point.sources) {
-      text += "PULSE " + FormatInt(s.pulse, 4) + "   VOLTAGE   = " + pair(s.voltage) + " Volts\n";
-      text += Blanks(12) + " CURRENT   = " + pair(s.current) + " Amps\n";
-      text += Blanks(12) + " IMPEDANCE = " +
-              (s.zeroCurrent ? std::string("UNDEFINED - THE SOURCE CURRENT IS ZERO") : pair(s.impedance) + " Ohms") + "\n\n";
-    }
-    text += Blanks(12) + " POWER     = " + FormatReal(point.totalPower, 12) + " Watts\n";
+    text += '\n';
   }
-  return text + "\n";
+  return text;
+}
+
+std::string FrequencyLine(const PointResult& point) {
+  return "FREQUENCY(MHZ) > " + FormatReal(point.frequencyMHz, kBuild.reportFrequencyWidth) + "\n";
 }
 
 }  // namespace kov::batch

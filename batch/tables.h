@@ -51,7 +51,10 @@ std::string CsvField(std::string_view text);
 // that are not finite become null, as JSON has no form for them.
 nlohmann::ordered_json JsonRows(TableKind table, const std::vector<Row>& rows);
 
-// The text form of one point's table, in the report's widths.
-std::string TextTable(TableKind table, const PointResult& point, double z0, bool heading);
+// The text form of one point's rows of the sweep table, in the report's
+// number widths, after the table's heading when `heading`.
+std::string SweepText(const PointResult& point, double z0, bool heading);
+// "FREQUENCY(MHZ) > " and the point's frequency as the report writes it.
+std::string FrequencyLine(const PointResult& point);
 
 }  // namespace kov::batch

@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "batch_fixture.h"
-#include "files/report_writer.h"
-#include "front/prompts.h"
+#include "platform/report_writer.h"
+#include "platform/complex.h"
 #include "platform/format.h"
 #include "results/current.h"
 #include "results/far_field.h"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The 300 MHz row of a batch sweep of a stored dipole against what kovalen87
-# shows in an 80 x 25 terminal for the same file with 300 typed as its
-# frequency: the source data screen's voltage, current, impedance and power
-# are the CSV row's doubles in the screen's exponent form (rounded here
+# kovalen-batch against kovalen87 in an 80 x 25 terminal on the same stored
+# dipole. The report that F, O writes (both printouts answered Y) is the
+# batch program's default output, but for its line ends, the page ejects and
+# the DATA NAME line. Then, with 300 typed as the frequency, the source data
+# screen's voltage, current, impedance and power are the doubles of the
+# batch sweep's 300 MHz CSV row in the screen's exponent form (rounded here
 # independently, half up on the exact binary value).
 # usage: sweep_matches_session.sh KOVALEN_BATCH KOVALEN87
 source "$(dirname "$0")/../e2e/lib.bash"
@@ -59,6 +61,11 @@ e2e_type "DIPOLE.DAT"
 e2e_keys Enter
 e2e_wait_for "NUMBER OF WIRES"
 e2e_enter_to_menu
+e2e_report REPORT.TXT y y
+[ -f "$work/REPORT.TXT" ] || e2e_fail "no report written"
+plain() { tr -d '\r\f' | grep -v '^DATA NAME:  '; }
+diff <(plain <"$work/REPORT.TXT") <(cd "$work" && "$batch" DIPOLE.DAT | plain) >&2 ||
+  e2e_fail "the batch report differs from the one F, O writes"
 e2e_keys e
 e2e_wait_for "\\*\\*\\*\\* PROGRAM CONTROL \\*\\*\\*\\*"
 e2e_wait_for "IS THIS DATA CORRECT"
@@ -86,4 +93,4 @@ e2e_keys n
 e2e_wait_for "KOVALEN MENU"
 e2e_keys q
 e2e_wait_for "EXIT=0" 10
-echo "PASS: the sweep's 300 MHz row is what kovalen87 shows at 300 MHz"
+echo "PASS: the batch report is the F, O report, and the sweep's 300 MHz row is what kovalen87 shows at 300 MHz"
