@@ -140,14 +140,23 @@ TEST_F(BatchTest, PatternInCsvIsTheEngineFarFieldExactlyAndRoundsToTheReportRows
   }
 }
 
-TEST_F(BatchTest, SweepOutputIsTheSameByteForByteOnOneThreadOrEightAndAPointAloneAgrees) {
-  const std::vector<std::string> sweep = {"@GROUND.DAT", "--sweep", "100:400:31", "--format", "csv"};
-  std::vector<std::string> one = sweep, eight = sweep;
-  one.insert(one.end(), {"--jobs", "1"});
-  eight.insert(eight.end(), {"--jobs", "8"});
-  const BatchRun a = Run(one), b = Run(eight);
-  ASSERT_EQ(a.code, 0) << a.err;
-  EXPECT_EQ(a.out, b.out);
+class BatchJobsTest : public BatchTest {
+ protected:
+  // The run of `args` with --jobs 1, checked to succeed and to be the same
+  // byte for byte with --jobs 8.
+  BatchRun OnOneAndEightJobs(const std::vector<std::string>& args) {
+    std::vector<std::string> one = args, eight = args;
+    one.insert(one.end(), {"--jobs", "1"});
+    eight.insert(eight.end(), {"--jobs", "8"});
+    const BatchRun a = Run(one), b = Run(eight);
+    EXPECT_EQ(a.code, 0) << a.err;
+    EXPECT_EQ(a.out, b.out);
+    return a;
+  }
+};
+
+TEST_F(BatchJobsTest, SweepOutputIsTheSameByteForByteOnOneThreadOrEightAndAPointAloneAgrees) {
+  const BatchRun a = OnOneAndEightJobs({"@GROUND.DAT", "--sweep", "100:400:31", "--format", "csv"});
   // Two sources per point.
   const std::vector<Fields> rows = CsvRows(a.out);
   ASSERT_EQ(rows.size(), 1u + 31u * 2u);
@@ -157,18 +166,12 @@ TEST_F(BatchTest, SweepOutputIsTheSameByteForByteOnOneThreadOrEightAndAPointAlon
   EXPECT_EQ(rows[21][0], "200");
 }
 
-TEST_F(BatchTest, APatternOfManyCutsIsTheSameOnOneThreadOrEight) {
+TEST_F(BatchJobsTest, APatternOfManyCutsIsTheSameOnOneThreadOrEight) {
   // One frequency: the cuts share the threads; the zenith and azimuth angles
   // still advance by repeated addition, so 0.1-degree steps show any change
   // in the order of the additions.
-  const std::vector<std::string> pattern = {"@GROUND.DAT", "--format", "csv", "--table", "pattern",
-                                            "--pattern", "0:0.1:37,0.3:0.1:24"};
-  std::vector<std::string> one = pattern, eight = pattern;
-  one.insert(one.end(), {"--jobs", "1"});
-  eight.insert(eight.end(), {"--jobs", "8"});
-  const BatchRun a = Run(one), b = Run(eight);
-  ASSERT_EQ(a.code, 0) << a.err;
-  EXPECT_EQ(a.out, b.out);
+  const BatchRun a =
+      OnOneAndEightJobs({"@GROUND.DAT", "--format", "csv", "--table", "pattern", "--pattern", "0:0.1:37,0.3:0.1:24"});
   const std::vector<Fields> rows = CsvRows(a.out);
   ASSERT_EQ(rows.size(), 1u + 37u * 24u);
   double azimuth = 0.3;
