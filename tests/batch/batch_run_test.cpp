@@ -279,6 +279,28 @@ TEST_F(BatchTest, NumericalFailuresSayWhatTheInteractiveProgramSays) {
   }
 }
 
+TEST_F(BatchTest, AProblemTheScreensWouldRefuseIsNamedInTheirWords) {
+  // The dipole's records with one thing changed: what the geometry, loads or
+  // excitation screen would refuse when accepted as it stands.
+  const std::string wire = "  1   7    0\r\n  8  1E-3 1 1\r\n0 0 0 0 0 0.5\r\n299.79\r\n1\r\n";
+  const struct {
+    std::string records, refusal;
+  } cases[] = {
+      {"  1   7    0\r\n  8  1E-3 1 1\r\n0 0 0.5 0 0 0.5\r\n299.79\r\n1\r\n0\r\nA\r\n0\r\n",
+       "WIRE 1: WIRE HAS ZERO LENGTH - ENDS MUST DIFFER"},
+      {wire + "1\r\n9 50 0\r\nA\r\n0\r\n", "LOAD 1: PULSE NO. MUST BE 1 TO 7"},
+      {wire + "0\r\nA\r\n2\r\n4 1 0\r\n8 1 0\r\n", "SOURCE 2: PULSE MUST BE 1 TO 7."},
+      {wire + "0\r\nP\r\n90 0 0 -1 0\r\n", "POYNTING AMPLITUDE MUST NOT BE NEGATIVE."},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(Path("REFUSED.DAT"), std::ios::binary) << c.records;
+    const BatchRun r = Run({"@REFUSED.DAT", "--format", "csv"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, Path("REFUSED.DAT") + ": " + c.refusal + "\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 TEST_F(BatchTest, FailuresGiveTheirMessageAndExitCodeAndLeaveNoFile) {
   std::ofstream(Path("BAD.DAT")) << "  1   7    0\r\n  x\r\n";
   std::ofstream(Path("OLD.CSV")) << "kept\n";
