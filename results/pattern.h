@@ -35,6 +35,9 @@ struct Pattern {
   Real azimuthAfter{};
 };
 PatternCut PatternCutOf(const ProblemState& s, Real azimuthAngle);
+// The azimuth of every cut, from azimuthStart by repeated addition of
+// azimuthStep.
+std::vector<Real> CutAzimuths(const ProblemState& s);
 Pattern PatternOf(const ProblemState& s);
 
 // The pattern command: choice of the angles, the table of every cut and the
