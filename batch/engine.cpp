@@ -57,14 +57,6 @@ std::string PlainText(const std::string& report) {
 // Each source's (or, under a plane wave, each load's) own share of the
 // total power: the terms the source data add up, in the same order of
 // operations.
-Real LinePower(const ProblemState& s, const SourceDataLine& line) {
-  const Complex& i = line.current;
-  if (s.sourceKind != 'A') return (line.voltage.im * i.im + line.voltage.re * i.re) / 2;
-  const Complex& v = s.excitation[line.pulse];
-  const Real f = IsGroundPulse(s, line.pulse) ? Real(2) : Real(1);
-  return ((v.im * i.im + v.re * i.re) / 2) / f;
-}
-
 void GatherSources(const ProblemState& s, PointResult& r) {
   const SourceData data = ComputeSourceData(s);
   r.planeWave = s.sourceKind != 'A';
@@ -78,7 +70,7 @@ void GatherSources(const ProblemState& s, PointResult& r) {
     row.current = line.current;
     row.impedance = line.impedance;
     row.zeroCurrent = line.zeroCurrent;
-    row.power = LinePower(s, line);
+    row.power = line.power;
     r.sources.push_back(row);
   }
 }

@@ -41,7 +41,7 @@ leave_plot_and_quit() {
   e2e_keys q
   e2e_wait_for "EXIT=0" 10
   e2e_check_terminal
-  e2e_tmux kill-server
+  e2e_kill_server
 }
 
 # A terminal that never answers: the title comes after the time-out, and

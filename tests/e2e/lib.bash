@@ -16,6 +16,14 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
+# Ends the tmux server so that the next e2e_shell starts a fresh one. The
+# socket goes too: a server still on its way out would otherwise take the
+# next session's client and leave it with "server exited unexpectedly".
+e2e_kill_server() {
+  e2e_tmux kill-server >/dev/null 2>&1 || true
+  rm -f "$E2E_SOCKET"
+}
+
 e2e_fail() {
   echo "FAIL: $*" >&2
   echo "--- screen ---" >&2

@@ -84,7 +84,7 @@ for size in 80x25 200x60; do
   e2e_wait_for "KOVALEN MENU" 20
   e2e_keys q
   e2e_wait_for "EXIT=0" 10
-  e2e_tmux kill-server
+  e2e_kill_server
 done
 
 # LANG=C: the title and menu frames in the line-drawing set (tmux marks its

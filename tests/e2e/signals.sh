@@ -38,7 +38,7 @@ for how in ctrl-c:130 'ctrl-\:131' TERM:143 HUP:129 ABRT:134; do
   e2e_absent "Page Eject"   # the alternate screen is gone, the shell's own is back
   e2e_no_temporaries
   [ ! -e "$E2E_DIR/work/REPORT.TXT" ] || e2e_fail "a report was written after $signal"
-  e2e_tmux kill-server
+  e2e_kill_server
   rm -rf "$E2E_DIR/work"
 done
 
@@ -53,7 +53,7 @@ e2e_keys C-c
 e2e_expect_status 130
 e2e_check_terminal
 e2e_absent "⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀"
-e2e_tmux kill-server
+e2e_kill_server
 
 # A terminal whose terminfo strings carry padding (a VT100's sgr0 is
 # "\E[m^O$<2>"): the restore sends the strings without it, so nothing of it
