@@ -117,23 +117,6 @@ void WriteControlLoadsSource(const ProblemState& s, ReportWriter& r) {
   }
 }
 
-// The source data of the report's own layout; sets normalisingPower.
-void WriteSourceData(ProblemState& s, ReportWriter& r) {
-  r.WriteLine(Blanks(29) + "****  SOURCE DATA ****");
-  const SourceData data = TakeSourceData(s);
-  for (const SourceDataLine& line : data.lines) {
-    r.WriteLine("PULSE " + FormatInt(line.pulse, 4) + "   VOLTAGE   = " + Pair(line.voltage) + " Volts");
-    r.WriteLine(Blanks(12) + " CURRENT   = " + Pair(line.current) + " Amps");
-    if (line.zeroCurrent) {
-      r.WriteLine(Blanks(12) + " IMPEDANCE = " + std::string(kNoImpedanceText));
-    } else {
-      r.WriteLine(Blanks(12) + " IMPEDANCE = " + Pair(line.impedance) + " Ohms");
-    }
-    r.EndLine();
-  }
-  r.WriteLine(Blanks(12) + " POWER     = " + FormatReal(data.totalPower, 12) + " Watts");
-  if (InputPowerNotPhysical(s, data)) r.WriteLine(kNotPhysicalText);
-}
 
 // The questions of the F, O command on the console, and its solve on demand.
 class ConsoleReportQuestions : public ReportQuestions {
@@ -182,6 +165,23 @@ class FixedReportQuestions : public ReportQuestions {
 };
 
 }  // namespace
+
+void WriteSourceData(ProblemState& s, ReportWriter& r) {
+  r.WriteLine(Blanks(29) + "****  SOURCE DATA ****");
+  const SourceData data = TakeSourceData(s);
+  for (const SourceDataLine& line : data.lines) {
+    r.WriteLine("PULSE " + FormatInt(line.pulse, 4) + "   VOLTAGE   = " + Pair(line.voltage) + " Volts");
+    r.WriteLine(Blanks(12) + " CURRENT   = " + Pair(line.current) + " Amps");
+    if (line.zeroCurrent) {
+      r.WriteLine(Blanks(12) + " IMPEDANCE = " + std::string(kNoImpedanceText));
+    } else {
+      r.WriteLine(Blanks(12) + " IMPEDANCE = " + Pair(line.impedance) + " Ohms");
+    }
+    r.EndLine();
+  }
+  r.WriteLine(Blanks(12) + " POWER     = " + FormatReal(data.totalPower, 12) + " Watts");
+  if (InputPowerNotPhysical(s, data)) r.WriteLine(kNotPhysicalText);
+}
 
 bool ComposeReport(ProblemState& s, const std::string& dataName, ReportQuestions& questions, ReportWriter& r) {
   const std::string frame = Blanks(30) + "********************";

@@ -30,6 +30,10 @@ class ReportQuestions {
 // currents are not ready.
 bool ComposeReport(ProblemState& s, const std::string& dataName, ReportQuestions& questions, ReportWriter& r);
 
+// The report's SOURCE DATA section for the present currents (solved), in
+// its own layout; sets normalisingPower.
+void WriteSourceData(ProblemState& s, ReportWriter& r);
+
 // The answers the F, O command collects, given beforehand: a program without
 // a screen writes with them exactly the report that command writes.
 struct ReportAnswers {

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/emergency.h"
+
 namespace kov {
 namespace {
 
@@ -42,7 +44,10 @@ StagedFile::~StagedFile() { Discard(); }
 void StagedFile::Discard() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
-  if (!temporary_.empty()) unlink(temporary_.c_str());
+  if (!temporary_.empty()) {
+    unlink(temporary_.c_str());
+    ForgetTemporaryFile();
+  }
   temporary_.clear();
 }
 
@@ -68,10 +73,16 @@ std::string StagedFile::Create(const std::string& path) {
   std::string name = folder + ".kovalen-XXXXXX";
   std::vector<char> buffer(name.begin(), name.end());
   buffer.push_back('\0');
-  const int fd = mkostemp(buffer.data(), O_CLOEXEC);
-  if (fd < 0) return FileErrorText(errno);
-  fd_ = fd;
-  temporary_.assign(buffer.data());
+  {
+    // A signal that ends the program while the file exists removes it, so
+    // none may come between its creation and its record.
+    BlockTerminatingSignals blocked;
+    const int fd = mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd < 0) return FileErrorText(errno);
+    RecordTemporaryFile(buffer.data());
+    fd_ = fd;
+    temporary_.assign(buffer.data());
+  }
   if (fchmod(fd_, mode) != 0) {
     const int error = errno;
     Discard();
@@ -110,6 +121,7 @@ std::string StagedFile::Commit(std::string_view text) {
     Discard();
     return FileErrorText(error);
   }
+  ForgetTemporaryFile();
   temporary_.clear();
   return {};
 }

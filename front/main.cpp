@@ -1,6 +1,8 @@
 // Program entry of kovalen87 and kovalen: the console, the title screen, the
 // matrix sized from free memory, the default problem, then the main loop.
 
+#include <signal.h>
+
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -9,6 +11,7 @@
 #include "front/main_menu.h"
 #include "model/context.h"
 #include "platform/console_progress.h"
+#include "platform/emergency.h"
 #include "platform/heap.h"
 #include "platform/terminal_console.h"
 
@@ -19,6 +22,7 @@ kov::TerminalConsole* gConsole = nullptr;
 // Every fatal way out gives the terminal back before it says anything.
 [[noreturn]] void Fatal(const char* what) {
   if (gConsole != nullptr) gConsole->Restore();
+  kov::EmergencyCleanup();  // a staged temporary file
   std::fprintf(stderr, "%s: run-time error: %s\n", kov::kBuild.programName, what);
   std::fflush(stderr);
   std::_Exit(1);
@@ -27,6 +31,9 @@ kov::TerminalConsole* gConsole = nullptr;
 }  // namespace
 
 int main() {
+  // A file-size limit makes a write fail (EFBIG) instead of ending the
+  // program, so a store or report says "NOT WRITTEN" and nothing is lost.
+  signal(SIGXFSZ, SIG_IGN);
   std::string error;
   std::unique_ptr<kov::TerminalConsole> console = kov::TerminalConsole::Open(error);
   if (!console) {

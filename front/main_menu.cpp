@@ -136,6 +136,11 @@ void RunChain(Context& ctx, char command) {
       break;
     case 'E':
       ProgramControl(ctx);
+      // A plane wave's right-hand side holds the wave number and, over
+      // ground, the reflected wave: it is built again for the new frequency
+      // and environment, or C would solve with the old one. Voltage sources
+      // depend on neither.
+      if (s.sourceKind != 'A') PlaneWaveExcitation(s);
       break;
     case 'L':
       LoadsDialogue(ctx);

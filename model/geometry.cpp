@@ -60,6 +60,16 @@ std::string WireFaultText(const ProblemState& s, const WireEdit& w) {
   return WireFaultText(s, w.i, CheckWire(s, w.i, StoredCode(s, w, 1), StoredCode(s, w, 2)));
 }
 
+// A wire the rule has taken: its stored codes from the typed ones, its
+// pulses and points, and the ground plane when an end is grounded.
+void TakeWire(ProblemState& s, const WireEdit& w) {
+  const int i = w.i;
+  s.wireEnd1Connection[i] = StoredCode(s, w, 1);
+  s.wireEnd2Connection[i] = StoredCode(s, w, 2);
+  DeriveWire(s, i);  // the rule just checked is the derivation's own: it cannot refuse
+  if (s.wireEnd1Connection[i] == -i || s.wireEnd2Connection[i] == -i) s.groundPlane = 2;
+}
+
 // One end's block of a wire screen: its coordinates on `row`, the connection
 // lines three rows below, and the code (user form) at the end of the second.
 void WriteEnd(Console& c, int row, int end, Real x, Real y, Real z, const std::string& codeLine, int code) {
@@ -171,18 +181,13 @@ bool EnterWire(Context& ctx, int i) {
       edit = AskWire(ctx);
     }
     const std::string fault = WireFaultText(s, w);
-    if (fault.empty()) {
-      s.wireEnd1Connection[i] = StoredCode(s, w, 1);
-      s.wireEnd2Connection[i] = StoredCode(s, w, 2);
-      DeriveWire(s, i);  // the rule just checked is the derivation's own: it cannot refuse
-      break;
-    }
+    if (fault.empty()) break;
     // A wire kept from before or read from a file is checked here, and its
     // screen is edited until it can be taken.
     ShowMessage(ctx.console, kMessageRow, fault);
     edit = true;
   }
-  if (s.wireEnd1Connection[i] == -i || s.wireEnd2Connection[i] == -i) s.groundPlane = 2;
+  TakeWire(s, w);
   return true;
 }
 
@@ -229,6 +234,17 @@ void GeometryEntry(Context& ctx, DataFileDialogue readDataFile) {
       break;
     }
   }
+}
+
+std::string AcceptGeometry(ProblemState& s) {
+  s.pulseCount = 0;
+  for (int i = 1; i <= s.wireCount; ++i) {
+    const WireEdit w{i, TypedCode(s.wireEnd1Connection[i], i), TypedCode(s.wireEnd2Connection[i], i)};
+    const std::string fault = WireFaultText(s, w);
+    if (!fault.empty()) return "WIRE " + FormatInt(i) + ": " + fault;
+    TakeWire(s, w);
+  }
+  return {};
 }
 
 int ListCode(int a, int b) { return (a < 0 && a == -b) ? 0 : (a < 0 ? -a : a); }

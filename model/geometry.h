@@ -1,6 +1,8 @@
 #pragma once
 // The antenna geometry: its dialogues and the derivation of pulses and points.
 
+#include <string>
+
 #include "model/context.h"
 
 namespace kov {
@@ -17,6 +19,13 @@ using DataFileDialogue = void (*)(Context& ctx);
 void GeometryEntry(Context& ctx, DataFileDialogue readDataFile = nullptr);
 // Entry and listing until the user accepts the geometry; clears both solve flags.
 void GeometryLoop(Context& ctx, DataFileDialogue readDataFile = nullptr);
+// The geometry entry without a screen, every wire's screen accepted as it
+// stands (a problem read from a data file, say): each wire's codes are taken
+// back to the typed form the screen shows and through the wire rule, its
+// pulses and points derived, and a grounded end sets the ground plane.
+// Returns an empty text, or the first refused wire as "WIRE i: " and the
+// words its screen would show; the wires before it are then derived.
+std::string AcceptGeometry(ProblemState& s);
 // The listing of every pulse; sets lastListedPoint.
 void GeometryListing(Context& ctx);
 // The connection column of one half of a pulse (code a, other half's code b).

@@ -19,14 +19,16 @@ std::string PulseFault(const ProblemState& s, int pulse) {
   return "PULSE NO. MUST BE 1 TO " + FormatInt(s.pulseCount);
 }
 
+std::string CountFault(const ProblemState& s, int n) {
+  return n <= LoadLimit(s) ? std::string() : "NO. OF LOADS MUST BE AT MOST " + FormatInt(LoadLimit(s));
+}
+
 // The count at (24, 7); a count above the limit is refused and asked again.
 // A count of 0 or below means no loads.
 void EditLoadCount(Context& ctx) {
   const ProblemState& s = ctx.state;
   EditIntegerUntil(ctx.console, {24, 7, kClearToEndOfLine, 0, After::ClearLine}, ctx.state.loadCount, kMessageRow,
-                   [&](int n) {
-                     return n <= LoadLimit(s) ? std::string() : "NO. OF LOADS MUST BE AT MOST " + FormatInt(LoadLimit(s));
-                   });
+                   [&](int n) { return CountFault(s, n); });
 }
 
 void EditLoadPulse(Context& ctx, int k) {
@@ -46,6 +48,15 @@ void ShowLoad(Context& ctx, int k) {
   c.WriteLn();
   c.Write("PULSE NO., RESISTANCE, REACTANCE > " + FormatInt(s.loadPulse[k], 3) + " " +
           FormatReal(s.loadImpedance[k].re, 12) + " " + FormatReal(s.loadImpedance[k].im, 12) + " ");
+}
+
+std::string LoadsRefusal(const ProblemState& s) {
+  std::string fault = CountFault(s, s.loadCount);
+  for (int k = 1; fault.empty() && k <= s.loadCount; ++k) {
+    fault = PulseFault(s, s.loadPulse[k]);
+    if (!fault.empty()) fault = "LOAD " + FormatInt(k) + ": " + fault;
+  }
+  return fault;
 }
 
 void LoadsDialogue(Context& ctx) {

@@ -2,16 +2,20 @@
 // A fixed array indexed from 1 to N, so that index arithmetic such as
 // p + 2*w - 1 reads as the design writes it. Element 0 exists in storage but
 // is never part of the problem. Checked builds (KOVALEN_CHECKED) stop at an
-// index outside 0..N.
+// index outside 0..N, after giving the terminal back so that the message
+// stays readable.
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/emergency.h"
+
 namespace kov {
 
 #if defined(KOVALEN_CHECKED)
 [[noreturn]] inline void IndexOutOfRange(long index, long size) {
+  EmergencyCleanup();
   std::fprintf(stderr, "index %ld outside 1..%ld\n", index, size);
   std::abort();
 }

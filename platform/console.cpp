@@ -6,6 +6,7 @@ Console::Console() { cells_.fill(Cell{}); }
 
 void Console::ClrScr() {
   cells_.fill(Cell{' ', attribute_});
+  ++changes_;
   column_ = 1;
   row_ = 1;
 }
@@ -18,6 +19,7 @@ void Console::GotoXY(int column, int row) {
 
 void Console::ClrEol() {
   for (int c = column_; c <= kScreenColumns; ++c) cells_[Index(c, row_)] = Cell{' ', attribute_};
+  ++changes_;
 }
 
 void Console::ScrollUp() {
@@ -25,6 +27,7 @@ void Console::ScrollUp() {
     for (int c = 1; c <= kScreenColumns; ++c) cells_[Index(c, r)] = cells_[Index(c, r + 1)];
   }
   for (int c = 1; c <= kScreenColumns; ++c) cells_[Index(c, kScreenRows)] = Cell{' ', attribute_};
+  ++changes_;
 }
 
 void Console::NewLine() {
@@ -53,6 +56,7 @@ void Console::PutChar(std::uint8_t ch) {
       break;
   }
   cells_[Index(column_, row_)] = Cell{ch, attribute_};
+  ++changes_;
   if (column_ == kScreenColumns) {
     NewLine();
   } else {
@@ -126,6 +130,7 @@ std::string Console::ReadLine(int capacity) {
           --row_;
         }
         cells_[Index(column_, row_)] = Cell{' ', attribute_};
+        ++changes_;
       }
       continue;
     }

@@ -54,13 +54,28 @@ class Console {
   void ClrEol();
   int WhereX() const { return column_; }
   int WhereY() const { return row_; }
-  void TextAttr(int attribute) { attribute_ = static_cast<std::uint8_t>(attribute); }
+  void TextAttr(int attribute) {
+    attribute_ = static_cast<std::uint8_t>(attribute);
+    ++changes_;
+  }
 
   // Writes at the cursor; '\n' is a line end (column 1 of the next row), '\r'
   // returns to column 1; writing past column 80 wraps, and leaving row 25
   // scrolls the screen up one row.
   void Write(std::string_view text);
   void WriteLn(std::string_view text = {});
+  // Writes one character at (column, row), column below 80, and leaves the
+  // cursor just after it: the same as GotoXY and Write there, for the
+  // progress line's counters, which change thousands of times a second.
+  void PutAt(int column, int row, std::uint8_t ch) {
+    cells_[Index(column, row)] = Cell{ch, attribute_};
+    ++changes_;
+    column_ = column + 1;
+    row_ = row;
+  }
+  // Counts every change of the cells or of the attribute; tells a writer
+  // whether anyone else has written since it last did.
+  std::uint64_t Changes() const { return changes_; }
 
   // True when a key is waiting; does not consume it.
   bool KeyPressed();
@@ -118,6 +133,7 @@ class Console {
   int column_ = 1;
   int row_ = 1;
   std::uint8_t attribute_ = 7;
+  std::uint64_t changes_ = 0;
   int pending_ = -1;      // a key fetched by KeyPressed, not yet read
   int pendingScan_ = -1;  // the scan code that follows a 0
   const Framebuffer* graphics_ = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/graphics.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace kov {
 namespace {
@@ -286,6 +287,11 @@ void Graphics::OutTextXY(int x, int y, std::string_view text) {
   // across it: 0 left (bottom) or top, 1 centred, 2 right or bottom.
   const int along = justifyH_ == 1 ? length / 2 : justifyH_ == 2 ? length : 0;
   const int across = justifyV_ == 1 ? 4 : justifyV_ == 0 ? 8 : 0;
+  if (direction_ == 1) {
+    frame_.AddLabel({x - across, y + along - length, x - across + 7, y + along - 1, true, std::string(text)});
+  } else {
+    frame_.AddLabel({x - along, y - across, x - along + length - 1, y - across + 7, false, std::string(text)});
+  }
   for (std::size_t k = 0; k < text.size(); ++k) {
     const unsigned char ch = static_cast<unsigned char>(text[k]);
     const int start = 8 * static_cast<int>(k);
@@ -295,9 +301,9 @@ void Graphics::OutTextXY(int x, int y, std::string_view text) {
         if (direction_ == 1) {
           // Reading upwards: the glyph turned a quarter anticlockwise, its top
           // to the left, the text running from y + along - 1 upwards.
-          frame_.Set(x - across + row, y + along - 1 - (start + column));
+          frame_.SetText(x - across + row, y + along - 1 - (start + column));
         } else {
-          frame_.Set(x - along + start + column, y - across + row);
+          frame_.SetText(x - along + start + column, y - across + row);
         }
       }
     }

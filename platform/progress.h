@@ -6,7 +6,6 @@
 
 #include <string_view>
 
-
 namespace kov {
 
 class ProgressLine {

@@ -1,21 +1,16 @@
 #include "platform/terminal_graphics.h"
 
-#include <poll.h>
 #include <sixel.h>
-#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
 namespace kov {
 namespace {
-
-// How long the terminal has to answer the device-attributes query; a terminal
-// that does not answer at all costs the program this much at start-up.
-constexpr int kAnswerMilliseconds = 400;
 
 void WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -30,25 +25,6 @@ void WriteAll(int fd, const char* data, std::size_t size) {
 }
 
 void WriteAll(int fd, const std::string& text) { WriteAll(fd, text.data(), text.size()); }
-
-// True when the primary device attributes answer ESC [ ? a ; b ; ... c lists
-// attribute 4 (sixel graphics).
-bool AnswerListsSixel(const std::string& answer) {
-  const std::size_t start = answer.find("\x1b[?");
-  if (start == std::string::npos) return false;
-  int value = -1;
-  for (std::size_t i = start + 3; i < answer.size(); ++i) {
-    const char c = answer[i];
-    if (c >= '0' && c <= '9') {
-      value = (value < 0 ? 0 : value * 10) + (c - '0');
-    } else {
-      if (value == 4) return true;
-      if (c != ';') return false;
-      value = -1;
-    }
-  }
-  return false;
-}
 
 int WriteSixel(char* data, int size, void* priv) {
   WriteAll(*static_cast<int*>(priv), data, static_cast<std::size_t>(size));
@@ -80,43 +56,183 @@ void PresentSixel(const Framebuffer& frame, int outputFd) {
   sixel_output_unref(output);
 }
 
-// Braille cells: 2 x 4 dots each, spread over the whole terminal. A dot is set
-// when any pixel of the part of the picture it stands for is set, so that thin
-// lines survive the reduction.
-void PresentBraille(const Framebuffer& frame, int termRows, int termColumns, int outputFd) {
-  if (termRows < 1 || termColumns < 1) return;
-  const int dotsWide = 2 * termColumns;
-  const int dotsHigh = 4 * termRows;
-  auto span = [](int dot, int dots, int pixels, int& first, int& last) {
-    first = dot * pixels / dots;
-    last = (dot + 1) * pixels / dots - 1;
-    if (last < first) last = first;
-  };
-  // Dot bits of a braille cell (Unicode U+2800 block), by column and row.
+// The pixels one terminal cell stands for when the picture fills a terminal
+// of `cells` columns (or rows) over `pixels`: from first to last, inclusive.
+struct Span {
+  int first, last;
+};
+
+Span CellSpan(int cell, int cells, int pixels) {
+  Span s{cell * pixels / cells, (cell + 1) * pixels / cells - 1};
+  if (s.last < s.first) s.last = s.first;
+  return s;
+}
+
+bool AnyLinePixel(const Framebuffer& frame, Span xs, Span ys) {
+  for (int y = ys.first; y <= ys.last; ++y) {
+    for (int x = xs.first; x <= xs.last; ++x) {
+      if (frame.GetLine(x, y)) return true;
+    }
+  }
+  return false;
+}
+
+// A braille cell (Unicode U+2800 block, 2 x 4 dots) as UTF-8. A dot is set
+// when any line pixel of the part of the picture it stands for is set, so
+// that thin lines survive the reduction.
+std::string BrailleCell(const Framebuffer& frame, int column, int row, int termRows, int termColumns) {
   static constexpr unsigned kDotBit[2][4] = {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}};
+  unsigned bits = 0;
+  for (int dc = 0; dc < 2; ++dc) {
+    const Span xs = CellSpan(2 * column + dc, 2 * termColumns, Framebuffer::kWidth);
+    for (int dr = 0; dr < 4; ++dr) {
+      if (AnyLinePixel(frame, xs, CellSpan(4 * row + dr, 4 * termRows, Framebuffer::kHeight))) {
+        bits |= kDotBit[dc][dr];
+      }
+    }
+  }
+  const unsigned code = 0x2800u + bits;  // three bytes of UTF-8
+  return {static_cast<char>(0xE0u | (code >> 12)), static_cast<char>(0x80u | ((code >> 6) & 0x3Fu)),
+          static_cast<char>(0x80u | (code & 0x3Fu))};
+}
+
+// An ASCII cell: the character whose stroke is closest to the line pixels
+// the cell stands for. A run over half the cell or more (and of three
+// pixels at least) one way that meets a line the other way is a corner or a
+// crossing ('+'); otherwise the extent of the pixels decides between
+// '-' and '|', and the direction of a diagonal between '\' and '/'.
+char AsciiCell(const Framebuffer& frame, int column, int row, int termRows, int termColumns) {
+  const Span xs = CellSpan(column, termColumns, Framebuffer::kWidth);
+  const Span ys = CellSpan(row, termRows, Framebuffer::kHeight);
+  const int width = xs.last - xs.first + 1;
+  const int height = ys.last - ys.first + 1;
+  int count = 0, minX = xs.last, maxX = xs.first, minY = ys.last, maxY = ys.first;
+  long sumX = 0, sumY = 0, sumXY = 0;
+  bool acrossRun = false, downRun = false;
+  for (int y = ys.first; y <= ys.last; ++y) {
+    int inRow = 0;
+    for (int x = xs.first; x <= xs.last; ++x) {
+      if (!frame.GetLine(x, y)) continue;
+      ++inRow;
+      ++count;
+      minX = std::min(minX, x);
+      maxX = std::max(maxX, x);
+      minY = std::min(minY, y);
+      maxY = std::max(maxY, y);
+      sumX += x;
+      sumY += y;
+      sumXY += static_cast<long>(x) * y;
+    }
+    if (inRow >= 3 && 2 * inRow >= width) acrossRun = true;
+  }
+  if (count == 0) return ' ';
+  for (int x = xs.first; x <= xs.last && !downRun; ++x) {
+    int inColumn = 0;
+    for (int y = ys.first; y <= ys.last; ++y) inColumn += frame.GetLine(x, y) ? 1 : 0;
+    if (inColumn >= 3 && 2 * inColumn >= height) downRun = true;
+  }
+  // A straight line that leaves the cell through its side (or its top or
+  // bottom) and runs on in the next cell: where it meets a run the other way
+  // the cell is a corner.
+  auto runsOn = [&frame](int x, int y, int dx, int dy) {
+    for (int k = 1; k <= 3; ++k) {
+      if (!frame.GetLine(x + k * dx, y + k * dy)) return false;
+    }
+    return true;
+  };
+  bool leavesAcross = acrossRun, leavesDown = downRun;
+  for (int y = ys.first; y <= ys.last && !leavesAcross; ++y) {
+    leavesAcross = (frame.GetLine(xs.last, y) && runsOn(xs.last, y, 1, 0)) ||
+                   (frame.GetLine(xs.first, y) && runsOn(xs.first, y, -1, 0));
+  }
+  for (int x = xs.first; x <= xs.last && !leavesDown; ++x) {
+    leavesDown = (frame.GetLine(x, ys.last) && runsOn(x, ys.last, 0, 1)) ||
+                 (frame.GetLine(x, ys.first) && runsOn(x, ys.first, 0, -1));
+  }
+  if ((acrossRun || downRun) && leavesAcross && leavesDown) return '+';
+  const int extentX = maxX - minX + 1;
+  const int extentY = maxY - minY + 1;
+  if (extentX >= 2 * extentY && extentX >= 2) return '-';
+  if (extentY >= 2 * extentX && extentY >= 2) return '|';
+  // Covariance of the pixels' x and y, times count squared: y grows downwards,
+  // so a positive value is a line falling to the right.
+  const long covariance = count * sumXY - sumX * sumY;
+  if (covariance > 0) return '\\';
+  if (covariance < 0) return '/';
+  return count == 1 ? '.' : '+';
+}
+
+// The texts of the frame as characters on the cell grid: each at the cells
+// nearest its place (a horizontal text centred on the cell of its centre, a
+// vertical one stacked downwards from its first character), moved to the
+// nearest free row (or column) where an earlier text has taken its cells.
+class TextCells {
+ public:
+  TextCells(int rows, int columns)
+      : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), 0) {}
+
+  void Place(const FrameLabel& label) {
+    const int n = static_cast<int>(label.text.size());
+    if (n == 0) return;
+    const double cellX = (label.left + label.right + 1) / 2.0 * columns_ / Framebuffer::kWidth;
+    const double cellY = (label.top + label.bottom + 1) / 2.0 * rows_ / Framebuffer::kHeight;
+    const int along = label.vertical ? rows_ : columns_;
+    const int across = label.vertical ? columns_ : rows_;
+    const double centreAlong = label.vertical ? cellY : cellX;
+    const int start = std::clamp(static_cast<int>(std::lround(centreAlong - n / 2.0)), 0, std::max(0, along - n));
+    const int line = std::clamp(static_cast<int>(std::floor(label.vertical ? cellX : cellY)), 0, across - 1);
+    const int length = std::min(n, along - start);
+    int chosen = line;
+    for (int offset = 0; offset < 2 * across; ++offset) {
+      const int candidate = line + (offset % 2 == 0 ? offset / 2 : -(offset / 2 + 1));
+      if (candidate < 0 || candidate >= across) continue;
+      if (Free(label.vertical, candidate, start, length)) {
+        chosen = candidate;
+        break;
+      }
+    }
+    for (int k = 0; k < length; ++k) {
+      const int row = label.vertical ? start + k : chosen;
+      const int column = label.vertical ? chosen : start + k;
+      const char ch = label.text[static_cast<std::size_t>(k)];
+      At(row, column) = (ch >= 32 && ch < 127) ? ch : '?';
+    }
+  }
+  // The character of a text at the cell, or 0 where no text stands.
+  char Get(int row, int column) const { return cells_[Index(row, column)]; }
+
+ private:
+  bool Free(bool vertical, int line, int start, int length) const {
+    for (int k = 0; k < length; ++k) {
+      if (vertical ? Get(start + k, line) != 0 : Get(line, start + k) != 0) return false;
+    }
+    return true;
+  }
+  std::size_t Index(int row, int column) const {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column);
+  }
+  char& At(int row, int column) { return cells_[Index(row, column)]; }
+
+  int rows_, columns_;
+  std::vector<char> cells_;
+};
+
+void PresentCells(const Framebuffer& frame, bool braille, int termRows, int termColumns, int outputFd) {
+  if (termRows < 1 || termColumns < 1) return;
+  TextCells texts(termRows, termColumns);
+  for (const FrameLabel& label : frame.Labels()) texts.Place(label);
   std::string out;
   out.reserve(static_cast<std::size_t>(termRows) * (static_cast<std::size_t>(termColumns) * 3 + 12));
   for (int row = 0; row < termRows; ++row) {
     out += "\x1b[" + std::to_string(row + 1) + ";1H";
     for (int column = 0; column < termColumns; ++column) {
-      unsigned bits = 0;
-      for (int dc = 0; dc < 2; ++dc) {
-        int x0 = 0, x1 = 0;
-        span(2 * column + dc, dotsWide, Framebuffer::kWidth, x0, x1);
-        for (int dr = 0; dr < 4; ++dr) {
-          int y0 = 0, y1 = 0;
-          span(4 * row + dr, dotsHigh, Framebuffer::kHeight, y0, y1);
-          bool set = false;
-          for (int y = y0; y <= y1 && !set; ++y) {
-            for (int x = x0; x <= x1 && !set; ++x) set = frame.Get(x, y);
-          }
-          if (set) bits |= kDotBit[dc][dr];
-        }
+      if (const char ch = texts.Get(row, column)) {
+        out += ch;
+      } else if (braille) {
+        out += BrailleCell(frame, column, row, termRows, termColumns);
+      } else {
+        out += AsciiCell(frame, column, row, termRows, termColumns);
       }
-      const unsigned code = 0x2800u + bits;  // three bytes of UTF-8
-      out += static_cast<char>(0xE0u | (code >> 12));
-      out += static_cast<char>(0x80u | ((code >> 6) & 0x3Fu));
-      out += static_cast<char>(0x80u | (code & 0x3Fu));
     }
   }
   WriteAll(outputFd, out);
@@ -124,41 +240,40 @@ void PresentBraille(const Framebuffer& frame, int termRows, int termColumns, int
 
 }  // namespace
 
-bool DetectSixel(int inputFd, int outputFd) {
-  if (!isatty(inputFd) || !isatty(outputFd)) return false;
-  termios saved{};
-  if (tcgetattr(inputFd, &saved) != 0) return false;
-  termios raw = saved;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  raw.c_cc[VMIN] = 0;
-  raw.c_cc[VTIME] = 0;
-  if (tcsetattr(inputFd, TCSANOW, &raw) != 0) return false;
-  WriteAll(outputFd, "\x1b[c");
-  std::string answer;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerMilliseconds);
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd wait{inputFd, POLLIN, 0};
-    const int ready = poll(&wait, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    char buffer[64];
-    const ssize_t got = read(inputFd, buffer, sizeof buffer);
-    if (got <= 0) break;
-    answer.append(buffer, static_cast<std::size_t>(got));
-    const std::size_t start = answer.find("\x1b[?");
-    if (start != std::string::npos && answer.find('c', start) != std::string::npos) break;
+AnswerMatch MatchDeviceAttributes(std::string_view text) {
+  static constexpr std::string_view kStart = "\x1b[?";
+  constexpr std::size_t kLongest = 64;  // far beyond any terminal's list
+  if (text.size() > kLongest) return AnswerMatch::kNo;
+  const std::size_t head = std::min(text.size(), kStart.size());
+  if (text.substr(0, head) != kStart.substr(0, head)) return AnswerMatch::kNo;
+  for (std::size_t i = kStart.size(); i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == 'c') return i + 1 == text.size() ? AnswerMatch::kComplete : AnswerMatch::kNo;
+    if (!(c == ';' || (c >= '0' && c <= '9'))) return AnswerMatch::kNo;
   }
-  tcsetattr(inputFd, TCSANOW, &saved);
-  return AnswerListsSixel(answer);
+  return AnswerMatch::kPartial;
 }
 
-void PresentFrame(const Framebuffer& frame, bool sixel, int termRows, int termColumns, int outputFd) {
-  if (sixel) {
+bool AnswerListsSixel(std::string_view answer) {
+  if (MatchDeviceAttributes(answer) != AnswerMatch::kComplete) return false;
+  int value = -1;
+  for (std::size_t i = 3; i < answer.size(); ++i) {
+    const char c = answer[i];
+    if (c >= '0' && c <= '9') {
+      value = std::min((value < 0 ? 0 : value * 10) + (c - '0'), 100000);  // no overflow on long runs
+    } else {
+      if (value == 4) return true;
+      value = -1;
+    }
+  }
+  return false;
+}
+
+void PresentFrame(const Framebuffer& frame, PlotOutput output, int termRows, int termColumns, int outputFd) {
+  if (output == PlotOutput::kSixel) {
     PresentSixel(frame, outputFd);
   } else {
-    PresentBraille(frame, termRows, termColumns, outputFd);
+    PresentCells(frame, output == PlotOutput::kBraille, termRows, termColumns, outputFd);
   }
 }
 

@@ -74,14 +74,22 @@ PatternCut PatternCutOf(const ProblemState& s, Real azimuthAngle) {
   return cut;
 }
 
-Pattern PatternOf(const ProblemState& s) {
-  Pattern pattern;
+std::vector<Real> CutAzimuths(const ProblemState& s) {
+  std::vector<Real> azimuths;
   Real azimuth = s.azimuthStart;
   for (int cut = 1; cut <= s.azimuthCount; ++cut) {
-    pattern.cuts.push_back(PatternCutOf(s, azimuth));
+    azimuths.push_back(azimuth);
     azimuth = CheckedResult(azimuth + s.azimuthStep);
   }
-  pattern.azimuthAfter = azimuth;
+  return azimuths;
+}
+
+Pattern PatternOf(const ProblemState& s) {
+  Pattern pattern;
+  const std::vector<Real> azimuths = CutAzimuths(s);
+  for (Real azimuth : azimuths) pattern.cuts.push_back(PatternCutOf(s, azimuth));
+  // The running azimuth one step past the last cut, as the table leaves it.
+  pattern.azimuthAfter = azimuths.empty() ? s.azimuthStart : CheckedResult(azimuths.back() + s.azimuthStep);
   return pattern;
 }
 

@@ -36,6 +36,9 @@ struct Pattern {
   Real azimuthAfter{};
 };
 PatternCut PatternCutOf(const ProblemState& s, Real azimuthAngle);
+// The azimuth of every cut, from azimuthStart by repeated addition of
+// azimuthStep.
+std::vector<Real> CutAzimuths(const ProblemState& s);
 Pattern PatternOf(const ProblemState& s);
 
 // True when the pattern request covers the whole sphere: zenith angles from

@@ -39,6 +39,7 @@ SourceData ComputeSourceData(const ProblemState& s) {
       const Complex& i = s.current[p];
       const Real power = ((v.im * i.im + v.re * i.re) / 2) / f;
       total += power;
+      line.power = power;
       const Real squared = i.im * i.im + i.re * i.re;
       line.pulse = p;
       line.voltage = Complex{v.re / f, v.im / f};
@@ -62,7 +63,8 @@ SourceData ComputeSourceData(const ProblemState& s) {
       line.voltage.im = i.re * z.im + i.im * z.re;
       line.current = i;
       line.impedance = z;
-      total += (line.voltage.im * i.im + line.voltage.re * i.re) / 2;
+      line.power = (line.voltage.im * i.im + line.voltage.re * i.re) / 2;
+      total += line.power;
       data.lines.push_back(line);
     }
   }

@@ -12,6 +12,7 @@ struct SourceDataLine {
   Complex voltage;    // as shown: V / f for a voltage source, I x Z for a load
   Complex current;
   Complex impedance;  // meaningless when zeroCurrent
+  Real power{};       // this block's share of the total power (one-sided over ground)
   bool zeroCurrent = false;  // a voltage source whose pulse current is exactly zero: no impedance
 };
 

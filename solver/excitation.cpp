@@ -223,6 +223,15 @@ void PlaneWaveExcitation(ProblemState& s) {
   }
 }
 
+std::string ExcitationRefusal(const ProblemState& s) {
+  if (s.sourceKind == 'P') return s.waveAmplitude < Real(0) ? std::string(kNegativeAmplitude) : std::string();
+  if (!CountAllowed(s, s.sourceCount)) return CountRefusal(s);
+  for (int k = 1; k <= s.sourceCount; ++k) {
+    if (!PulseInRange(s, s.sourcePulse[k])) return "SOURCE " + FormatInt(k) + ": " + PulseRefusal(s);
+  }
+  return {};
+}
+
 void DefineExcitation(Context& ctx) {
   ProblemState& s = ctx.state;
   Console& c = ctx.console;

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "model/context.h"
 
 namespace kov {
@@ -11,6 +13,11 @@ void DefineExcitation(Context& ctx);
 // The screens of voltage source k and of the plane wave.
 void ShowVoltageSource(Context& ctx, int k);
 void ShowPlaneWave(Context& ctx);
+// What the excitation dialogue refuses of the excitation as it stands (a
+// problem read from a data file, accepted without a screen): an empty text,
+// or its words for the source count, for source k's pulse (after
+// "SOURCE k: ") or for a negative Poynting amplitude.
+std::string ExcitationRefusal(const ProblemState& s);
 
 // The right-hand side `excitation` in volts, one value per pulse, without a
 // screen. Source k (1..sourceCount, its pulse within 1..pulseCount) puts

@@ -299,12 +299,12 @@ std::string ReadAll(int fd) {
 }
 
 // Renders into a pipe and returns what the terminal would receive.
-std::string Presented(const Framebuffer& f, bool sixel, int rows, int columns) {
+std::string Presented(const Framebuffer& f, PlotOutput output, int rows, int columns) {
   int fds[2];
   EXPECT_EQ(pipe(fds), 0);
   std::string out;
   std::thread reader([&] { out = ReadAll(fds[0]); });
-  PresentFrame(f, sixel, rows, columns, fds[1]);
+  PresentFrame(f, output, rows, columns, fds[1]);
   close(fds[1]);
   reader.join();
   close(fds[0]);
@@ -315,7 +315,7 @@ TEST(GraphicsPresenter, BrailleCellsCoverTheWholeTerminal) {
   Framebuffer f;
   f.Set(0, 0);      // dot 1 of the first cell
   f.Set(639, 199);  // dot 8 of the last cell
-  const std::string out = Presented(f, false, 25, 80);
+  const std::string out = Presented(f, PlotOutput::kBraille, 25, 80);
   // Every row is placed, then 80 cells of three UTF-8 bytes.
   EXPECT_EQ(out.rfind("\x1b[1;1H\xe2\xa0\x81", 0), 0u);  // U+2801
   const std::size_t last = out.rfind("\x1b[25;1H");
@@ -326,54 +326,163 @@ TEST(GraphicsPresenter, BrailleCellsCoverTheWholeTerminal) {
   // 4 of the first cell (left column of the second pair is the right dot).
   Framebuffer g;
   g.Set(2, 0);
-  const std::string wide = Presented(g, false, 50, 160);
+  const std::string wide = Presented(g, PlotOutput::kBraille, 50, 160);
   EXPECT_EQ(wide.rfind("\x1b[1;1H\xe2\xa0\x88", 0), 0u);  // U+2808
 }
 
 TEST(GraphicsPresenter, SixelImageHasEveryRowTwice) {
   Framebuffer f;
   f.Set(10, 0);
-  const std::string out = Presented(f, true, 25, 80);
+  const std::string out = Presented(f, PlotOutput::kSixel, 25, 80);
   EXPECT_EQ(out.rfind("\x1b[H", 0), 0u);
   EXPECT_NE(out.find("\x1bP"), std::string::npos);           // device control string
   EXPECT_NE(out.find("640;400"), std::string::npos);         // raster: 640 x 400
   EXPECT_EQ(out.substr(out.size() - 2), "\x1b\\");           // string terminator
 }
 
-// A terminal on a pseudo-terminal pair: the thread answers the query.
-bool DetectWithAnswer(const std::string& answer) {
-  int master = -1, slave = -1;
-  EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  std::string query;
-  std::thread terminal([&] {
-    char buffer[16];
-    const ssize_t got = read(master, buffer, sizeof buffer);
-    if (got > 0) query.assign(buffer, static_cast<std::size_t>(got));
-    if (!answer.empty()) {
-      const ssize_t ignored = write(master, answer.data(), answer.size());
-      (void)ignored;
-    }
-  });
-  const bool sixel = DetectSixel(slave, slave);
-  terminal.join();
-  close(slave);
-  close(master);
-  EXPECT_EQ(query, "\x1b[c");
-  return sixel;
+TEST(GraphicsPresenter, SixelIsDetectedFromTheDeviceAttributes) {
+  EXPECT_TRUE(AnswerListsSixel("\x1b[?63;1;2;4;6;9;15;22c"));  // a VT340-like answer
+  EXPECT_TRUE(AnswerListsSixel("\x1b[?4c"));
+  EXPECT_FALSE(AnswerListsSixel("\x1b[?1;2c"));  // a VT100 with advanced video
+  EXPECT_FALSE(AnswerListsSixel("\x1b[?64;14;44c"));
+  EXPECT_FALSE(AnswerListsSixel("\x1b[?64;1;4"));  // not ended: no answer yet
+  EXPECT_FALSE(AnswerListsSixel(""));
 }
 
-TEST(GraphicsPresenter, SixelIsDetectedFromTheDeviceAttributes) {
-  EXPECT_TRUE(DetectWithAnswer("\x1b[?63;1;2;4;6;9;15;22c"));  // a VT340-like answer
-  EXPECT_TRUE(DetectWithAnswer("\x1b[?4c"));
-  EXPECT_FALSE(DetectWithAnswer("\x1b[?1;2c"));  // a VT100 with advanced video
-  EXPECT_FALSE(DetectWithAnswer("\x1b[?64;14;44c"));
-  EXPECT_FALSE(DetectWithAnswer(""));  // no answer: the timeout
-  // Not a terminal at all.
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  EXPECT_FALSE(DetectSixel(fds[0], fds[1]));
-  close(fds[0]);
-  close(fds[1]);
+TEST(GraphicsPresenter, DeviceAttributesAnswerIsRecognisedAsItArrives) {
+  struct Case {
+    const char* text;
+    AnswerMatch match;
+  };
+  for (const Case& c : {Case{"\x1b", AnswerMatch::kPartial}, Case{"\x1b[", AnswerMatch::kPartial},
+                        Case{"\x1b[?", AnswerMatch::kPartial}, Case{"\x1b[?62;4", AnswerMatch::kPartial},
+                        Case{"\x1b[?62;4;22c", AnswerMatch::kComplete}, Case{"\x1b[A", AnswerMatch::kNo},  // cursor up
+                        Case{"\x1b[1~", AnswerMatch::kNo}, Case{"\x1bOA", AnswerMatch::kNo},
+                        Case{"\x1b[?62;x", AnswerMatch::kNo}, Case{"\x1b[?1;2cx", AnswerMatch::kNo},
+                        Case{"x", AnswerMatch::kNo}}) {
+    EXPECT_EQ(MatchDeviceAttributes(c.text), c.match) << c.text + 1;
+  }
+  // A run of digits far longer than any terminal sends is not an answer.
+  EXPECT_EQ(MatchDeviceAttributes("\x1b[?" + std::string(80, '1')), AnswerMatch::kNo);
+}
+
+// The terminal's cells after a braille or ASCII presentation: each row is
+// placed with ESC [ row ; 1 H and then written cell by cell, a braille cell
+// as its three UTF-8 bytes (kept as "#" for a set dot pattern and " " for
+// the blank U+2800), a text character as itself.
+struct Grid {
+  std::vector<std::string> rows;   // one character per cell
+  std::vector<std::string> dots;   // 'd' where a braille cell has dots, else ' '
+};
+
+Grid Cells(const std::string& out, int rows) {
+  Grid g;
+  for (int r = 1; r <= rows; ++r) {
+    const std::string place = "\x1b[" + std::to_string(r) + ";1H";
+    std::size_t at = out.find(place);
+    EXPECT_NE(at, std::string::npos) << "row " << r;
+    if (at == std::string::npos) break;
+    at += place.size();
+    const std::size_t end = r < rows ? out.find("\x1b[", at) : out.size();
+    std::string text, dots;
+    for (std::size_t i = at; i < end;) {
+      const unsigned char b = static_cast<unsigned char>(out[i]);
+      if (b == 0xE2) {
+        const bool blank = out.compare(i, 3, "\xe2\xa0\x80") == 0;
+        text += blank ? ' ' : '#';
+        dots += blank ? ' ' : 'd';
+        i += 3;
+      } else {
+        text += static_cast<char>(b);
+        dots += ' ';
+        ++i;
+      }
+    }
+    g.rows.push_back(text);
+    g.dots.push_back(dots);
+  }
+  return g;
+}
+
+// Column `column` (1-based) of rows first..last read downwards.
+std::string Downwards(const Grid& g, int column, int first, int last) {
+  std::string out;
+  for (int r = first; r <= last; ++r) out += g.rows[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(column - 1)];
+  return out;
+}
+
+TEST(GraphicsPresenter, BrailleWritesTheTextsAsCharactersNearestTheirPlaces) {
+  Graph gr;
+  gr.g.SetTextJustify(1, 1);
+  gr.g.OutTextXY(320, 4, "Plot of Horizontal-E and Vertical-E Patterns");  // 44 characters
+  gr.g.OutTextXY(320, 196, "Zenith");
+  gr.g.SetTextStyle(0, 1, 1);
+  gr.g.OutTextXY(15, 100, "Amplitude");
+  gr.g.Line(31, 100, 607, 100);  // a line through the vertical text's row band
+  for (const auto& [rows, columns] : {std::pair{25, 80}, std::pair{60, 200}}) {
+    const Grid g = Cells(Presented(gr.g.Frame(), PlotOutput::kBraille, rows, columns), rows);
+    ASSERT_EQ(g.rows.size(), static_cast<std::size_t>(rows));
+    // The title is centred on pixel column 320, the middle of the terminal;
+    // its 8 pixel rows 0..7 centre on 4: cell row 4 * rows / 200 (from 0).
+    const int start = columns / 2 - 22 + 1;
+    EXPECT_EQ(g.rows[static_cast<std::size_t>(4 * rows / 200)].substr(static_cast<std::size_t>(start - 1), 44), "Plot of Horizontal-E and Vertical-E Patterns")
+        << columns;
+    // Rows 192..199 centre on 196: cell row 196 * rows / 200 (from 0).
+    EXPECT_EQ(g.rows[static_cast<std::size_t>(196 * rows / 200)].substr(static_cast<std::size_t>(columns / 2 - 3), 6),
+              "Zenith");
+    // The vertical text stands in the cell column of pixel 15 (15 * columns
+    // / 640, from 0), its nine characters centred on the row of pixel 100
+    // and stacked downwards so that it reads as a word.
+    const int column = 15 * columns / 640 + 1;
+    const int first = static_cast<int>(std::lround(100.0 * rows / 200 - 4.5)) + 1;
+    EXPECT_EQ(Downwards(g, column, first, first + 8), "Amplitude") << columns;
+    // The glyphs' pixels never show as dots: apart from the line's cell row
+    // every cell without a text is blank.
+    const int lineRow = 100 * rows / 200 + 1;
+    for (int r = 1; r <= rows; ++r) {
+      if (r == lineRow) continue;
+      EXPECT_EQ(g.dots[static_cast<std::size_t>(r - 1)].find('d'), std::string::npos) << "row " << r << " of " << rows;
+    }
+    EXPECT_NE(g.dots[static_cast<std::size_t>(lineRow - 1)].find('d'), std::string::npos);
+  }
+}
+
+TEST(GraphicsPresenter, TextsThatWouldMeetMoveToTheNearestFreeRow) {
+  Graph gr;
+  gr.g.SetTextJustify(1, 1);
+  gr.g.OutTextXY(320, 4, "FIRST");
+  gr.g.OutTextXY(320, 6, "SECOND");  // also in the first of 25 rows
+  gr.g.OutTextXY(100, 4, "APART");   // the same row, other columns: stays
+  const Grid g = Cells(Presented(gr.g.Frame(), PlotOutput::kBraille, 25, 80), 25);
+  ASSERT_EQ(g.rows.size(), 25u);
+  EXPECT_EQ(g.rows[0].substr(38, 5), "FIRST");  // cells 37.5 to 42.5, rounded up
+  EXPECT_EQ(g.rows[1].substr(37, 6), "SECOND");
+  EXPECT_EQ(g.rows[0].substr(10, 5), "APART");  // centred on cell 12.5
+}
+
+TEST(GraphicsPresenter, AsciiPlotDrawsLinesWithAsciiStrokes) {
+  Graph gr;
+  // At 80 x 25 every cell is 8 x 8 pixels. A frame from cell (2, 2) to
+  // (9, 9) (from 0) drawn on the cells' middle pixels, a falling and a
+  // rising diagonal inside it, and a text.
+  gr.g.Line(20, 20, 76, 20);
+  gr.g.Line(20, 76, 76, 76);
+  gr.g.Line(20, 20, 20, 76);
+  gr.g.Line(76, 20, 76, 76);
+  gr.g.Line(33, 33, 38, 38);  // within cell (4, 4)
+  gr.g.Line(46, 33, 41, 38);  // within cell (5, 4), rising to the right
+  gr.g.SetTextJustify(1, 1);
+  gr.g.OutTextXY(320, 100, "dB");
+  const std::string out = Presented(gr.g.Frame(), PlotOutput::kAscii, 25, 80);
+  for (char c : out) EXPECT_LT(static_cast<unsigned char>(c), 128u) << "only ASCII is sent";
+  const Grid g = Cells(out, 25);
+  ASSERT_EQ(g.rows.size(), 25u);
+  EXPECT_EQ(g.rows[2].substr(2, 8), "+------+");
+  EXPECT_EQ(g.rows[3].substr(2, 8), "|      |");
+  EXPECT_EQ(g.rows[4].substr(2, 8), "| \\/   |");
+  EXPECT_EQ(g.rows[9].substr(2, 8), "+------+");
+  EXPECT_EQ(g.rows[12].substr(39, 2), "dB");
+  EXPECT_EQ(g.rows[0], std::string(80, ' '));
 }
 
 TEST(GraphicsPng, WritesThePictureWithEveryRowTwice) {

@@ -7,6 +7,7 @@
 #include "front/main_menu.h"
 #include "model/environment.h"
 #include "model/geometry.h"
+#include "solver/excitation.h"
 
 namespace kov {
 namespace {
@@ -83,6 +84,38 @@ TEST(ResultsAfterCommands, PAfterENormalisesByTheNewCurrents) {
   ASSERT_TRUE(s.currentsSolved);
   EXPECT_NE(D(s.normalisingPower), before);
   EXPECT_DOUBLE_EQ(D(s.normalisingPower), SourcePower(s));
+}
+
+// A plane wave's excitation depends on the wave number: after E moves the
+// frequency, C solves with the wave at the new frequency, the same currents
+// as when the excitation dialogue is gone through again at that frequency.
+TEST(ResultsAfterCommands, EMovesAPlaneWaveToTheNewFrequency) {
+  auto planeWaveAt250 = [](test::TestContext& t, bool redefine) {
+    ProblemState& s = t.s();
+    DefaultProblemEntered(s);
+    s.sourceKind = 'P';
+    s.waveTheta = 90;
+    s.wavePolarization = 0;
+    s.waveAmplitude = 1;
+    PlaneWaveExcitation(s);
+    t.console.Type("N").Line("250").Type("F").Enter();
+    RunCommand(t.ctx, 'E');
+    if (redefine) {
+      t.console.Type("\r\r");  // the plane wave kept, its screen accepted
+      RunCommand(t.ctx, 'X');
+    }
+    t.console.Type("\rn");
+    RunCommand(t.ctx, 'C');
+    EXPECT_EQ(t.console.KeysLeft(), 0u);
+    EXPECT_TRUE(s.currentsSolved);
+  };
+  test::TestContext moved, redefined;
+  planeWaveAt250(moved, false);
+  planeWaveAt250(redefined, true);
+  for (int p = 1; p <= moved.s().pulseCount; ++p) {
+    EXPECT_EQ(moved.s().excitation[p], redefined.s().excitation[p]) << "pulse " << p;
+    EXPECT_EQ(moved.s().current[p], redefined.s().current[p]) << "pulse " << p;
+  }
 }
 
 // P straight after the geometry chain, with no C: the power is computed all

@@ -6,7 +6,7 @@ The folders stand in floors, bottom up:
   model    (the problem state and its dialogues)
   solver, results (one floor)
   files
-  front    (program entry and main menu)
+  front, batch (program entry and main menu | the batch program; one floor)
 An include may reach its own floor or a lower one, never a higher one, and the
 folders must form no loop (so of solver and results only one may include the
 other). Prints every offending include and exits 1; exits 0 when clean.
@@ -16,7 +16,7 @@ import re
 import sys
 from pathlib import Path
 
-FLOORS = {"platform": 0, "model": 1, "solver": 2, "results": 2, "files": 3, "front": 4}
+FLOORS = {"platform": 0, "model": 1, "solver": 2, "results": 2, "files": 3, "front": 4, "batch": 4}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"/]+)/[^"]+"')
 
 

@@ -16,6 +16,14 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
+# Ends the tmux server so that the next e2e_shell starts a fresh one. The
+# socket goes too: a server still on its way out would otherwise take the
+# next session's client and leave it with "server exited unexpectedly".
+e2e_kill_server() {
+  e2e_tmux kill-server >/dev/null 2>&1 || true
+  rm -f "$E2E_SOCKET"
+}
+
 e2e_fail() {
   echo "FAIL: $*" >&2
   echo "--- screen ---" >&2
@@ -26,11 +34,12 @@ e2e_fail() {
 e2e_screen() { e2e_tmux capture-pane -p -t "$E2E_SESSION"; }
 
 # Starts a shell in an 80 x 25 pane, in a working folder of its own.
+# E2E_TERM and E2E_LANG, when set, give the terminal type and the locale.
 e2e_shell() {
   local cols=${1:-80} rows=${2:-25}
   mkdir -p "$E2E_DIR/work"
   e2e_tmux new-session -d -s "$E2E_SESSION" -x "$cols" -y "$rows" -c "$E2E_DIR/work" \
-    "env -i PATH=\"$PATH\" HOME=\"$E2E_DIR\" HISTFILE=/dev/null TERM=xterm-256color LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile"
+    "env -i PATH=\"$PATH\" HOME=\"$E2E_DIR\" HISTFILE=/dev/null TERM=${E2E_TERM:-xterm-256color} LANG=${E2E_LANG:-C.UTF-8} PS1='$ ' bash --norc --noprofile"
   e2e_tmux set-option -t "$E2E_SESSION" status off >/dev/null
   e2e_wait_for '\$' 10
 }
@@ -85,20 +94,70 @@ e2e_check_terminal() {
   esac
   [ "$(e2e_tmux display-message -p -t "$E2E_SESSION" '#{cursor_flag}')" = 1 ] || e2e_fail "cursor left hidden"
   [ "$(e2e_tmux display-message -p -t "$E2E_SESSION" '#{alternate_on}')" = 0 ] || e2e_fail "alternate screen left on"
+  [ "$(e2e_tmux display-message -p -t "$E2E_SESSION" '#{keypad_cursor_flag}#{keypad_flag}')" = 00 ] ||
+    e2e_fail "keypad-transmit mode left on"
+}
+
+# The process id of the program started in the pane's shell.
+e2e_program_pid() {
+  local shell
+  shell=$(e2e_tmux display-message -p -t "$E2E_SESSION" '#{pane_pid}')
+  pgrep -P "$shell" | head -n 1
+}
+
+# Once the program has ended, its exit status as the shell saw it (for a
+# program that was stopped and continued, or one that ended by SIGINT, which
+# ends the rest of e2e_start's command list too).
+e2e_expect_status() {
+  local i
+  for i in $(seq 1 100); do
+    [ -z "$(e2e_program_pid)" ] && break
+    sleep 0.1
+  done
+  e2e_keys 'echo EXIT=$?' Enter
+  e2e_wait_for "^EXIT=$1\$" 10
+}
+
+# Hidden temporary files of a store or report left in the working folder.
+e2e_no_temporaries() {
+  local left
+  left=$(find "$E2E_DIR/work" -name '.kovalen-*' | head -n 3)
+  [ -z "$left" ] || e2e_fail "temporary files left behind: $left"
+}
+
+# F from the main menu, then $1 (s to store, o to report), the listing of
+# the working folder, and the name $2 typed at the file prompt.
+e2e_file_command() {
+  e2e_keys f
+  e2e_wait_for "FILES MENU"
+  e2e_keys "$1"
+  e2e_wait_for "Path\\?"
+  e2e_keys Enter
+  case $1 in
+    s) e2e_wait_for "Kovalen Data Output File = NUL" ;;
+    *) e2e_wait_for "Kovalen Output File = NUL" ;;
+  esac
+  e2e_type "$2"
+  e2e_keys Enter
+}
+
+# C from the main menu, no current printout, the current plot; waits until
+# the plot's text $1 (by default its "Position") stands on the screen, or
+# not at all when $1 is empty (a picture tmux does not show).
+e2e_current_plot() {
+  e2e_keys c
+  e2e_wait_for "CURRENT PRINTOUT" 20
+  e2e_keys n
+  e2e_wait_for "CURRENT PLOT"
+  e2e_keys Enter
+  if [ -n "${1-Position}" ]; then e2e_wait_for "${1-Position}" 10; fi
 }
 
 # F, O from the main menu: a report to NAME in the working folder, no page
 # ejects, the current and pattern printouts answered with $2 and $3; back at
 # the menu afterwards.
 e2e_report() {
-  e2e_keys f
-  e2e_wait_for "FILES MENU"
-  e2e_keys o
-  e2e_wait_for "Path\\?"
-  e2e_keys Enter
-  e2e_wait_for "Kovalen Output File = NUL"
-  e2e_type "$1"
-  e2e_keys Enter
+  e2e_file_command o "$1"
   e2e_wait_for "Do You Want a Page Eject"
   e2e_keys n
   sleep "$(awk "BEGIN { print 0.3 * ${KOVALEN_SLOW:-1} }")"

@@ -32,4 +32,17 @@ e2e_enter_to_menu
 e2e_keys q
 e2e_wait_for "EXIT=0" 10
 e2e_check_terminal
+e2e_kill_server
+
+# LINES and COLUMNS left in the environment say nothing of the terminal:
+# its real size counts, either way.
+for case in "80 25 LINES=24 COLUMNS=79 KOVA-LEN" "79 24 LINES=30 COLUMNS=100 enlarge"; do
+  read -r cols rows lines columns expected <<<"$case"
+  e2e_shell "$cols" "$rows"
+  e2e_keys "clear; env $lines $columns '$program'" Enter
+  e2e_wait_for "$expected" 10
+  e2e_keys C-c
+  e2e_expect_status 130
+  e2e_kill_server
+done
 echo "PASS: small terminal asked to grow in $(basename "$program")"

@@ -83,14 +83,7 @@ done
 grep -qF "$(echo "$impedance" | awk '{print $1}')" "$report" || e2e_fail "report impedance differs from the screen's"
 
 # F, S: store the problem; G, F: read it back with one value changed.
-e2e_keys f
-e2e_wait_for "FILES MENU"
-e2e_keys s
-e2e_wait_for "Path\\?"
-e2e_keys Enter
-e2e_wait_for "Kovalen Data Output File = NUL"
-e2e_type "dipole.dat"
-e2e_keys Enter
+e2e_file_command s dipole.dat
 e2e_wait_for "KOVALEN MENU"
 data="$work/dipole.dat"
 [ -f "$data" ] || e2e_fail "no data file stored"

@@ -1,0 +1,199 @@
+// The batch program's bridge to the engine: the reader, the acceptance of a
+// problem as the dialogues would take it, the solve entry and the results
+// as data, with their findings turned into messages.
+
+#include "batch/engine.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "batch/sweep.h"
+#include "files/data_file.h"
+#include "files/report.h"
+#include "model/environment.h"
+#include "model/geometry.h"
+#include "model/loads.h"
+#include "platform/report_writer.h"
+#include "results/current.h"
+#include "results/far_field.h"
+#include "results/pattern.h"
+#include "results/source_data.h"
+#include "solver/excitation.h"
+#include "solver/solve.h"
+
+namespace kov::batch {
+namespace {
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return text;
+}
+
+// Why the reader could not open `path`, in the program's upper-case words.
+std::string CannotOpen(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return Upper(std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) return "THAT NAME IS A FOLDER";
+  if (!S_ISREG(info.st_mode)) return "THAT NAME IS NOT A DISK FILE";
+  return "CANNOT BE OPENED AND READ";
+}
+
+// The report's text as written to standard output: line feeds for CR LF and
+// no form feeds (page ejects).
+std::string PlainText(const std::string& report) {
+  std::string text;
+  text.reserve(report.size());
+  for (std::size_t i = 0; i < report.size(); ++i) {
+    if (report[i] == '\f') continue;
+    if (report[i] == '\r' && i + 1 < report.size() && report[i + 1] == '\n') continue;
+    text += report[i];
+  }
+  return text;
+}
+
+// Each source's (or, under a plane wave, each load's) own share of the
+// total power: the terms the source data add up, in the same order of
+// operations.
+void GatherSources(const ProblemState& s, PointResult& r) {
+  const SourceData data = ComputeSourceData(s);
+  r.planeWave = s.sourceKind != 'A';
+  r.totalPower = data.totalPower;
+  int k = 0;
+  for (const SourceDataLine& line : data.lines) {
+    SourceRow row;
+    row.source = ++k;
+    row.pulse = line.pulse;
+    row.voltage = line.voltage;
+    row.current = line.current;
+    row.impedance = line.impedance;
+    row.zeroCurrent = line.zeroCurrent;
+    row.power = line.power;
+    r.sources.push_back(row);
+  }
+}
+
+void AddCut(const PatternCut& cut, PointResult& r) {
+  for (const PatternPoint& p : cut.points) {
+    const FarFieldValue& v = p.value;
+    r.pattern.push_back({p.zenithAngle, p.azimuthAngle, v.horizontal, v.vertical, v.horizontalDb, v.verticalDb,
+                         Decibels(v.horizontal + v.vertical)});
+  }
+}
+
+void GatherProfile(const ProblemState& s, PointResult& r) {
+  if (s.pulseCount <= 1) return;
+  const CurrentPlotPoints plot = CollectCurrentPlot(s);
+  // The plot walks from end 2 of the last wire to end 1 of the first; the
+  // distance of each of its points along the wires laid end to end.
+  std::vector<Real> start(static_cast<std::size_t>(s.wireCount) + 1);
+  Real length = 0;
+  for (int i = 1; i <= s.wireCount; ++i) {
+    start[static_cast<std::size_t>(i)] = length;
+    length += s.wireSegments[i] * s.wireSegmentLength[i];
+    if (i < s.wireCount) r.profile.wireEnds.push_back(length);
+  }
+  std::size_t k = 0;
+  for (int i = s.wireCount; i >= 1; --i) {
+    for (int j = s.wireSegments[i] + 1; j >= 1 && k < plot.magnitude.size(); --j, ++k) {
+      r.profile.distance.push_back(start[static_cast<std::size_t>(i)] + (j - 1) * s.wireSegmentLength[i]);
+      r.profile.magnitude.push_back(plot.magnitude[k]);
+    }
+  }
+}
+
+// The text a text run writes for a solved point: the whole report, or one
+// of its tables.
+std::string PointText(ProblemState& s, const PointRequest& request) {
+  ReportWriter r;
+  switch (request.text) {
+    case TextPart::kReport: {
+      ReportAnswers answers;
+      answers.dataName = request.dataName;
+      answers.currentTable = true;
+      answers.patternTable = true;
+      WriteReportText(s, answers, r);
+      break;
+    }
+    case TextPart::kSource: WriteSourceData(s, r); break;
+    case TextPart::kCurrents: WriteCurrentTable(s, r); break;
+    case TextPart::kPattern: WriteRadiationPattern(s, r); break;
+    case TextPart::kNone: return {};
+  }
+  return PlainText(r.Text());
+}
+
+}  // namespace
+
+std::string ReadProblem(const std::string& path, ProblemState& s) {
+  const DataFileFinding finding = ReadDataFileAt(path, s);
+  switch (finding.outcome) {
+    case DataFileOutcome::kRead: break;
+    case DataFileOutcome::kCannotOpen: return path + ": " + CannotOpen(path);
+    case DataFileOutcome::kTooLarge: return path + ": FAR TOO LARGE FOR A DATA FILE";
+    case DataFileOutcome::kFault: return path + ":" + std::to_string(finding.line) + ": " + finding.message;
+  }
+  // What the geometry, loads and excitation dialogues refuse when their
+  // screens are accepted as they stand.
+  std::string refusal = AcceptGeometry(s);
+  if (refusal.empty()) refusal = LoadsRefusal(s);
+  if (refusal.empty()) refusal = ExcitationRefusal(s);
+  return refusal.empty() ? std::string() : path + ": " + refusal;
+}
+
+void ApplyPattern(const PatternRange& range, ProblemState& s) {
+  s.zenithStart = range.zenithStart;
+  s.zenithStep = range.zenithStep;
+  s.zenithCount = range.zenithCount;
+  if (!range.hasAzimuth) return;
+  s.azimuthStart = range.azimuthStart;
+  s.azimuthStep = range.azimuthStep;
+  s.azimuthCount = range.azimuthCount;
+}
+
+void AddPattern(const ProblemState& solved, PointResult& r, int threads, const std::function<void(std::size_t)>& tick) {
+  if (!PatternDefined(solved)) {
+    r.patternError = std::string(kNoPatternMessage);
+    return;
+  }
+  r.patternCutSize = solved.zenithCount;
+  const std::vector<Real> azimuths = CutAzimuths(solved);
+  if (threads <= 1) {
+    for (Real azimuth : azimuths) AddCut(PatternCutOf(solved, azimuth), r);
+    return;
+  }
+  // The cuts read the solved state and change nothing: the threads share it.
+  RunInOrder<PatternCut>(
+      azimuths.size(), ThreadCount(threads, azimuths.size()),
+      [&](std::size_t i, int) { return PatternCutOf(solved, azimuths[i]); },
+      [&](std::size_t, PatternCut& cut) { AddCut(cut, r); }, tick);
+}
+
+PointResult SolvePoint(const ProblemState& base, ProblemState& s, double frequencyMHz, const PointRequest& request) {
+  s = base;
+  PointResult r;
+  r.frequencyMHz = frequencyMHz;
+  s.frequencyMHz = frequencyMHz;
+  DeriveElectricalConstants(s);
+  // The excitation is built at this frequency (a plane wave's depends on it).
+  SilentProgress progress;
+  const SolveFinding finding = SolveProblem(s, progress, SolveOptions{ExcitationSource::kFromSources});
+  if (!finding.Solved()) {
+    r.error = FindingText(finding);
+    return r;
+  }
+  GatherSources(s, r);
+  if (request.currents) {
+    for (int p = 1; p <= s.pulseCount; ++p) {
+      r.currents.push_back(CurrentTableRowOf(s, p));
+    }
+  }
+  if (request.pattern) AddPattern(s, r, 1);
+  if (request.profile) GatherProfile(s, r);
+  r.text = PointText(s, request);
+  return r;
+}
+
+}  // namespace kov::batch

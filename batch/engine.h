@@ -1,0 +1,46 @@
+#pragma once
+// The engine as the batch program uses it: a data file read into a problem
+// as the geometry command would take it with every default accepted, and one
+// solve of a copy of that problem at one frequency, with the results the
+// tables and plots need.
+
+#include <functional>
+#include <string>
+
+#include "batch/options.h"
+#include "batch/point.h"
+#include "model/problem_state.h"
+
+namespace kov::batch {
+
+// Reads the data file at `path` into `s` (a state fresh from
+// InitialiseProblem) and derives its geometry. Returns an empty text, or the
+// fault as "PATH:LINE: what" (or "PATH: what" when no line is to blame).
+std::string ReadProblem(const std::string& path, ProblemState& s);
+
+// The pattern angles of a run: --pattern over the problem's own values.
+void ApplyPattern(const PatternRange& range, ProblemState& s);
+
+// What a text run writes for a solved point.
+enum class TextPart { kNone, kReport, kSource, kCurrents, kPattern };
+
+struct PointRequest {
+  bool currents = false;
+  bool pattern = false;
+  bool profile = false;
+  TextPart text = TextPart::kNone;
+  std::string dataName;  // the report's DATA NAME
+};
+
+// Solves `work`, first made a copy of `base`, at `frequencyMHz` and gathers
+// what `request` asks for. A failure comes back as the point's error, in the
+// interactive program's words.
+PointResult SolvePoint(const ProblemState& base, ProblemState& work, double frequencyMHz, const PointRequest& request);
+
+// The pattern of the solved state `solved` into `r`, cut after cut, the cuts
+// shared among `threads` threads (they only read the state). tick(done)
+// counts the cuts finished.
+void AddPattern(const ProblemState& solved, PointResult& r, int threads,
+                const std::function<void(std::size_t)>& tick = {});
+
+}  // namespace kov::batch

@@ -1,0 +1,67 @@
+// The --help text: every option with an example of its use.
+
+#include "batch/options.h"
+
+namespace kov::batch {
+
+std::string HelpText() {
+  return R"(Usage: kovalen-batch [OPTION]... FILE...
+Solves KOVALEN problem data files without a terminal and writes the results
+as text, CSV or JSON to standard output (or --out FILE), or a plot to a file.
+Without options it prints the report of each file, as the files menu's
+output command writes it with the current and pattern printouts answered Y.
+
+Options (long options also take --name=value, and may be abbreviated):
+      --sweep START:STOP:COUNT   solve at COUNT frequencies from START to STOP
+                                 MHz, both ends included
+                                   kovalen-batch DIPOLE.DAT --sweep 290:310:21
+      --z0 OHMS                  reference resistance of the reflection
+                                 coefficient and the SWR (default 50)
+                                   kovalen-batch DIPOLE.DAT --sweep 280:320:41 --z0 75
+      --pattern ZSTART:ZSTEP:ZCOUNT[,ASTART:ASTEP:ACOUNT]
+                                 pattern angles in degrees, as the pattern
+                                 dialogue takes them (default 0:10:37,0:0:1)
+                                   kovalen-batch DIPOLE.DAT --pattern 0:5:73,0:90:2
+      --format text|csv|json     output format (default text)
+                                   kovalen-batch DIPOLE.DAT --format json
+      --table source|currents|pattern|sweep
+                                 the table a CSV stream (or the text) holds;
+                                 default: sweep with --sweep, else source
+                                   kovalen-batch DIPOLE.DAT --format csv --table currents
+      --plot current|pattern|polar|swr
+                                 draw a plot into --out (PNG, SVG or PDF by
+                                 the name's extension); swr needs --sweep
+                                   kovalen-batch DIPOLE.DAT --plot polar --pattern 0:2:181 --out dipole.png
+  -o, --out FILE                 write the output to FILE instead of standard
+                                 output; FILE is replaced only when complete
+                                   kovalen-batch DIPOLE.DAT --sweep 290:310:21 --format csv --out sweep.csv
+  -j, --jobs N                   solve on N threads (default: one per core);
+                                 the output does not depend on N
+                                   kovalen-batch DIPOLE.DAT --sweep 100:500:401 --jobs 4
+      --shard K/N                compute only the sweep points i (from 0) with
+                                 i mod N = K - 1, for spreading a sweep over
+                                 machines
+                                   kovalen-batch DIPOLE.DAT --sweep 290:310:21 --shard 2/3 --format csv
+      --no-header                leave out the CSV header line
+                                   kovalen-batch DIPOLE.DAT --sweep 290:310:21 --format csv --no-header
+  -h, --help                     show this help and exit
+                                   kovalen-batch --help
+      --version                  show the version and exit
+                                   kovalen-batch --version
+
+CSV columns (see kovalen-batch(1) for the units):
+  sweep     frequency_mhz,source,pulse,v_re,v_im,i_re,i_im,r_ohm,x_ohm,
+            abs_z_ohm,reflection,swr,power_w,error
+  source    frequency_mhz,source,pulse,v_re,v_im,i_re,i_im,r_ohm,x_ohm,
+            power_w,error
+  currents  frequency_mhz,pulse,real,imaginary,magnitude,phase,error
+  pattern   frequency_mhz,zenith,azimuth,horizontal_db,vertical_db,
+            total_db,error
+
+Exit status: 0 success; 1 a data file that cannot be read or a problem that
+cannot be solved (the other files and sweep points are still done); 2 a
+usage fault.
+)";
+}
+
+}  // namespace kov::batch

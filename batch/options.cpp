@@ -1,0 +1,277 @@
+#include "batch/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "platform/settings.h"
+
+namespace kov::batch {
+namespace {
+
+struct OptionSpec {
+  std::string_view name;
+  char shortName;  // 0: none
+  bool takesValue;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"sweep", 0, true},   {"pattern", 0, true}, {"z0", 0, true},      {"jobs", 'j', true},
+    {"format", 0, true},  {"table", 0, true},   {"plot", 0, true},    {"out", 'o', true},
+    {"shard", 0, true},   {"no-header", 0, false}, {"help", 'h', false}, {"version", 0, false},
+};
+
+bool ParseDouble(std::string_view text, double& value) {
+  if (text.empty()) return false;
+  if (text.front() == '+') text.remove_prefix(1);
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+bool ParseInt(std::string_view text, int& value) {
+  if (text.empty()) return false;
+  if (text.front() == '+') text.remove_prefix(1);
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const std::size_t at = text.find(separator);
+    parts.push_back(text.substr(0, at));
+    if (at == std::string_view::npos) return parts;
+    text.remove_prefix(at + 1);
+  }
+}
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// START:STEP:COUNT of the pattern, the count within 1..limit (0: no limit).
+bool ParseAngles(std::string_view text, double& start, double& step, int& count, int limit, std::string& error,
+                 std::string_view what) {
+  const std::vector<std::string_view> parts = Split(text, ':');
+  if (parts.size() != 3 || !ParseDouble(parts[0], start) || !ParseDouble(parts[1], step) ||
+      !ParseInt(parts[2], count)) {
+    error = "--pattern: the " + std::string(what) + " part " + Quoted(text) + " is not START:STEP:COUNT";
+    return false;
+  }
+  if (count < 1 || (limit > 0 && count > limit)) {
+    error = "--pattern: the " + std::string(what) + " count must be 1 to " +
+            (limit > 0 ? std::to_string(limit) : std::string("32767"));
+    return false;
+  }
+  return true;
+}
+
+std::string SetValue(Options& o, std::string_view name, std::string_view value) {
+  const std::string option = "--" + std::string(name);
+  if (name == "sweep") {
+    const std::vector<std::string_view> parts = Split(value, ':');
+    SweepRange r;
+    if (parts.size() != 3 || !ParseDouble(parts[0], r.start) || !ParseDouble(parts[1], r.stop) ||
+        !ParseInt(parts[2], r.count)) {
+      return "--sweep: " + Quoted(value) + " is not START:STOP:COUNT (MHz, MHz, points)";
+    }
+    if (r.count < 1) return "--sweep: COUNT must be at least 1, not " + std::to_string(r.count);
+    if (!(r.start > 0) || !(r.stop > 0)) return "--sweep: the frequencies must be above 0 MHz";
+    o.sweep = r;
+    return {};
+  }
+  if (name == "pattern") {
+    PatternRange r;
+    const std::size_t comma = value.find(',');
+    std::string error;
+    if (!ParseAngles(value.substr(0, comma), r.zenithStart, r.zenithStep, r.zenithCount, kBuild.zenithLimit,
+                     error, "zenith")) {
+      return error;
+    }
+    if (comma != std::string_view::npos) {
+      r.hasAzimuth = true;
+      if (!ParseAngles(value.substr(comma + 1), r.azimuthStart, r.azimuthStep, r.azimuthCount,
+                       std::numeric_limits<short>::max(), error, "azimuth")) {
+        return error;
+      }
+    }
+    o.pattern = r;
+    return {};
+  }
+  if (name == "z0") {
+    if (!ParseDouble(value, o.z0) || !(o.z0 > 0)) return "--z0: " + Quoted(value) + " is not a resistance above 0 ohms";
+    return {};
+  }
+  if (name == "jobs") {
+    if (!ParseInt(value, o.jobs) || o.jobs < 1) return "--jobs: " + Quoted(value) + " is not a number of jobs (1 or more)";
+    return {};
+  }
+  if (name == "format") {
+    if (value == "text") o.format = Format::kText;
+    else if (value == "csv") o.format = Format::kCsv;
+    else if (value == "json") o.format = Format::kJson;
+    else return "--format: " + Quoted(value) + " is not text, csv or json";
+    return {};
+  }
+  if (name == "table") {
+    if (value == "source") o.table = TableKind::kSource;
+    else if (value == "currents") o.table = TableKind::kCurrents;
+    else if (value == "pattern") o.table = TableKind::kPattern;
+    else if (value == "sweep") o.table = TableKind::kSweep;
+    else return "--table: " + Quoted(value) + " is not source, currents, pattern or sweep";
+    return {};
+  }
+  if (name == "plot") {
+    if (value == "current") o.plot = PlotKind::kCurrent;
+    else if (value == "pattern") o.plot = PlotKind::kPattern;
+    else if (value == "polar") o.plot = PlotKind::kPolar;
+    else if (value == "swr") o.plot = PlotKind::kSwr;
+    else return "--plot: " + Quoted(value) + " is not current, pattern, polar or swr";
+    return {};
+  }
+  if (name == "out") {
+    if (value.empty()) return "--out: the file name is empty";
+    o.out = std::string(value);
+    return {};
+  }
+  if (name == "shard") {
+    const std::vector<std::string_view> parts = Split(value, '/');
+    if (parts.size() != 2 || !ParseInt(parts[0], o.shardIndex) || !ParseInt(parts[1], o.shardCount) ||
+        o.shardCount < 1 || o.shardIndex < 1 || o.shardIndex > o.shardCount) {
+      return "--shard: " + Quoted(value) + " is not K/N with 1 <= K <= N";
+    }
+    return {};
+  }
+  return "unhandled option " + option;
+}
+
+void SetFlag(Options& o, std::string_view name) {
+  if (name == "no-header") o.header = false;
+  if (name == "help") o.help = true;
+  if (name == "version") o.version = true;
+}
+
+// The option that a long name (or an unambiguous beginning of one) means.
+const OptionSpec* FindLong(std::string_view name, std::string& error) {
+  const OptionSpec* found = nullptr;
+  int matches = 0;
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.name == name) return &spec;
+    if (spec.name.substr(0, name.size()) == name) {
+      found = &spec;
+      ++matches;
+    }
+  }
+  if (matches == 1) return found;
+  error = matches == 0 ? "unknown option --" + std::string(name) : "option --" + std::string(name) + " is ambiguous";
+  return nullptr;
+}
+
+const OptionSpec* FindShort(char c) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.shortName == c) return &spec;
+  }
+  return nullptr;
+}
+
+// Cross-checks once every option is known.
+std::string CheckCombination(const Options& o) {
+  if (o.help || o.version) return {};
+  if (o.files.empty()) return "no data file given";
+  if (o.plot != PlotKind::kNone) {
+    if (o.out.empty()) return "--plot needs --out FILE.png, FILE.svg or FILE.pdf";
+    if (PictureKindOf(o.out) == PictureKind::kUnknown) return "--out: a plot is written as .png, .svg or .pdf, not " + Quoted(o.out);
+    if (o.files.size() != 1) return "--plot draws one data file at a time";
+    if (o.plot == PlotKind::kSwr && !o.sweep) return "--plot swr needs --sweep";
+    if (o.plot != PlotKind::kSwr && o.sweep) return "--plot current, pattern and polar draw one frequency: leave out --sweep";
+    if (o.shardCount > 1) return "--plot draws the whole sweep: leave out --shard";
+  }
+  if (o.format == Format::kCsv && o.files.size() > 1) {
+    return "a CSV stream holds one table of one data file: run once per file, or use --format json";
+  }
+  return {};
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& arguments) {
+  ParsedCommandLine result;
+  Options& o = result.options;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+      o.files.emplace_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const OptionSpec* spec = nullptr;
+    std::optional<std::string_view> value;
+    if (argument[1] == '-') {
+      std::string_view name = argument.substr(2);
+      const std::size_t equals = name.find('=');
+      if (equals != std::string_view::npos) {
+        value = name.substr(equals + 1);
+        name = name.substr(0, equals);
+      }
+      spec = FindLong(name, result.error);
+      if (spec == nullptr) return result;
+      if (!spec->takesValue && value) {
+        result.error = "option --" + std::string(spec->name) + " takes no value";
+        return result;
+      }
+    } else {
+      spec = FindShort(argument[1]);
+      if (spec == nullptr) {
+        result.error = "unknown option " + std::string(argument.substr(0, 2));
+        return result;
+      }
+      if (argument.size() > 2) {
+        if (!spec->takesValue) {
+          result.error = "option -" + std::string(1, spec->shortName) + " takes no value";
+          return result;
+        }
+        value = argument.substr(2);
+      }
+    }
+    if (!spec->takesValue) {
+      SetFlag(o, spec->name);
+      continue;
+    }
+    if (!value) {
+      if (i + 1 >= arguments.size()) {
+        result.error = "option --" + std::string(spec->name) + " needs a value";
+        return result;
+      }
+      value = arguments[++i];
+    }
+    result.error = SetValue(o, spec->name, *value);
+    if (!result.error.empty()) return result;
+  }
+  result.error = CheckCombination(o);
+  return result;
+}
+
+TableKind ChosenTable(const Options& o) {
+  if (o.table != TableKind::kDefault) return o.table;
+  return o.sweep ? TableKind::kSweep : TableKind::kSource;
+}
+
+PictureKind PictureKindOf(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || path.find('/', dot) != std::string_view::npos) return PictureKind::kUnknown;
+  std::string extension;
+  for (char c : path.substr(dot + 1)) extension += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (extension == "png") return PictureKind::kPng;
+  if (extension == "svg") return PictureKind::kSvg;
+  if (extension == "pdf") return PictureKind::kPdf;
+  return PictureKind::kUnknown;
+}
+
+std::string UsageHint() { return "Try 'kovalen-batch --help' for more information."; }
+
+}  // namespace kov::batch

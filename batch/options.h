@@ -1,0 +1,71 @@
+#pragma once
+// The command line of kovalen-batch: GNU long options (--name=value and
+// --name value, unambiguous abbreviations, -- ending the options) and the
+// few short ones, parsed into one record; a usage fault comes back as text.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kov::batch {
+
+enum class Format { kText, kCsv, kJson };
+// kDefault: the sweep table with --sweep, else the whole report (text) or the
+// source table (CSV).
+enum class TableKind { kDefault, kSource, kCurrents, kPattern, kSweep };
+enum class PlotKind { kNone, kCurrent, kPattern, kPolar, kSwr };
+
+// --sweep START:STOP:COUNT, MHz, both ends included.
+struct SweepRange {
+  double start = 0;
+  double stop = 0;
+  int count = 0;
+};
+
+// --pattern ZSTART:ZSTEP:ZCOUNT[,ASTART:ASTEP:ACOUNT], degrees, as the
+// pattern dialogue takes them; the azimuth part is optional.
+struct PatternRange {
+  double zenithStart = 0, zenithStep = 0;
+  int zenithCount = 0;
+  bool hasAzimuth = false;
+  double azimuthStart = 0, azimuthStep = 0;
+  int azimuthCount = 0;
+};
+
+struct Options {
+  std::vector<std::string> files;
+  std::optional<SweepRange> sweep;
+  std::optional<PatternRange> pattern;
+  double z0 = 50;
+  int jobs = 0;  // 0: one per core
+  Format format = Format::kText;
+  TableKind table = TableKind::kDefault;
+  PlotKind plot = PlotKind::kNone;
+  std::string out;  // empty: standard output
+  int shardIndex = 1, shardCount = 1;
+  bool header = true;
+  bool help = false;
+  bool version = false;
+};
+
+struct ParsedCommandLine {
+  Options options;
+  std::string error;  // a usage fault: shown with the usage line, exit code 2
+};
+
+// Parses the arguments after the program name.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& arguments);
+
+// The whole --help text, and the one line that follows a usage fault.
+std::string HelpText();
+std::string UsageHint();
+
+// The table a run writes, its default resolved.
+TableKind ChosenTable(const Options& o);
+
+// The extension of --out chooses the picture's kind.
+enum class PictureKind { kUnknown, kPng, kSvg, kPdf };
+PictureKind PictureKindOf(std::string_view path);
+
+}  // namespace kov::batch

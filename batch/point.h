@@ -1,0 +1,55 @@
+#pragma once
+// What one solve of a problem at one frequency yields for the batch
+// program's tables and plots: plain values, computed by the engine.
+
+#include <string>
+#include <vector>
+
+#include "model/problem_state.h"
+#include "results/current.h"
+
+namespace kov::batch {
+
+// One block of the source data: a voltage source, or a load under a plane wave.
+struct SourceRow {
+  int source = 0;  // k: the source's (or the load's) number
+  int pulse = 0;
+  Complex voltage;    // as the source data shows it
+  Complex current;
+  Complex impedance;  // meaningless when zeroCurrent
+  bool zeroCurrent = false;
+  Real power{};  // this source's input power (a load's dissipated power), watts
+};
+
+// One row of the current table: pulse, current, magnitude, phase.
+using CurrentRow = CurrentTableRow;
+
+struct PatternRow {
+  Real zenith{}, azimuth{};  // degrees
+  Real horizontal{}, vertical{};  // linear, normalised
+  Real horizontalDb{}, verticalDb{}, totalDb{};
+};
+
+// The current along the wires as the current plot walks it: every segment
+// end, with its distance along the wires laid end to end.
+struct CurrentProfile {
+  std::vector<Real> distance;   // metres from end 1 of wire 1
+  std::vector<Real> magnitude;  // amperes
+  std::vector<Real> wireEnds;   // distance of the end of every wire but the last
+};
+
+struct PointResult {
+  Real frequencyMHz{};
+  std::string error;  // empty when solved; else the message of the failure
+  bool planeWave = false;
+  std::vector<SourceRow> sources;
+  Real totalPower{};
+  std::vector<CurrentRow> currents;
+  std::string patternError;  // empty when the pattern is defined
+  std::vector<PatternRow> pattern;  // cut after cut
+  int patternCutSize = 0;           // rows of one cut: the zenith count
+  CurrentProfile profile;
+  std::string text;  // what a text run writes for the point (LF line ends), when asked for
+};
+
+}  // namespace kov::batch

@@ -1,0 +1,41 @@
+#pragma once
+// A progress bar on standard error for work that takes more than about a
+// second, shown only when standard error is a terminal; it draws from the
+// calling thread and erases itself at the end.
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+namespace kov::batch {
+
+class ProgressBar {
+ public:
+  // `enabled` false keeps it silent (standard error is not a terminal).
+  ProgressBar(std::string label, std::size_t total, bool enabled);
+  ProgressBar(const ProgressBar&) = delete;
+  ProgressBar& operator=(const ProgressBar&) = delete;
+  ~ProgressBar();
+
+  // `done` of the total finished; redrawn at most ten times a second, and
+  // only once the work has run for a second.
+  void Update(std::size_t done);
+  // Erases the bar if it was shown.
+  void Finish();
+
+  // The bar's line for `done` of `total` in `width` columns (no line end).
+  static std::string Line(const std::string& label, std::size_t done, std::size_t total, int width);
+
+  // True when standard error is a terminal.
+  static bool StandardErrorIsTerminal();
+
+ private:
+  std::string label_;
+  std::size_t total_;
+  bool enabled_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point lastDraw_;
+};
+
+}  // namespace kov::batch

@@ -1,0 +1,233 @@
+#include "batch/run.h"
+
+#include <memory>
+
+#include "batch/engine.h"
+#include "batch/output.h"
+#include "batch/plots.h"
+#include "batch/progress_bar.h"
+#include "batch/sweep.h"
+#include "batch/tables.h"
+#include "files/staged_file.h"
+#include "kovalen_version.h"
+#include "platform/heap.h"
+
+namespace kov::batch {
+namespace {
+
+constexpr const char* kProgram = "kovalen-batch";
+
+void Say(std::FILE* err, const std::string& text) {
+  std::fputs((text + "\n").c_str(), err);
+  std::fflush(err);
+}
+
+PointRequest RequestFor(const Options& o, TableKind table) {
+  PointRequest r;
+  const bool json = o.format == Format::kJson;
+  r.currents = json || (o.format == Format::kCsv && table == TableKind::kCurrents);
+  r.pattern = json || (o.format == Format::kCsv && table == TableKind::kPattern) || o.plot == PlotKind::kPattern ||
+              o.plot == PlotKind::kPolar;
+  r.profile = o.plot == PlotKind::kCurrent;
+  if (o.format == Format::kText && o.plot == PlotKind::kNone) {
+    if (o.table == TableKind::kDefault && !o.sweep) r.text = TextPart::kReport;
+    else if (table == TableKind::kSource) r.text = TextPart::kSource;
+    else if (table == TableKind::kCurrents) r.text = TextPart::kCurrents;
+    else if (table == TableKind::kPattern) r.text = TextPart::kPattern;
+  }
+  return r;
+}
+
+// One data file's run: its points solved on the pool and written in order.
+class FileRun {
+ public:
+  FileRun(const Options& o, std::string path, Output& out, std::FILE* err, bool& wroteHeader)
+      : o_(o), path_(std::move(path)), out_(out), err_(err), wroteHeader_(wroteHeader), table_(ChosenTable(o)) {}
+
+  // False when the file could not be read (nothing is written for it).
+  // `numericalFault` tells whether a point failed.
+  bool Run(nlohmann::ordered_json& json, std::vector<PointResult>& kept, bool& numericalFault) {
+    auto base = std::make_unique<ProblemState>();
+    InitialiseProblem(*base, MaxPulsesFor(FreeHeapBytes()));
+    const std::string fault = ReadProblem(path_, *base);
+    if (!fault.empty()) {
+      Say(err_, fault);
+      return false;
+    }
+    if (o_.pattern) ApplyPattern(*o_.pattern, *base);
+
+    std::vector<double> all = o_.sweep ? SweepFrequencies(*o_.sweep) : std::vector<double>{ToDouble(base->frequencyMHz)};
+    std::vector<double> frequencies;
+    for (std::size_t i : ShardPoints(all.size(), o_.shardIndex, o_.shardCount)) frequencies.push_back(all[i]);
+
+    PointRequest request = RequestFor(o_, table_);
+    request.dataName = path_;
+    const int threads = ThreadCount(o_.jobs, frequencies.size());
+    std::vector<std::unique_ptr<ProblemState>> scratch;
+    for (int t = 0; t < threads; ++t) scratch.push_back(std::make_unique<ProblemState>(*base));
+
+    nlohmann::ordered_json tables = nlohmann::ordered_json::object();
+    for (TableKind t : {TableKind::kSource, TableKind::kCurrents, TableKind::kPattern, TableKind::kSweep}) {
+      tables[std::string(TableName(t))] = nlohmann::ordered_json::array();
+    }
+    ProgressBar bar(path_, frequencies.size(), ProgressBar::StandardErrorIsTerminal());
+    std::function<PointResult(std::size_t, int)> work = [&](std::size_t i, int worker) {
+      return SolvePoint(*base, *scratch[static_cast<std::size_t>(worker)], frequencies[i], request);
+    };
+    std::function<void(std::size_t, PointResult&)> emit = [&](std::size_t, PointResult& point) {
+      if (!point.error.empty()) {
+        numericalFault = true;
+        bar.Finish();
+        Say(err_, o_.sweep ? path_ + ": " + ShortestText(point.frequencyMHz) + " MHz: " + point.error
+                           : path_ + ": " + point.error);
+      }
+      Emit(point, tables);
+      if (o_.plot != PlotKind::kNone) kept.push_back(std::move(point));
+    };
+    if (frequencies.size() == 1 && request.pattern && base->azimuthCount > 1) {
+      // One frequency: the pattern's cuts share the cores instead.
+      PointRequest solveOnly = request;
+      solveOnly.pattern = false;
+      PointResult point = SolvePoint(*base, *scratch.front(), frequencies.front(), solveOnly);
+      if (point.error.empty()) {
+        ProgressBar cuts(path_ + " pattern", static_cast<std::size_t>(base->azimuthCount),
+                         ProgressBar::StandardErrorIsTerminal());
+        AddPattern(*scratch.front(), point, ThreadCount(o_.jobs, static_cast<std::size_t>(base->azimuthCount)),
+                   [&](std::size_t done) { cuts.Update(done); });
+      }
+      emit(0, point);
+    } else {
+      RunInOrder<PointResult>(frequencies.size(), threads, work, emit, [&](std::size_t done) { bar.Update(done); });
+    }
+    bar.Finish();
+
+    if (o_.format == Format::kJson) {
+      nlohmann::ordered_json problem = nlohmann::ordered_json::object();
+      problem["file"] = path_;
+      problem["z0_ohm"] = o_.z0;
+      problem["source_kind"] = base->sourceKind == 'A' ? "voltage" : "plane_wave";
+      for (auto& [name, rows] : tables.items()) problem[name] = std::move(rows);
+      json.push_back(std::move(problem));
+    }
+    return true;
+  }
+
+ private:
+  void Emit(const PointResult& point, nlohmann::ordered_json& tables) {
+    switch (o_.format) {
+      case Format::kCsv:
+        if (o_.header && !wroteHeader_) out_.Write(CsvLine(ColumnsOf(table_)));
+        wroteHeader_ = true;
+        for (const Row& row : RowsOf(table_, point, o_.z0)) out_.Write(CsvLine(row));
+        break;
+      case Format::kJson:
+        for (TableKind t : {TableKind::kSource, TableKind::kCurrents, TableKind::kPattern, TableKind::kSweep}) {
+          for (auto& row : JsonRows(t, RowsOf(t, point, o_.z0))) tables[std::string(TableName(t))].push_back(row);
+        }
+        break;
+      case Format::kText:
+        if (o_.plot != PlotKind::kNone) break;
+        if (table_ == TableKind::kSweep) {
+          out_.Write(SweepText(point, o_.z0, !wroteHeader_));
+          wroteHeader_ = true;
+        } else if (point.error.empty() && ChosenText() == TextPart::kReport) {
+          out_.Write(point.text);
+        } else {
+          // A table, or a failure, after the frequency it is for.
+          out_.Write(FrequencyLine(point) + (point.error.empty() ? point.text : point.error + "\n\n"));
+        }
+        break;
+    }
+  }
+
+  TextPart ChosenText() const { return RequestFor(o_, table_).text; }
+
+  const Options& o_;
+  std::string path_;
+  Output& out_;
+  std::FILE* err_;
+  bool& wroteHeader_;
+  TableKind table_;
+};
+
+}  // namespace
+
+std::string VersionText() { return std::string(kProgram) + " (KOVALEN) " + kReleaseVersion + "\n"; }
+
+int RunBatch(const std::vector<std::string_view>& arguments, std::FILE* out, std::FILE* err) {
+  const ParsedCommandLine parsed = ParseCommandLine(arguments);
+  if (!parsed.error.empty()) {
+    Say(err, std::string(kProgram) + ": " + parsed.error);
+    Say(err, UsageHint());
+    return kExitUsage;
+  }
+  const Options& o = parsed.options;
+  if (o.help) {
+    std::fputs(HelpText().c_str(), out);
+    return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
+  }
+  if (o.version) {
+    std::fputs(VersionText().c_str(), out);
+    return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
+  }
+
+  // A plot goes to --out and nothing to standard output; tables go to --out
+  // or standard output.
+  const bool plot = o.plot != PlotKind::kNone;
+  Output tables(plot ? std::string() : o.out, out);
+  std::string error = tables.Open();
+  if (!error.empty()) {
+    Say(err, std::string(kProgram) + ": " + o.out + ": " + error);
+    return kExitFailure;
+  }
+  StagedFile picture;
+  if (plot) {
+    error = picture.Create(o.out);
+    if (!error.empty()) {
+      Say(err, std::string(kProgram) + ": " + o.out + ": " + error);
+      return kExitFailure;
+    }
+  }
+
+  bool unreadable = false;
+  bool numericalFault = false;
+  bool wroteHeader = false;
+  nlohmann::ordered_json problems = nlohmann::ordered_json::array();
+  std::vector<PointResult> kept;
+  for (const std::string& path : o.files) {
+    FileRun run(o, path, tables, err, wroteHeader);
+    if (!run.Run(problems, kept, numericalFault)) unreadable = true;
+  }
+  if (o.format == Format::kJson && !plot) {
+    nlohmann::ordered_json document = nlohmann::ordered_json::object();
+    document["program"] = kProgram;
+    document["version"] = kReleaseVersion;
+    document["problems"] = std::move(problems);
+    tables.Write(document.dump(2) + "\n");
+  }
+
+  // A file given by --out is put in place only when every data file was read.
+  if (unreadable && tables.ToFile()) {
+    tables.Discard();
+    return kExitFailure;
+  }
+  if (plot) {
+    if (unreadable) return kExitFailure;
+    std::string why;
+    const std::string bytes = DrawPlot(o.plot, PictureKindOf(o.out), kept, o.files.front(), o.z0, why);
+    if (bytes.empty()) {
+      Say(err, o.files.front() + ": " + (why.empty() ? std::string("THE PLOT COULD NOT BE DRAWN") : why));
+      return kExitFailure;
+    }
+    error = picture.Commit(bytes);
+  } else {
+    error = tables.Commit();
+  }
+  if (!error.empty()) {
+    Say(err, std::string(kProgram) + ": " + (o.out.empty() ? std::string("standard output") : o.out) + ": " + error);
+    return kExitFailure;
+  }
+  return unreadable || numericalFault ? kExitFailure : kExitSuccess;
+}
+
+}  // namespace kov::batch

@@ -1,0 +1,50 @@
+#pragma once
+// What an abnormal end of the program does before anything else: it gives
+// the terminal back and removes a half-written temporary file. A signal
+// handler calls it as well as a fatal error, so everything here is
+// async-signal-safe: fixed buffers filled beforehand, then only write,
+// tcsetattr and unlink.
+
+#include <signal.h>
+#include <termios.h>
+
+#include <string_view>
+
+namespace kov {
+
+// The bytes that give the terminal back (already free of terminfo padding)
+// and the terminal modes to put back; set by the terminal console when it
+// takes the terminal. An empty sequence and null modes forget them.
+void SetTerminalRestore(std::string_view sequence, const termios* modes);
+
+// Records the temporary file now being written, so that an abnormal end
+// removes it; ForgetTemporaryFile once it is renamed or removed. The caller
+// blocks the terminating signals while it creates and records the file
+// (BlockTerminatingSignals), so no signal finds a file that is not recorded.
+void RecordTemporaryFile(const char* path);
+void ForgetTemporaryFile();
+
+// Gives the terminal back (once) and removes the recorded temporary file.
+void EmergencyCleanup() noexcept;
+
+// Gives the terminal back without ending anything (the program is about to
+// stop, and will take the terminal again when it continues).
+void WriteTerminalRestore() noexcept;
+
+// The signals that end the program through its cleanup, blocked for the
+// lifetime of the guard.
+class BlockTerminatingSignals {
+ public:
+  BlockTerminatingSignals();
+  ~BlockTerminatingSignals();
+  BlockTerminatingSignals(const BlockTerminatingSignals&) = delete;
+  BlockTerminatingSignals& operator=(const BlockTerminatingSignals&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+// The signals that end the program and the one that stops it.
+inline constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+
+}  // namespace kov

@@ -1,0 +1,75 @@
+#pragma once
+// Runs of the batch program inside the test: a scratch folder with the data
+// files of the corpus, and RunBatch with its standard output and error caught.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch/run.h"
+
+namespace kov::batch::test {
+
+struct BatchRun {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+inline std::string Slurp(std::FILE* f) {
+  std::fflush(f);
+  std::rewind(f);
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+  std::fclose(f);
+  return text;
+}
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class BatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/kovalen-batch-test-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir_ = name;
+    const std::filesystem::path corpus = std::filesystem::path(KOVALEN_SOURCE_DIR) / "tests/fuzz/corpus/fuzz_data_file";
+    std::filesystem::copy_file(corpus / "default-dipole-87.dat", dir_ / "DIPOLE.DAT");
+    std::filesystem::copy_file(corpus / "grounded-two-wire-loads-87.dat", dir_ / "GROUND.DAT");
+    std::filesystem::copy_file(corpus / "plane-wave-load-87.dat", dir_ / "PLANE.DAT");
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  // Runs with `args`, where "@NAME" stands for the scratch folder's NAME.
+  BatchRun Run(std::vector<std::string> args) const {
+    for (std::string& a : args) {
+      if (!a.empty() && a[0] == '@') a = Path(a.substr(1));
+    }
+    std::vector<std::string_view> views(args.begin(), args.end());
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    BatchRun r;
+    r.code = RunBatch(views, out, err);
+    r.out = Slurp(out);
+    r.err = Slurp(err);
+    return r;
+  }
+
+  std::filesystem::path dir_;
+};
+
+}  // namespace kov::batch::test

@@ -1,0 +1,390 @@
+// Whole runs of the batch program on data files: the numbers against the
+// engine's own, the same output whatever the jobs and shards, the JSON
+// document read back, and every failure with its message, its exit code and
+// no partial file.
+
+#include <charconv>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "batch_fixture.h"
+#include "platform/report_writer.h"
+#include "platform/complex.h"
+#include "platform/format.h"
+#include "results/current.h"
+#include "results/far_field.h"
+#include "results/pattern.h"
+#include "results/source_data.h"
+#include "tests/solver_fixture.h"
+
+namespace kov::batch::test {
+namespace {
+
+using Fields = std::vector<std::string>;
+
+std::vector<Fields> CsvRows(const std::string& text) {
+  std::vector<Fields> rows;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    Fields f;
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1) {
+      f.push_back(line.substr(start, comma - start));
+    }
+    f.push_back(line.substr(start));
+    rows.push_back(f);
+  }
+  return rows;
+}
+
+double Exact(const std::string& text) {
+  double v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  EXPECT_TRUE(ec == std::errc() && end == text.data() + text.size()) << text;
+  return v;
+}
+
+// The default dipole (the corpus file holds exactly the default problem)
+// solved by the engine directly, as the interactive C command does.
+struct EngineDipole {
+  EngineDipole() {
+    InitialiseProblem(*s, 160);
+    kov::test::DefaultProblem(*s);
+    kov::test::OneVoltAt(*s, 4);
+    solved = kov::test::Solve(*s);
+    s->normalisingPower = NormalisingPowerOf(*s);
+  }
+  std::unique_ptr<ProblemState> s = std::make_unique<ProblemState>();
+  bool solved = false;
+};
+
+// The rows of a report table (lines of numbers after a heading).
+std::vector<std::string> ReportRows(const std::string& text, std::size_t fields) {
+  std::vector<std::string> rows;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line, '\n');) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream words(line);
+    std::size_t n = 0;
+    bool numbers = true;
+    for (std::string w; words >> w; ++n) numbers = numbers && (std::isdigit(static_cast<unsigned char>(w.back())) != 0);
+    if (numbers && n == fields) rows.push_back(line);
+  }
+  return rows;
+}
+
+TEST_F(BatchTest, CurrentsInCsvAreTheEngineCurrentsExactlyAndRoundToTheReportRows) {
+  EngineDipole engine;
+  ASSERT_TRUE(engine.solved);
+  const BatchRun run = Run({"@DIPOLE.DAT", "--format", "csv", "--table", "currents"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::vector<Fields> rows = CsvRows(run.out);
+  ASSERT_EQ(rows.front(), (Fields{"frequency_mhz", "pulse", "real", "imaginary", "magnitude", "phase", "error"}));
+  ASSERT_EQ(rows.size(), 1u + static_cast<std::size_t>(engine.s->pulseCount));
+
+  ReportWriter report;
+  WriteCurrentTable(*engine.s, report);
+  const std::vector<std::string> reportRows = ReportRows(report.Text(), 5);
+  ASSERT_EQ(reportRows.size(), 7u);
+  for (int p = 1; p <= engine.s->pulseCount; ++p) {
+    const Fields& f = rows[static_cast<std::size_t>(p)];
+    const Complex& i = engine.s->current[p];
+    EXPECT_EQ(Exact(f[0]), 299.7924574);
+    EXPECT_EQ(f[1], std::to_string(p));
+    EXPECT_EQ(Exact(f[2]), i.re);
+    EXPECT_EQ(Exact(f[3]), i.im);
+    EXPECT_EQ(Exact(f[4]), ComplexMagnitude(i));
+    EXPECT_EQ(Exact(f[5]), CurrentPhase(i));
+    EXPECT_EQ(f[6], "");
+    // The report rounds exactly these doubles.
+    const std::string row = " " + FormatInt(p, 4) + "   " + FormatReal(Exact(f[2]), 17) + " " + FormatReal(Exact(f[3]), 17) +
+                            " " + FormatReal(Exact(f[4]), 17) + " " + FormatReal(Exact(f[5]), 17);
+    EXPECT_EQ(row, reportRows[static_cast<std::size_t>(p - 1)]);
+  }
+}
+
+TEST_F(BatchTest, PatternInCsvIsTheEngineFarFieldExactlyAndRoundsToTheReportRows) {
+  EngineDipole engine;
+  ASSERT_TRUE(engine.solved);
+  const BatchRun run = Run({"@DIPOLE.DAT", "--format", "csv", "--table", "pattern", "--pattern", "0:15:25,0:45:2"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::vector<Fields> rows = CsvRows(run.out);
+  ASSERT_EQ(rows.front(),
+            (Fields{"frequency_mhz", "zenith", "azimuth", "horizontal_db", "vertical_db", "total_db", "error"}));
+  ASSERT_EQ(rows.size(), 1u + 50u);
+
+  ProblemState& s = *engine.s;
+  s.zenithStart = 0, s.zenithStep = 15, s.zenithCount = 25;
+  s.azimuthStart = 0, s.azimuthStep = 45, s.azimuthCount = 2;
+  ReportWriter report;
+  WriteRadiationPattern(s, report);
+  const std::vector<std::string> reportRows = ReportRows(report.Text(), 4);
+  ASSERT_EQ(reportRows.size(), 50u);
+  std::size_t k = 1;
+  for (int cut = 0; cut < 2; ++cut) {
+    const AzimuthTrig trig = AzimuthTrigOf(45.0 * cut);
+    for (int n = 1; n <= 25; ++n, ++k) {
+      const Fields& f = rows[k];
+      const double zenith = Exact(f[1]);
+      const FarFieldValue v = FarFieldAt(s, zenith, trig, n);
+      EXPECT_EQ(Exact(f[2]), 45.0 * cut);
+      EXPECT_EQ(Exact(f[3]), v.horizontalDb);
+      EXPECT_EQ(Exact(f[4]), v.verticalDb);
+      // A vertical wire has no horizontal field: the total is the vertical.
+      EXPECT_EQ(f[3], "-999");
+      EXPECT_EQ(Exact(f[5]), v.verticalDb);
+      const std::string row = FormatReal(zenith, 17) + " " + FormatReal(Exact(f[2]), 17) + " " +
+                              FormatReal(Exact(f[3]), 17) + " " + FormatReal(Exact(f[4]), 17);
+      EXPECT_EQ(row, reportRows[k - 1]);
+    }
+  }
+}
+
+class BatchJobsTest : public BatchTest {
+ protected:
+  // The run of `args` with --jobs 1, checked to succeed and to be the same
+  // byte for byte with --jobs 8.
+  BatchRun OnOneAndEightJobs(const std::vector<std::string>& args) {
+    std::vector<std::string> one = args, eight = args;
+    one.insert(one.end(), {"--jobs", "1"});
+    eight.insert(eight.end(), {"--jobs", "8"});
+    const BatchRun a = Run(one), b = Run(eight);
+    EXPECT_EQ(a.code, 0) << a.err;
+    EXPECT_EQ(a.out, b.out);
+    return a;
+  }
+};
+
+TEST_F(BatchJobsTest, SweepOutputIsTheSameByteForByteOnOneThreadOrEightAndAPointAloneAgrees) {
+  const BatchRun a = OnOneAndEightJobs({"@GROUND.DAT", "--sweep", "100:400:31", "--format", "csv"});
+  // Two sources per point.
+  const std::vector<Fields> rows = CsvRows(a.out);
+  ASSERT_EQ(rows.size(), 1u + 31u * 2u);
+  // Point 10 (200 MHz) run on its own gives the same rows.
+  const BatchRun alone = Run({"@GROUND.DAT", "--sweep", "200:200:1", "--format", "csv", "--no-header"});
+  EXPECT_EQ(CsvRows(alone.out), (std::vector<Fields>{rows[21], rows[22]}));
+  EXPECT_EQ(rows[21][0], "200");
+}
+
+TEST_F(BatchJobsTest, APatternOfManyCutsIsTheSameOnOneThreadOrEight) {
+  // One frequency: the cuts share the threads; the zenith and azimuth angles
+  // still advance by repeated addition, so 0.1-degree steps show any change
+  // in the order of the additions.
+  const BatchRun a =
+      OnOneAndEightJobs({"@GROUND.DAT", "--format", "csv", "--table", "pattern", "--pattern", "0:0.1:37,0.3:0.1:24"});
+  const std::vector<Fields> rows = CsvRows(a.out);
+  ASSERT_EQ(rows.size(), 1u + 37u * 24u);
+  double azimuth = 0.3;
+  for (std::size_t cut = 0; cut < 24; ++cut, azimuth += 0.1) {
+    double zenith = 0;
+    for (std::size_t n = 0; n < 37; ++n, zenith += 0.1) {
+      EXPECT_EQ(Exact(rows[1 + cut * 37 + n][1]), zenith);
+      EXPECT_EQ(Exact(rows[1 + cut * 37 + n][2]), azimuth);
+    }
+  }
+}
+
+TEST_F(BatchTest, ShardsMergedByFrequencyAreTheWholeSweep) {
+  const std::vector<std::string> sweep = {"@DIPOLE.DAT", "--sweep", "250:350:11", "--format", "csv", "--no-header"};
+  const BatchRun whole = Run(sweep);
+  ASSERT_EQ(whole.code, 0);
+  std::map<double, std::string> merged;
+  for (const char* shard : {"1/3", "2/3", "3/3"}) {
+    std::vector<std::string> args = sweep;
+    args.insert(args.end(), {"--shard", shard});
+    const BatchRun part = Run(args);
+    ASSERT_EQ(part.code, 0);
+    std::istringstream in(part.out);
+    for (std::string line; std::getline(in, line);) merged[Exact(line.substr(0, line.find(',')))] += line + "\n";
+  }
+  std::string joined;
+  for (const auto& [f, lines] : merged) joined += lines;
+  EXPECT_EQ(joined, whole.out);
+}
+
+TEST_F(BatchTest, TheJsonDocumentReadsBackWithEveryTableUnderItsCsvNames) {
+  const BatchRun json = Run({"@DIPOLE.DAT", "--sweep", "290:310:3", "--format", "json"});
+  ASSERT_EQ(json.code, 0) << json.err;
+  const nlohmann::json doc = nlohmann::json::parse(json.out);
+  EXPECT_EQ(doc["program"], "kovalen-batch");
+  ASSERT_EQ(doc["problems"].size(), 1u);
+  const nlohmann::json& problem = doc["problems"][0];
+  EXPECT_EQ(problem["file"], Path("DIPOLE.DAT"));
+  for (const char* table : {"source", "currents", "pattern", "sweep"}) {
+    const BatchRun csv = Run({"@DIPOLE.DAT", "--sweep", "290:310:3", "--format", "csv", "--table", table});
+    const std::vector<Fields> rows = CsvRows(csv.out);
+    const nlohmann::json& objects = problem[table];
+    ASSERT_EQ(objects.size() + 1, rows.size()) << table;
+    for (std::size_t r = 0; r < objects.size(); ++r) {
+      ASSERT_EQ(objects[r].size(), rows[0].size()) << table;
+      for (std::size_t c = 0; c < rows[0].size(); ++c) {
+        const nlohmann::json& value = objects[r].at(rows[0][c]);
+        const std::string& cell = rows[r + 1][c];
+        if (cell.empty()) EXPECT_TRUE(value.is_null()) << table << " " << rows[0][c];
+        else if (value.is_number()) EXPECT_EQ(value.get<double>(), Exact(cell)) << table << " " << rows[0][c];
+        else EXPECT_EQ(value.get<std::string>(), cell);
+      }
+    }
+  }
+}
+
+TEST_F(BatchTest, AFailedSweepPointIsMarkedInEveryFormatAndTheOthersAreSolved) {
+  // At 1e300 MHz the wave number overflows: the interactive program's words.
+  const std::string message = "FLOATING POINT OVERFLOW - NO CURRENTS.";
+  const BatchRun csv = Run({"@DIPOLE.DAT", "--sweep", "300:1e300:2", "--format", "csv"});
+  EXPECT_EQ(csv.code, 1);
+  EXPECT_EQ(csv.err, Path("DIPOLE.DAT") + ": 1e+300 MHz: " + message + "\n");
+  const std::vector<Fields> rows = CsvRows(csv.out);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1][0], "300");
+  EXPECT_EQ(rows[1].back(), "");
+  EXPECT_EQ(rows[2].front(), "1e+300");
+  EXPECT_EQ(rows[2].back(), message);
+  EXPECT_EQ(rows[2][7], "");
+
+  const BatchRun json = Run({"@DIPOLE.DAT", "--sweep", "300:1e300:2", "--format", "json"});
+  EXPECT_EQ(json.code, 1);
+  const nlohmann::json sweep = nlohmann::json::parse(json.out)["problems"][0]["sweep"];
+  EXPECT_TRUE(sweep[0]["error"].is_null());
+  EXPECT_EQ(sweep[1]["error"], message);
+
+  const BatchRun text = Run({"@DIPOLE.DAT", "--sweep", "300:1e300:2"});
+  EXPECT_EQ(text.code, 1);
+  EXPECT_NE(text.out.find(" 1.000E+0300  " + message), std::string::npos) << text.out;
+}
+
+TEST_F(BatchTest, NumericalFailuresSayWhatTheInteractiveProgramSays) {
+  struct Case {
+    std::string name, file, message;
+  };
+  const Case cases[] = {
+      // One segment with both ends free carries no pulse; no source then.
+      {"NOPULSE.DAT", "  1   0    0\r\n  1  1E-3 1 1\r\n0 0 0 0 0 0.5\r\n299.79\r\n1\r\n0\r\nA\r\n0\r\n",
+       "THIS GEOMETRY HAS NO PULSES - NOTHING TO SOLVE."},
+      {"BARE.DAT", "  1   7    0\r\n  8  0 1 1\r\n0 0 0 0 0 0.5\r\n299.79\r\n1\r\n0\r\nA\r\n1\r\n4 1 0\r\n",
+       "WIRE 1 HAS NO RADIUS - NO CURRENTS."},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(Path(c.name), std::ios::binary) << c.file;
+    const BatchRun text = Run({"@" + c.name});
+    EXPECT_EQ(text.code, 1) << c.name;
+    EXPECT_EQ(text.err, Path(c.name) + ": " + c.message + "\n");
+    const BatchRun csv = Run({"@" + c.name, "--sweep", "100:200:2", "--format", "csv"});
+    EXPECT_EQ(csv.code, 1);
+    EXPECT_EQ(csv.err, Path(c.name) + ": 100 MHz: " + c.message + "\n" + Path(c.name) + ": 200 MHz: " + c.message + "\n");
+    const std::vector<Fields> rows = CsvRows(csv.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].back(), c.message);
+    EXPECT_EQ(rows[2].back(), c.message);
+  }
+}
+
+TEST_F(BatchTest, AProblemTheScreensWouldRefuseIsNamedInTheirWords) {
+  // The dipole's records with one thing changed: what the geometry, loads or
+  // excitation screen would refuse when accepted as it stands.
+  const std::string wire = "  1   7    0\r\n  8  1E-3 1 1\r\n0 0 0 0 0 0.5\r\n299.79\r\n1\r\n";
+  const struct {
+    std::string records, refusal;
+  } cases[] = {
+      {"  1   7    0\r\n  8  1E-3 1 1\r\n0 0 0.5 0 0 0.5\r\n299.79\r\n1\r\n0\r\nA\r\n0\r\n",
+       "WIRE 1: WIRE HAS ZERO LENGTH - ENDS MUST DIFFER"},
+      {wire + "1\r\n9 50 0\r\nA\r\n0\r\n", "LOAD 1: PULSE NO. MUST BE 1 TO 7"},
+      {wire + "0\r\nA\r\n2\r\n4 1 0\r\n8 1 0\r\n", "SOURCE 2: PULSE MUST BE 1 TO 7."},
+      {wire + "0\r\nP\r\n90 0 0 -1 0\r\n", "POYNTING AMPLITUDE MUST NOT BE NEGATIVE."},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(Path("REFUSED.DAT"), std::ios::binary) << c.records;
+    const BatchRun r = Run({"@REFUSED.DAT", "--format", "csv"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, Path("REFUSED.DAT") + ": " + c.refusal + "\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(BatchTest, FailuresGiveTheirMessageAndExitCodeAndLeaveNoFile) {
+  std::ofstream(Path("BAD.DAT")) << "  1   7    0\r\n  x\r\n";
+  std::ofstream(Path("OLD.CSV")) << "kept\n";
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"@BAD.DAT", "--format", "csv", "--out", "@OUT.CSV"}, 1, Path("BAD.DAT") + ":2: MALFORMED SEGMENTS OF WIRE 1\n"},
+      {{"@MISSING.DAT", "--out", "@OUT.CSV"}, 1, Path("MISSING.DAT") + ": NO SUCH FILE OR DIRECTORY\n"},
+      {{"@DIPOLE.DAT", "--frobnicate", "--out", "@OUT.CSV"}, 2,
+       "kovalen-batch: unknown option --frobnicate\nTry 'kovalen-batch --help' for more information.\n"},
+      {{"@DIPOLE.DAT", "--sweep", "290:310:0", "--out", "@OUT.CSV"}, 2,
+       "kovalen-batch: --sweep: COUNT must be at least 1, not 0\nTry 'kovalen-batch --help' for more information.\n"},
+      {{"@DIPOLE.DAT", "@BAD.DAT", "--format", "json", "--out", "@OUT.CSV"}, 1,
+       Path("BAD.DAT") + ":2: MALFORMED SEGMENTS OF WIRE 1\n"},
+      {{"@BAD.DAT", "--format", "csv", "--out", "@OLD.CSV"}, 1, Path("BAD.DAT") + ":2: MALFORMED SEGMENTS OF WIRE 1\n"},
+      {{"@BAD.DAT", "--plot", "polar", "--out", "@OUT.PNG"}, 1, Path("BAD.DAT") + ":2: MALFORMED SEGMENTS OF WIRE 1\n"},
+      {{"@DIPOLE.DAT", "--out", "@NOFOLDER/OUT.CSV"}, 1, "kovalen-batch: " + Path("NOFOLDER/OUT.CSV") + ": NO SUCH FOLDER\n"},
+  };
+  for (const Case& c : cases) {
+    const BatchRun r = Run(c.args);
+    EXPECT_EQ(r.code, c.code) << c.args[0];
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+    // Nothing but the data files and the file that was there before.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"BAD.DAT", "DIPOLE.DAT", "GROUND.DAT", "OLD.CSV", "PLANE.DAT"}));
+    EXPECT_EQ(ReadFile(Path("OLD.CSV")), "kept\n");
+  }
+}
+
+TEST_F(BatchTest, AnOutFileAppearsWholeWhenTheRunSucceeds) {
+  const BatchRun r = Run({"@DIPOLE.DAT", "--sweep", "290:310:21", "--format", "csv", "--out", "@OUT.CSV"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  const BatchRun stdoutRun = Run({"@DIPOLE.DAT", "--sweep", "290:310:21", "--format", "csv"});
+  EXPECT_EQ(ReadFile(Path("OUT.CSV")), stdoutRun.out);
+}
+
+TEST_F(BatchTest, EitherBuildsFileWithCrLfOrLfGivesTheSameNumbers) {
+  // The compact build writes two exponent digits and fewer fraction digits;
+  // for the default dipole every value still reads back the same.
+  std::filesystem::copy_file(std::filesystem::path(KOVALEN_SOURCE_DIR) / "tests/fuzz/corpus/fuzz_data_file/default-dipole-48.dat",
+                             Path("DIPOLE48.DAT"));
+  std::string lf = ReadFile(Path("DIPOLE.DAT"));
+  for (std::size_t at; (at = lf.find('\r')) != std::string::npos;) lf.erase(at, 1);
+  std::ofstream(Path("DIPOLELF.DAT"), std::ios::binary) << lf;
+  const std::vector<std::string> options = {"--sweep", "290:310:5", "--format", "csv", "--table", "currents"};
+  auto run = [&](const std::string& name) {
+    std::vector<std::string> args = {"@" + name};
+    args.insert(args.end(), options.begin(), options.end());
+    return Run(args);
+  };
+  const BatchRun a = run("DIPOLE.DAT"), b = run("DIPOLE48.DAT"), c = run("DIPOLELF.DAT");
+  ASSERT_EQ(a.code, 0) << a.err;
+  EXPECT_EQ(b.out, a.out);
+  EXPECT_EQ(c.out, a.out);
+}
+
+TEST_F(BatchTest, AFaultyFileAmongOthersIsNamedAndTheOthersAreStillDone) {
+  std::ofstream(Path("BAD.DAT")) << "  1   7    0\r\n  8  1E-3 1 1\r\n0 0 0 0 0 0.5\r\n299.79\r\n3\r\n";
+  const BatchRun r = Run({"@DIPOLE.DAT", "@BAD.DAT", "@GROUND.DAT", "--format", "json"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, Path("BAD.DAT") + ":5: ENVIRONMENT 3 IS OUTSIDE 1..2\n");
+  const nlohmann::json doc = nlohmann::json::parse(r.out);
+  ASSERT_EQ(doc["problems"].size(), 2u);
+  EXPECT_EQ(doc["problems"][0]["file"], Path("DIPOLE.DAT"));
+  EXPECT_EQ(doc["problems"][1]["file"], Path("GROUND.DAT"));
+  EXPECT_EQ(doc["problems"][1]["sweep"].size(), 2u);  // its two sources
+}
+
+TEST_F(BatchTest, HelpAndVersionGoToStandardOutput) {
+  const BatchRun help = Run({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out.rfind("Usage: kovalen-batch", 0), 0u);
+  const BatchRun version = Run({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, VersionText());
+  EXPECT_EQ(version.out.rfind("kovalen-batch (KOVALEN) ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace kov::batch::test

@@ -1,0 +1,120 @@
+// The command line: GNU long options in both forms, abbreviations, and every
+// usage fault named.
+
+#include <gtest/gtest.h>
+
+#include "batch/options.h"
+
+namespace kov::batch {
+namespace {
+
+ParsedCommandLine Parse(std::vector<std::string_view> args) { return ParseCommandLine(args); }
+
+TEST(BatchOptions, LongOptionsTakeTheirValueAfterAnEqualsSignOrAsTheNextArgument) {
+  for (const auto& args : {std::vector<std::string_view>{"A.DAT", "--sweep=290:310:21", "--z0=75", "--jobs=3"},
+                           std::vector<std::string_view>{"--sweep", "290:310:21", "A.DAT", "--z0", "75", "-j", "3"},
+                           std::vector<std::string_view>{"--sw", "290:310:21", "--z0", "75", "-j3", "A.DAT"}}) {
+    const ParsedCommandLine p = Parse(args);
+    ASSERT_EQ(p.error, "");
+    ASSERT_TRUE(p.options.sweep);
+    EXPECT_EQ(p.options.sweep->start, 290);
+    EXPECT_EQ(p.options.sweep->stop, 310);
+    EXPECT_EQ(p.options.sweep->count, 21);
+    EXPECT_EQ(p.options.z0, 75);
+    EXPECT_EQ(p.options.jobs, 3);
+    EXPECT_EQ(p.options.files, std::vector<std::string>{"A.DAT"});
+  }
+}
+
+TEST(BatchOptions, PatternTakesTheZenithAndOptionallyTheAzimuthTriple) {
+  ParsedCommandLine p = Parse({"A.DAT", "--pattern", "-90:2.5:73"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.pattern->zenithStart, -90);
+  EXPECT_EQ(p.options.pattern->zenithStep, 2.5);
+  EXPECT_EQ(p.options.pattern->zenithCount, 73);
+  EXPECT_FALSE(p.options.pattern->hasAzimuth);
+  p = Parse({"A.DAT", "--pattern=0:10:37,45:90:4"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_TRUE(p.options.pattern->hasAzimuth);
+  EXPECT_EQ(p.options.pattern->azimuthStart, 45);
+  EXPECT_EQ(p.options.pattern->azimuthStep, 90);
+  EXPECT_EQ(p.options.pattern->azimuthCount, 4);
+}
+
+TEST(BatchOptions, EveryUsageFaultIsNamed) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"A.DAT", "--frobnicate"}, "unknown option --frobnicate"},
+      {{"A.DAT", "-x"}, "unknown option -x"},
+      {{"A.DAT", "--p", "x"}, "option --p is ambiguous"},
+      {{"A.DAT", "--sweep"}, "option --sweep needs a value"},
+      {{"A.DAT", "--sweep", "290:310:0"}, "--sweep: COUNT must be at least 1, not 0"},
+      {{"A.DAT", "--sweep", "290:310"}, "--sweep: '290:310' is not START:STOP:COUNT (MHz, MHz, points)"},
+      {{"A.DAT", "--sweep", "0:310:3"}, "--sweep: the frequencies must be above 0 MHz"},
+      {{"A.DAT", "--sweep", "nan:310:3"}, "--sweep: 'nan:310:3' is not START:STOP:COUNT (MHz, MHz, points)"},
+      {{"A.DAT", "--pattern", "0:10:362"}, "--pattern: the zenith count must be 1 to 361"},
+      {{"A.DAT", "--pattern", "0:10:37,0:0:0"}, "--pattern: the azimuth count must be 1 to 32767"},
+      {{"A.DAT", "--jobs", "0"}, "--jobs: '0' is not a number of jobs (1 or more)"},
+      {{"A.DAT", "--shard", "3/2"}, "--shard: '3/2' is not K/N with 1 <= K <= N"},
+      {{"A.DAT", "--format", "xml"}, "--format: 'xml' is not text, csv or json"},
+      {{"A.DAT", "--no-header=1"}, "option --no-header takes no value"},
+      {{"A.DAT", "--z0", "-50"}, "--z0: '-50' is not a resistance above 0 ohms"},
+      {{}, "no data file given"},
+      {{"A.DAT", "--plot", "swr", "--out", "x.png"}, "--plot swr needs --sweep"},
+      {{"A.DAT", "--plot", "polar"}, "--plot needs --out FILE.png, FILE.svg or FILE.pdf"},
+      {{"A.DAT", "--plot", "polar", "--out", "x.gif"}, "--out: a plot is written as .png, .svg or .pdf, not 'x.gif'"},
+      {{"A.DAT", "B.DAT", "--format", "csv"},
+       "a CSV stream holds one table of one data file: run once per file, or use --format json"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Parse(c.args).error, c.error) << c.args.size();
+}
+
+TEST(BatchOptions, TwoDashesEndTheOptionsSoAFileMayBeginWithADash) {
+  const ParsedCommandLine p = Parse({"--no-header", "--", "--odd.dat", "-"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_FALSE(p.options.header);
+  EXPECT_EQ(p.options.files, (std::vector<std::string>{"--odd.dat", "-"}));
+}
+
+TEST(BatchOptions, HelpAndVersionNeedNoFile) {
+  EXPECT_TRUE(Parse({"--help"}).options.help);
+  EXPECT_TRUE(Parse({"-h"}).options.help);
+  EXPECT_TRUE(Parse({"--vers"}).options.version);
+  EXPECT_EQ(Parse({"--version"}).error, "");
+}
+
+TEST(BatchOptions, HelpShowsAnExampleForEveryOption) {
+  const std::string help = HelpText();
+  for (std::string_view option : {"--sweep", "--z0", "--pattern", "--format", "--table", "--plot", "--out", "--jobs",
+                                  "--shard", "--no-header", "--help", "--version"}) {
+    // The option's own line (its first "--" word is the option), then the
+    // first example line after it, which must use the option.
+    std::size_t at = 0;
+    for (std::size_t line = 0; line < help.size(); line = help.find('\n', line) + 1) {
+      const std::size_t dashes = help.find("--", line);
+      if (help.compare(line, 2, "  ") == 0 && help.compare(dashes, option.size() + 1, std::string(option) + " ") == 0 &&
+          dashes < help.find('\n', line) && dashes - line < 12) {
+        at = line;
+        break;
+      }
+    }
+    ASSERT_NE(at, 0u) << option;
+    const std::size_t use = help.find("kovalen-batch ", at);
+    ASSERT_NE(use, std::string::npos) << option;
+    EXPECT_NE(help.substr(use, help.find('\n', use) - use).find(option), std::string::npos) << option;
+  }
+}
+
+TEST(BatchOptions, ThePictureKindComesFromTheExtension) {
+  EXPECT_EQ(PictureKindOf("a.png"), PictureKind::kPng);
+  EXPECT_EQ(PictureKindOf("dir.x/A.SVG"), PictureKind::kSvg);
+  EXPECT_EQ(PictureKindOf("b.pdf"), PictureKind::kPdf);
+  EXPECT_EQ(PictureKindOf("dir.png/plot"), PictureKind::kUnknown);
+  EXPECT_EQ(PictureKindOf("plot"), PictureKind::kUnknown);
+}
+
+}  // namespace
+}  // namespace kov::batch

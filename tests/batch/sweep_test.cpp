@@ -1,0 +1,94 @@
+// The sweep's points, its shards and the pool that hands results on in order.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <numeric>
+#include <random>
+#include <set>
+#include <stdexcept>
+
+#include "batch/sweep.h"
+
+namespace kov::batch {
+namespace {
+
+TEST(BatchSweep, PointsFollowStartPlusITimesTheSpanOverTheIntervals) {
+  // 290:310:21 steps by exactly 1 MHz: i * 20 / 20 is i exactly, so every
+  // point is a whole number and 300 MHz is point 10.
+  const std::vector<double> f = SweepFrequencies({290, 310, 21});
+  ASSERT_EQ(f.size(), 21u);
+  for (int i = 0; i < 21; ++i) EXPECT_EQ(f[static_cast<std::size_t>(i)], 290.0 + i) << i;
+  // The order of operations: 0.1 + (i * 0.2) / 2, not 0.1 + i * (0.2 / 2).
+  const std::vector<double> g = SweepFrequencies({0.1, 0.3, 3});
+  EXPECT_EQ(g[1], 0.1 + (1 * (0.3 - 0.1)) / 2);
+  EXPECT_EQ(SweepFrequencies({14.2, 99, 1}), std::vector<double>{14.2});
+  EXPECT_TRUE(SweepFrequencies({1, 2, 0}).empty());
+}
+
+TEST(BatchSweep, ShardsSplitThePointsWithoutGapOrOverlap) {
+  for (std::size_t count : {1u, 7u, 21u, 101u}) {
+    for (int n : {1, 2, 3, 8}) {
+      std::set<std::size_t> seen;
+      for (int k = 1; k <= n; ++k) {
+        for (std::size_t i : ShardPoints(count, k, n)) {
+          EXPECT_EQ(i % static_cast<std::size_t>(n), static_cast<std::size_t>(k - 1));
+          EXPECT_TRUE(seen.insert(i).second) << i;
+        }
+      }
+      EXPECT_EQ(seen.size(), count);
+    }
+  }
+}
+
+TEST(BatchSweep, ResultsAreHandedOnInPointOrderWhateverTheThreads) {
+  for (int threads : {1, 3, 8}) {
+    std::mt19937 random(static_cast<unsigned>(threads));
+    std::vector<int> delays(40);
+    for (int& d : delays) d = static_cast<int>(random() % 3000);
+    std::vector<std::size_t> order;
+    std::set<int> workers;
+    std::mutex mutex;
+    RunInOrder<std::size_t>(
+        delays.size(), threads,
+        [&](std::size_t i, int worker) {
+          {
+            std::lock_guard<std::mutex> lock(mutex);
+            workers.insert(worker);
+          }
+          std::this_thread::sleep_for(std::chrono::microseconds(delays[i]));
+          return i * i;
+        },
+        [&](std::size_t i, std::size_t& square) {
+          EXPECT_EQ(square, i * i);
+          order.push_back(i);
+        });
+    std::vector<std::size_t> expected(delays.size());
+    std::iota(expected.begin(), expected.end(), 0u);
+    EXPECT_EQ(order, expected) << threads;
+    for (int w : workers) EXPECT_TRUE(w >= 0 && w < threads);
+  }
+}
+
+TEST(BatchSweep, AFailingPointStopsThePoolAndItsErrorComesBack) {
+  std::vector<std::size_t> emitted;
+  EXPECT_THROW(RunInOrder<int>(
+                   50, 4,
+                   [](std::size_t i, int) -> int {
+                     if (i == 5) throw std::runtime_error("point 5");
+                     return 0;
+                   },
+                   [&](std::size_t i, int&) { emitted.push_back(i); }),
+               std::runtime_error);
+  for (std::size_t i : emitted) EXPECT_LT(i, 5u);
+}
+
+TEST(BatchSweep, ThreadsAreNeverMoreThanThePoints) {
+  EXPECT_EQ(ThreadCount(8, 3), 3);
+  EXPECT_EQ(ThreadCount(2, 100), 2);
+  EXPECT_GE(ThreadCount(0, 100), 1);
+  EXPECT_EQ(ThreadCount(4, 0), 1);
+}
+
+}  // namespace
+}  // namespace kov::batch
