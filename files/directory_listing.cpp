@@ -11,6 +11,20 @@ std::string SearchPattern(std::string_view typedPath) {
   return pattern;
 }
 
+std::string ShownName(std::string_view name) {
+  std::string shown(name);
+  for (char& c : shown) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) c = '?';
+  }
+  return shown;
+}
+
+int ListingColumns(std::size_t length) {
+  // k columns with the k - 1 separators between them hold 13 k - 1 characters.
+  return static_cast<int>((length + kListingColumnWidth + 1) / (kListingColumnWidth + 1));
+}
+
 void ListDirectory(Context& ctx, std::string& typedPath) {
   Console& c = ctx.console;
   c.Write("Path? ");
@@ -20,18 +34,26 @@ void ListDirectory(Context& ctx, std::string& typedPath) {
   c.Write("Directory :  " + pattern + " ");
   c.WriteLn();
   c.WriteLn();
-  int count = 0;
-  for (const std::string& name : FindFiles(pattern)) {
-    if (count % 5 == 0) {
-      c.WriteLn();
+  int used = 0;          // columns taken on the present row
+  bool wrapped = false;  // a name of a whole row ended exactly at column 80
+  for (const std::string& found : FindFiles(pattern)) {
+    const std::string name = ShownName(found);
+    const int columns = ListingColumns(name.size());
+    if (used == 0 || used + columns > kListingColumns) {
+      if (!wrapped) c.WriteLn();
+      used = 0;
     } else {
       c.Write(":");
     }
-    ++count;
+    wrapped = false;
     c.Write(name);
-    if (name.size() < 12) c.Write(std::string(12 - name.size(), ' '));
+    const std::size_t width = static_cast<std::size_t>(columns) * (kListingColumnWidth + 1) - 1;
+    if (columns <= kListingColumns && name.size() < width) c.Write(std::string(width - name.size(), ' '));
+    // A name wider than a row has rows of its own, continued at column 1.
+    if (columns > kListingColumns) wrapped = c.WhereX() == 1;
+    used += columns;
   }
-  c.WriteLn();
+  if (!wrapped) c.WriteLn();
 }
 
 }  // namespace kov

@@ -106,6 +106,39 @@ TEST(DirectoryListing, SixFilesFillARowOfFiveAndStartASecond) {
   EXPECT_EQ(t.console.WhereY(), 7);
 }
 
+// Pins two faults: control characters in names moved the cursor and could
+// hide other names, and names longer than 12 characters broke the columns
+// (rows ran past column 80). Each name takes whole columns of 12 characters
+// and a separator: 13 characters take 2 (25 wide), 30 take 3 (38), 40 take 4
+// (51); a name without room on its row starts the next; one wider than a row
+// (100 or 80 characters) stands whole on rows of its own.
+TEST(DirectoryListing, LongNamesTakeWholeColumnsAndControlCharactersShowAsQuestionMarks) {
+  TempFolder folder;
+  const std::string thirteen = "B-THIRTEEN-CH", thirty = "E-A-NAME-OF-THIRTY-CHARACTERS!";
+  const std::string forty = "G-" + std::string(38, 'g'), hundred = "H" + std::string(99, 'h');
+  const std::string eighty = "K" + std::string(79, 'k'), hostile = "J\x1b[2J\r\n\b.DAT";
+  for (const std::string& n : {std::string("A.DAT"), thirteen, std::string("C.DAT"), std::string("D.DAT"), thirty,
+                               std::string("F.DAT"), forty, hundred, std::string("I.DAT"), hostile, eighty,
+                               std::string("L.DAT")}) {
+    test::WriteWhole(folder / n, "x");
+  }
+  test::TestContext t;
+  RunListing(t, folder.Path() + "/");
+  auto pad = [](const std::string& n, std::size_t width) { return n + std::string(width - n.size(), ' '); };
+  auto row = [](const std::string& text) { return text + std::string(80 - text.size(), ' '); };
+  EXPECT_EQ(t.console.RowText(5), row(pad("A.DAT", 12) + ":" + pad(thirteen, 25) + ":" + pad("C.DAT", 12) + ":" +
+                                      pad("D.DAT", 12)));
+  EXPECT_EQ(t.console.RowText(6), row(pad(thirty, 38) + ":" + pad("F.DAT", 12)));
+  EXPECT_EQ(t.console.RowText(7), row(pad(forty, 51)));
+  EXPECT_EQ(t.console.RowText(8), hundred.substr(0, 80));
+  EXPECT_EQ(t.console.RowText(9), row(hundred.substr(80)));
+  EXPECT_EQ(t.console.RowText(10), row(pad("I.DAT", 12) + ":" + pad("J?[2J???.DAT", 12)));
+  EXPECT_EQ(t.console.RowText(11), eighty);
+  EXPECT_EQ(t.console.RowText(12), row(pad("L.DAT", 12)));
+  EXPECT_EQ(t.console.WhereY(), 13);
+  EXPECT_EQ(t.console.WhereX(), 1);
+}
+
 TEST(DirectoryListing, AWildcardAnswerListsOnlyItsNamesAndIsThePrefix) {
   TempFolder folder;
   for (const char* name : {"one.dat", "TWO.DAT", "three.txt", "four.dat.bak"}) test::WriteWhole(folder / name, "x");
