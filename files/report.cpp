@@ -183,7 +183,8 @@ void WriteSourceData(ProblemState& s, ReportWriter& r) {
   if (InputPowerNotPhysical(s, data)) r.WriteLine(kNotPhysicalText);
 }
 
-bool ComposeReport(ProblemState& s, const std::string& dataName, ReportQuestions& questions, ReportWriter& r) {
+bool ComposeReport(ProblemState& s, const std::string& dataName, ReportQuestions& questions, ReportWriter& r,
+                   ProgressLine& progress) {
   const std::string frame = Blanks(30) + "********************";
   r.WriteLine(frame);
   r.WriteLine(Blanks(30) + "*     KOVA-LEN     *");
@@ -202,7 +203,7 @@ bool ComposeReport(ProblemState& s, const std::string& dataName, ReportQuestions
   if (!questions.CurrentsReady()) return false;
   WriteSourceData(s, r);
   if (questions.CurrentPrintout()) WriteCurrentTable(s, r);
-  if (questions.PatternPrintout()) WriteRadiationPattern(s, r);
+  if (questions.PatternPrintout()) WriteRadiationPattern(s, r, progress);
   r.FormFeed();
   r.EndLine();
   return true;
@@ -210,7 +211,8 @@ bool ComposeReport(ProblemState& s, const std::string& dataName, ReportQuestions
 
 bool WriteReportText(ProblemState& s, const ReportAnswers& answers, ReportWriter& r) {
   FixedReportQuestions questions(s, answers);
-  return ComposeReport(s, answers.dataName, questions, r);
+  SilentProgress silent;
+  return ComposeReport(s, answers.dataName, questions, r, silent);
 }
 
 bool IsPrinterName(std::string_view upperAnswer) {
@@ -247,7 +249,7 @@ void WriteReport(Context& ctx) {
 
   ReportWriter r;
   ConsoleReportQuestions questions(ctx, printer);
-  if (!ComposeReport(s, dataName, questions, r)) return;
+  if (!ComposeReport(s, dataName, questions, r, ctx.progress)) return;
   std::string error;
   if (printer) {
     // The spooler may take its time (at most its patience): say so meanwhile.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "model/context.h"
+#include "platform/progress.h"
 #include "platform/report_writer.h"
 
 namespace kov {
@@ -27,8 +28,9 @@ class ReportQuestions {
 // control, loads and source, the source data (which sets normalisingPower),
 // and on request the current and pattern tables, with CR LF line ends and
 // the form feeds asked for. False, with the text incomplete, when the
-// currents are not ready.
-bool ComposeReport(ProblemState& s, const std::string& dataName, ReportQuestions& questions, ReportWriter& r);
+// currents are not ready. The pattern table counts its cuts on `progress`.
+bool ComposeReport(ProblemState& s, const std::string& dataName, ReportQuestions& questions, ReportWriter& r,
+                   ProgressLine& progress);
 
 // The report's SOURCE DATA section for the present currents (solved), in
 // its own layout; sets normalisingPower.

@@ -162,7 +162,9 @@ void ChoosePattern(Context& ctx) {
     EditCount(c, 8, s.zenithCount, kBuild.zenithLimit);
     EditRealField(c, 50, 10, s.azimuthStart, 12, 12, After::Blank);
     EditRealField(c, 63, 10, s.azimuthStep, 12, 12, After::Blank);
-    EditCount(c, 10, s.azimuthCount, 0);
+    // Bounded like the zenith count: every cut asks for a key on the screen
+    // and adds its table to a report held whole until it is written.
+    EditCount(c, 10, s.azimuthCount, kBuild.zenithLimit);
   }
 }
 
@@ -199,6 +201,11 @@ void ShowPattern(Context& ctx) {
 }
 
 void WriteRadiationPattern(ProblemState& s, ReportWriter& report) {
+  SilentProgress silent;
+  WriteRadiationPattern(s, report, silent);
+}
+
+void WriteRadiationPattern(ProblemState& s, ReportWriter& report, ProgressLine& progress) {
   report.EndLine();
   report.WriteLine(Blanks(29) + "****RADIATION PATTERN***");
   report.WriteLine("ZENITH ANGLE : INITIAL INCREMENT NUMBER > " + Settings(s.zenithStart, s.zenithStep, s.zenithCount));
@@ -212,12 +219,19 @@ void WriteRadiationPattern(ProblemState& s, ReportWriter& report) {
   report.WriteLine(Blanks(29) + "****  PATTERN DATA  ****");
   report.WriteLine(Blanks(6) + kColumnTitles);
   report.WriteLine(Blanks(6) + kColumnUnits);
-  const Pattern pattern = PatternOf(s);
-  for (const PatternCut& cut : pattern.cuts) {
-    s.azimuthAngle = cut.azimuthAngle;
-    WriteCut(s, cut, [&report](const std::string& row) { report.WriteLine(row); });
+  // The cuts one by one, each counted on the progress line as it is computed.
+  const std::vector<Real> azimuths = CutAzimuths(s);
+  Pattern pattern;
+  progress.Start(kPatternProgressText);
+  progress.Number(kPatternProgressTotalColumn, static_cast<int>(azimuths.size()), 4);
+  for (std::size_t k = 0; k < azimuths.size(); ++k) {
+    progress.Number(kPatternProgressCutColumn, static_cast<int>(k + 1), 4);
+    pattern.cuts.push_back(PatternCutOf(s, azimuths[k]));
+    s.azimuthAngle = azimuths[k];
+    WriteCut(s, pattern.cuts.back(), [&report](const std::string& row) { report.WriteLine(row); });
   }
-  s.azimuthAngle = pattern.azimuthAfter;
+  progress.Start("");
+  s.azimuthAngle = azimuths.empty() ? s.azimuthStart : CheckedResult(azimuths.back() + s.azimuthStep);
   if (PatternNotPhysical(s, pattern)) report.WriteLine(kNotPhysicalText);
 }
 

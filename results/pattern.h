@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/context.h"
+#include "platform/progress.h"
 #include "platform/report_writer.h"
 #include "results/far_field.h"
 
@@ -63,8 +64,14 @@ bool PatternNotPhysical(const ProblemState& s, const Pattern& pattern);
 void ShowPattern(Context& ctx);
 // The six pattern settings, confirmed or edited in place.
 void ChoosePattern(Context& ctx);
-// The pattern table of every cut into the report.
+// The pattern table of every cut into the report; the cut being computed
+// and the number of cuts are counted on `progress` meanwhile, which is
+// cleared at the end.
+void WriteRadiationPattern(ProblemState& s, ReportWriter& report, ProgressLine& progress);
 void WriteRadiationPattern(ProblemState& s, ReportWriter& report);
+inline constexpr std::string_view kPatternProgressText = " Pattern Computation:  Cut =     of";
+inline constexpr int kPatternProgressCutColumn = 29;
+inline constexpr int kPatternProgressTotalColumn = 37;
 // The horizontal and vertical curves of the cut just tabulated, from
 // resultTable[1..zenithCount], in graphics mode; returns after a key.
 void PlotPattern(Context& ctx);

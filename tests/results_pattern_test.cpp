@@ -72,9 +72,13 @@ TEST(ChoosePattern, EditedCountsAreClamped) {
     const char* azimuth;
     int zenithCount, azimuthCount;
   };
+  // The azimuth count is bounded like the zenith count. Pins a fault: 32767
+  // cuts asked for a key each with no way out, and held a report of about
+  // 850 MB.
   const int top = kBuild.zenithLimit;
-  for (const Case& k : {Case{"400", "0", top, 1}, Case{"0", "-5", 1, 1}, Case{"-3", "500", 1, 500},
-                        Case{kBuild.compact ? "181" : "361", "2", top, 2}}) {
+  for (const Case& k : {Case{"400", "0", top, 1}, Case{"0", "-5", 1, 1}, Case{"-3", "500", 1, top},
+                        Case{"1", "32767", 1, top}, Case{kBuild.compact ? "181" : "361", "2", top, 2},
+                        Case{"2", kBuild.compact ? "181" : "361", 2, top}}) {
     test::TestContext t;
     ProblemState& s = t.s();
     auto& c = t.console;
@@ -142,6 +146,34 @@ TEST(PatternTable, EveryCutIntoTheReportWithoutHeadingsBetween) {
   }
   // The pattern of a vertical wire does not depend on the azimuth.
   EXPECT_EQ(lines[9].substr(36), lines[12].substr(36));
+}
+
+// Records the progress line as events.
+class ProgressEvents : public ProgressLine {
+ public:
+  void Start(std::string_view text) override { events.push_back("start:" + std::string(text)); }
+  void Number(int column, int value, int width) override {
+    events.push_back(std::to_string(column) + ":" + std::to_string(value) + "/" + std::to_string(width));
+  }
+  void EndLine() override { events.push_back("end"); }
+  std::vector<std::string> events;
+};
+
+// A report of many cuts takes a while: the progress line counts each cut
+// as it is computed, beside their number, and is cleared at the end.
+TEST(PatternTable, TheReportCountsItsCutsOnTheProgressLine) {
+  test::TestContext t;
+  ProblemState& s = t.s();
+  ShortDipole(s);
+  s.zenithCount = 2;
+  s.azimuthCount = 3;
+  s.azimuthStep = 120;
+  ReportWriter report;
+  ProgressEvents progress;
+  WriteRadiationPattern(s, report, progress);
+  EXPECT_EQ(progress.events, (std::vector<std::string>{"start: Pattern Computation:  Cut =     of", "37:3/4", "29:1/4",
+                                                       "29:2/4", "29:3/4", "start:"}));
+  EXPECT_EQ(Lines(report.Text()).size(), 8u + 6u);
 }
 
 TEST(PatternTable, ZeroNormalisingPowerGivesAMessageInsteadOfAPattern) {
