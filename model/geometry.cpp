@@ -220,6 +220,13 @@ void GeometryEntry(Context& ctx, DataFileDialogue readDataFile) {
 
   c.WriteLn();
   c.WriteLn();
+  // After a long directory listing the prompt would stand on the last row,
+  // and the line end of its entry would scroll it away from the row its
+  // refusals and its value are written on: scroll first.
+  if (c.WhereY() == kScreenRows) {
+    c.WriteLn();
+    c.GotoXY(1, kScreenRows - 1);
+  }
   const std::string prompt =
       kBuild.wireCountShowsLimit ? "NUMBER OF WIRES (<=" + FormatInt(s.maxPulses, 3) + ") > " : "NUMBER OF WIRES > ";
   c.Write(prompt + FormatInt(s.wireCount));

@@ -293,6 +293,39 @@ TEST(DataFileDialogue, AFileThatCannotBeOpenedOrIsFaultyAsksAgainAndAnEmptyNameE
   EXPECT_EQ(DataFileText(t.s()), before);
 }
 
+// Pins a fault: after a listing long enough to scroll, the wire-count
+// prompt stood on row 25, its entry's line end scrolled it to row 24, and a
+// refused count was rewritten one row below it with the caret under the
+// entry. The prompt is now put on row 24 first, so the refusal, the kept
+// value and the caret stay on its own row.
+TEST(DataFileDialogue, TheWireCountAfterALongListingKeepsItsOwnRow) {
+  TempFolder folder;
+  for (int k = 0; k < 110; ++k) test::WriteWhole(folder / ("f" + std::to_string(1000 + k) + ".dat"), "x");
+  test::TestContext source;
+  test::WriteWhole(folder / "p.dat", DataFileText(source.s()));
+  test::TestContext t;
+  t.console.Type("F").Line(folder.Path() + "/").Line("p.dat");
+  t.console.Line("0").Type("k").Enter();  // a refused count, its key, then Enter keeps 1
+  t.console.Enter();                      // the wire's screen accepted
+  GeometryEntry(t.ctx, ReadDataFile);
+  EXPECT_EQ(t.console.KeysLeft(), 0u);
+  const std::string prompt = kBuild.wireCountShowsLimit ? "NUMBER OF WIRES (<=160) > " : "NUMBER OF WIRES > ";
+  // The screen at the refusal: the prompt and the refused entry on row 24,
+  // the message two rows above; then the kept value back in the field.
+  const std::string refusal = "NUMBER OF WIRES MUST BE 1 TO " + std::to_string(WireLimit(t.s())) + "  PRESS ANY KEY";
+  const std::vector<std::string>& shots = t.console.Snapshots();
+  std::size_t at = shots.size();
+  for (std::size_t k = 0; k < shots.size(); ++k) {
+    if (shots[k].find(refusal) != std::string::npos) at = k;
+  }
+  ASSERT_LT(at + 1, shots.size());
+  auto row = [](const std::string& screen, int r) { return screen.substr(static_cast<std::size_t>(r - 1) * 81, 80); };
+  EXPECT_EQ(row(shots[at], 22).substr(0, refusal.size()), refusal);
+  EXPECT_EQ(row(shots[at], 24).substr(0, prompt.size() + 1), prompt + "0");
+  EXPECT_EQ(row(shots[at + 1], 24), test::Row80(prompt + "1"));
+  EXPECT_EQ(row(shots[at + 1], 25), std::string(80, ' '));
+}
+
 TEST(DataFileDialogue, AFolderIsNotAFileToRead) {
   TempFolder folder;
   std::filesystem::create_directory(folder / "sub");
