@@ -215,6 +215,16 @@ bool WriteReportText(ProblemState& s, const ReportAnswers& answers, ReportWriter
   return ComposeReport(s, answers.dataName, questions, r, silent);
 }
 
+std::string_view FileNamePart(std::string_view answer) {
+  const std::size_t slash = answer.find_last_of("/\\");
+  return slash == std::string_view::npos ? answer : answer.substr(slash + 1);
+}
+
+std::string ReportFileName(std::string_view typed) {
+  const std::string_view name = FileNamePart(typed);
+  return std::string(typed.substr(0, typed.size() - name.size())) + UpperText(name);
+}
+
 bool IsPrinterName(std::string_view upperAnswer) {
   return upperAnswer == "PRN" || upperAnswer.substr(0, 3) == "LPT";
 }
@@ -224,10 +234,10 @@ void WriteReport(Context& ctx) {
   ProblemState& s = ctx.state;
   c.Write("Kovalen Output File = NUL");
   c.GotoXY(23, c.WhereY());
-  const std::string answer = UpperText(c.ReadLine(255));
+  const std::string answer = ReportFileName(c.ReadLine(255));
   if (answer.empty()) return;
 
-  const bool printer = IsPrinterName(answer);
+  const bool printer = IsPrinterName(FileNamePart(answer));
   StagedFile file;
   std::string dataName;
   if (printer) {

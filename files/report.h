@@ -51,11 +51,18 @@ bool WriteReportText(ProblemState& s, const ReportAnswers& answers, ReportWriter
 // True for the printer's names: "PRN", or any name whose first three
 // characters are "LPT" (the answer is upper-cased before the test).
 bool IsPrinterName(std::string_view upperAnswer);
+// The part of an answer after its last '/' or '\': the file name.
+std::string_view FileNamePart(std::string_view answer);
+// The answer to "Kovalen Output File =" as the report takes it: the file name
+// upper-cased, as the program always has, and the folders before it as
+// typed, since a file system that tells case apart would find no "SUBDIR" for
+// "subdir". The printer names are tested on the file name.
+std::string ReportFileName(std::string_view typed);
 
 // Asks for the output, writes the banner, geometry, program control, loads,
 // source and source data (solving the currents first when they are not
 // valid), then the current table and the pattern table on request, and hands
-// the whole report to the disk file directoryPrefix + the upper-cased answer
+// the whole report to the disk file directoryPrefix + ReportFileName(answer)
 // or to the printer. An empty answer writes nothing. A file that cannot be
 // written or a printer that cannot be reached gives a message and a key; no
 // report is then left behind, and the problem stays as it was.

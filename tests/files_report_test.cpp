@@ -174,6 +174,29 @@ TEST(Report, ToADiskFileUnderTheUpperCasedNameAfterThePrefixAsTyped) {
   EXPECT_FALSE(test::EverShown(t.console, "Enter Name for Antenna Data:"));
 }
 
+// Pins a fault: the whole answer was upper-cased, so a folder in it
+// ("subdir/r2.txt") was not found on a file system that tells case apart.
+// Only the file name after the last '/' or '\' is upper-cased, and the
+// printer names are told by that name.
+TEST(Report, AFolderInTheAnswerKeepsItsCaseAndOnlyTheFileNameIsUpperCased) {
+  EXPECT_EQ(ReportFileName("subdir/r2.txt"), "subdir/R2.TXT");
+  EXPECT_EQ(ReportFileName("a\\b/Sub\\out.txt"), "a\\b/Sub\\OUT.TXT");
+  EXPECT_EQ(ReportFileName("lpt1"), "LPT1");
+  EXPECT_EQ(ReportFileName("dir/"), "dir/");
+  EXPECT_TRUE(IsPrinterName(FileNamePart(ReportFileName("sub/prn"))));
+  EXPECT_FALSE(IsPrinterName(FileNamePart(ReportFileName("lpt/out.txt"))));
+  TempFolder folder;
+  std::filesystem::create_directory(folder / "subdir");
+  test::TestContext t;
+  DefaultWithCurrents(t.s());
+  const std::string prefix = folder.Path() + "/";
+  RunReport(t, prefix, "subdir/r2.txt", "nnnn");
+  EXPECT_FALSE(test::EverShown(t.console, "NOT WRITTEN"));
+  EXPECT_EQ(test::ReadWhole(folder / "subdir/R2.TXT").substr(0, 10), std::string(10, ' '));
+  EXPECT_NE(test::ReadWhole(folder / "subdir/R2.TXT").find("DATA NAME:  " + prefix + "subdir/R2.TXT\r\n"),
+            std::string::npos);
+}
+
 // The lines of `text` from the one that equals `first`, `count` of them.
 std::vector<std::string> Block(const std::string& text, const std::string& first, std::size_t count) {
   const std::vector<std::string> lines = test::SplitCrLf(text);
