@@ -8,8 +8,13 @@ namespace {
 
 constexpr int kMessageRow = 24;
 
+// The finding on a clear screen: the solve's progress lines and their line
+// end have scrolled whatever stood there (the menu, say) up a row.
 bool Shown(Context& ctx, const SolveFinding& finding) {
-  if (!finding.Solved()) ShowMessage(ctx.console, kMessageRow, FindingText(finding));
+  if (!finding.Solved()) {
+    ctx.console.ClrScr();
+    ShowMessage(ctx.console, kMessageRow, FindingText(finding));
+  }
   return finding.Solved();
 }
 

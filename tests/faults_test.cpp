@@ -258,6 +258,26 @@ TEST(SolveFaults, NumbersBeyondTheRealTypeGiveNoCurrentsAndTheMenuReturns) {
   }
 }
 
+// Pins a fault: the compact build's overflow message stood over the menu
+// that the substitution's progress line had scrolled up a row. The message
+// now stands alone on row 24 of a clear screen, in both builds.
+TEST(SolveFaults, TheNoCurrentsMessageStandsOnAClearScreen) {
+  test::TestContext t;
+  t.s().sourceMagnitude[1] = Real(kBuild.compact ? 1e37 : 1e307);
+  ASSERT_TRUE(RunSession(t, 'G', kDefaultGeometryKeys + "Ck"));
+  const std::string message = "FLOATING POINT OVERFLOW - NO CURRENTS.  PRESS ANY KEY";
+  bool seen = false;
+  for (const std::string& screen : t.console.Snapshots()) {
+    if (screen.find(message) == std::string::npos) continue;
+    seen = true;
+    for (int row = 1; row <= 25; ++row) {
+      const std::string text = screen.substr(static_cast<std::size_t>(row - 1) * 81, 80);
+      EXPECT_EQ(text, row == 24 ? test::Row80(message) : std::string(80, ' ')) << row;
+    }
+  }
+  EXPECT_TRUE(seen);
+}
+
 // A plane wave whose field does not exist in the compact type (240 pi times
 // 1e36 W/m2 is past its largest value): the excitation is refused and asked
 // again, so it is never left half built. The coprocessor build has room for
