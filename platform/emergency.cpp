@@ -44,6 +44,8 @@ void RecordTemporaryFile(const char* path) {
 
 void ForgetTemporaryFile() { gHaveTemporary = 0; }
 
+bool TemporaryFileRecorded() { return gHaveTemporary != 0; }
+
 void EmergencyCleanup() noexcept {
   if (gHaveTemporary) {
     unlink(gTemporary);

@@ -23,6 +23,8 @@ void SetTerminalRestore(std::string_view sequence, const termios* modes);
 // (BlockTerminatingSignals), so no signal finds a file that is not recorded.
 void RecordTemporaryFile(const char* path);
 void ForgetTemporaryFile();
+// True while a temporary file is recorded (written, not yet renamed or removed).
+bool TemporaryFileRecorded();
 
 // Gives the terminal back (once) and removes the recorded temporary file.
 void EmergencyCleanup() noexcept;

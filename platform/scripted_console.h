@@ -35,6 +35,9 @@ class ScriptedConsole : public Console {
   // A text copy of the screen each time the program waited for a key, newest
   // last; lets a test look at a screen that a later command cleared.
   const std::vector<std::string>& Snapshots() const { return snapshots_; }
+  // Whether the screens are kept at all (a long session that no test reads
+  // need not copy them).
+  void KeepSnapshots(bool keep) { keepSnapshots_ = keep; }
   std::string ScreenText() const;  // 25 lines joined by '\n', trailing blanks kept
 
  protected:
