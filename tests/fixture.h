@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/context.h"
@@ -21,6 +22,18 @@ class RecordingPrinter : public Printer {
   }
   std::vector<std::string> jobs;
   std::string failWith;  // non-empty: every job fails with this message
+};
+
+// Records what is shown on the progress line, as events: "start:" and the
+// text, "column:value/width" for a number, "end" for the line end.
+class RecordingProgress : public ProgressLine {
+ public:
+  void Start(std::string_view text) override { events.push_back("start:" + std::string(text)); }
+  void Number(int column, int value, int width) override {
+    events.push_back(std::to_string(column) + ":" + std::to_string(value) + "/" + std::to_string(width));
+  }
+  void EndLine() override { events.push_back("end"); }
+  std::vector<std::string> events;
 };
 
 // A program context over the console `ConsoleType` (a ScriptedConsole or a

@@ -148,17 +148,6 @@ TEST(PatternTable, EveryCutIntoTheReportWithoutHeadingsBetween) {
   EXPECT_EQ(lines[9].substr(36), lines[12].substr(36));
 }
 
-// Records the progress line as events.
-class ProgressEvents : public ProgressLine {
- public:
-  void Start(std::string_view text) override { events.push_back("start:" + std::string(text)); }
-  void Number(int column, int value, int width) override {
-    events.push_back(std::to_string(column) + ":" + std::to_string(value) + "/" + std::to_string(width));
-  }
-  void EndLine() override { events.push_back("end"); }
-  std::vector<std::string> events;
-};
-
 // A report of many cuts takes a while: the progress line counts each cut
 // as it is computed, beside their number, and is cleared at the end.
 TEST(PatternTable, TheReportCountsItsCutsOnTheProgressLine) {
@@ -169,7 +158,7 @@ TEST(PatternTable, TheReportCountsItsCutsOnTheProgressLine) {
   s.azimuthCount = 3;
   s.azimuthStep = 120;
   ReportWriter report;
-  ProgressEvents progress;
+  test::RecordingProgress progress;
   WriteRadiationPattern(s, report, progress);
   EXPECT_EQ(progress.events, (std::vector<std::string>{"start: Pattern Computation:  Cut =     of", "37:3/4", "29:1/4",
                                                        "29:2/4", "29:3/4", "start:"}));

@@ -19,16 +19,7 @@ void SetMatrix(ImpedanceMatrix& a, const std::vector<std::vector<C>>& m) {
       a(static_cast<int>(i + 1), static_cast<int>(j + 1)) = {m[i][j].real(), m[i][j].imag()};
 }
 
-// Records what the solver shows on the progress line.
-class RecordingProgress : public ProgressLine {
- public:
-  void Start(std::string_view text) override { events.push_back("start:" + std::string(text)); }
-  void Number(int column, int value, int width) override {
-    events.push_back(std::to_string(column) + ":" + std::to_string(value) + "/" + std::to_string(width));
-  }
-  void EndLine() override { events.push_back("end"); }
-  std::vector<std::string> events;
-};
+using test::RecordingProgress;
 
 TEST(SolverFactor, RealTwoByTwoByHand) {
   // [[1, 2], [3, 4]]: |3| > |1|, so rows 1 and 2 change places; the

@@ -7,36 +7,25 @@ source "$(dirname "$0")/lib.bash"
 program=$1
 work="$E2E_DIR/work"
 
-# Types each value and Enter; an empty value is Enter alone (keeps the field).
-fields() {
-  local v
-  for v in "$@"; do
-    e2e_wait_ready
-    [ -n "$v" ] && e2e_type "$v"
-    e2e_keys Enter
-  done
-}
-e2e_wait_ready() { sleep "$(awk "BEGIN { print 0.15 * ${KOVALEN_SLOW:-1} }")"; }
-
 e2e_start "$program"
 e2e_wait_for "Press any key to continue" 10
 e2e_keys x
 e2e_wait_for "Input Data or File"
 e2e_keys i
 e2e_wait_for "NUMBER OF WIRES"
-fields 2
+e2e_fields 2
 e2e_wait_for "WIRE NO. 1"
 e2e_wait_for "IS THIS DATA CORRECT"
 e2e_keys n
-#      segments  x1 y1 z1 code1  x2 y2 z2     code2 radius
-fields 4         "" "" "" 0      "" "" 0.25   ""    ""
+#          segments  x1 y1 z1 code1  x2 y2 z2     code2 radius
+e2e_fields 4         "" "" "" 0      "" "" 0.25   ""    ""
 e2e_wait_for "IS THIS DATA CORRECT"
 e2e_screen | grep -qE "END 1 +Zero \\(0\\): Ground;  Other Wire: < This Wire; > 0$" || e2e_fail "end 1 not shown grounded"
 e2e_keys Enter
 e2e_wait_for "WIRE NO. 2"
 e2e_wait_for "IS THIS DATA CORRECT"
 e2e_keys n
-fields 4         0 0 0.25 1      0.25 0 0.25  ""    0.001
+e2e_fields 4         0 0 0.25 1      0.25 0 0.25  ""    0.001
 e2e_wait_for "IS THIS DATA CORRECT"
 e2e_keys Enter
 e2e_wait_for "THIS GEOMETRY OK"
@@ -49,10 +38,10 @@ e2e_wait_for "PROGRAM CONTROL"
 e2e_screen | grep -qF "ENVIRONMENT HAS A z=0 Ground Plane." || e2e_fail "ground plane not shown"
 e2e_keys Enter
 e2e_wait_for "NO. OF LOADS"
-fields 1
+e2e_fields 1
 e2e_wait_for "Load No. 1 Set"
 e2e_keys n
-fields 3 50 10
+e2e_fields 3 50 10
 e2e_wait_for "IS THIS DATA CORRECT"
 e2e_keys Enter
 e2e_wait_for "SOURCE MENU" 20
@@ -61,7 +50,7 @@ e2e_wait_for "NO. OF EXCITATIONS"
 e2e_keys Enter
 e2e_wait_for "Excitation No. 1 Set"
 e2e_keys n
-fields 1 "" ""
+e2e_fields 1 "" ""
 e2e_wait_for "IS THIS DATA CORRECT"
 e2e_keys Enter
 e2e_wait_for "KOVALEN MENU"

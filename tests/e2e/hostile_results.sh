@@ -15,30 +15,13 @@ compact=0
 case "$(basename "$program")" in kovalen) compact=1 ;; esac
 if [ $compact = 1 ]; then huge_volts=1e21 huge_angle=1e37; else huge_volts=1e300 huge_angle=1e308; fi
 
-fields() {
-  local v
-  for v in "$@"; do
-    sleep "$(awk "BEGIN { print 0.15 * ${KOVALEN_SLOW:-1} }")"
-    [ -n "$v" ] && e2e_type "$v"
-    e2e_keys Enter
-  done
-}
-
 e2e_start "$program"
 e2e_wait_for "Press any key to continue" 10
 e2e_keys x
 e2e_enter_to_menu
 
 # The load, then P, Y, Y.
-e2e_keys l
-e2e_wait_for "NO. OF LOADS"
-fields 1
-e2e_wait_for "Load No. 1 Set"
-e2e_keys n
-fields 4 -79.860536 0
-e2e_wait_for "IS THIS DATA CORRECT"
-e2e_keys y
-e2e_wait_for "KOVALEN MENU"
+e2e_one_load 4 -79.860536 0
 e2e_keys p
 e2e_wait_for "Choose Pattern" 20
 e2e_wait_for "IS THIS DATA CORRECT"
@@ -54,21 +37,26 @@ e2e_wait_for "KOVALEN MENU" 10
 # Loads back to none.
 e2e_keys l
 e2e_wait_for "NO. OF LOADS"
-fields 0
+e2e_fields 0
 e2e_wait_for "KOVALEN MENU"
 
-# The huge source: X, A, one source, its magnitude edited.
-e2e_keys x
-e2e_wait_for "SOURCE MENU"
-e2e_keys Enter
-e2e_wait_for "NO. OF EXCITATIONS"
-fields ""
-e2e_wait_for "Excitation No. 1 Set"
-e2e_keys n
-fields "" "$huge_volts" ""
-e2e_wait_for "IS THIS DATA CORRECT"
-e2e_keys y
-e2e_wait_for "KOVALEN MENU"
+# X, A, one source, its magnitude edited to $1.
+source_volts() {
+  e2e_keys x
+  e2e_wait_for "SOURCE MENU"
+  e2e_keys Enter
+  e2e_wait_for "NO. OF EXCITATIONS"
+  e2e_fields ""
+  e2e_wait_for "Excitation No. 1 Set"
+  e2e_keys n
+  e2e_fields "" "$1" ""
+  e2e_wait_for "IS THIS DATA CORRECT"
+  e2e_keys y
+  e2e_wait_for "KOVALEN MENU"
+}
+
+# The huge source.
+source_volts "$huge_volts"
 e2e_keys c
 e2e_wait_for "FLOATING POINT OVERFLOW - NO CURRENTS\\.  PRESS ANY KEY" 20
 e2e_absent "NAN"
@@ -76,24 +64,14 @@ e2e_absent "INF"
 e2e_keys x
 e2e_wait_for "KOVALEN MENU"
 # A source of 1 V again.
-e2e_keys x
-e2e_wait_for "SOURCE MENU"
-e2e_keys Enter
-e2e_wait_for "NO. OF EXCITATIONS"
-fields ""
-e2e_wait_for "Excitation No. 1 Set"
-e2e_keys n
-fields "" 1 ""
-e2e_wait_for "IS THIS DATA CORRECT"
-e2e_keys y
-e2e_wait_for "KOVALEN MENU"
+source_volts 1
 
 # The angles beyond the type.
 e2e_keys p
 e2e_wait_for "Choose Pattern" 20
 e2e_wait_for "IS THIS DATA CORRECT"
 e2e_keys n
-fields "$huge_angle" "$huge_angle" "" "" "" ""
+e2e_fields "$huge_angle" "$huge_angle" "" "" "" ""
 e2e_wait_for "IS THIS DATA CORRECT"
 e2e_keys y
 e2e_wait_for "FLOATING POINT OVERFLOW - COMMAND ABANDONED  PRESS ANY KEY" 20

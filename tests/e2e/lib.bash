@@ -168,3 +168,48 @@ e2e_report() {
   e2e_keys "$3"
   e2e_wait_for "KOVALEN MENU" 20
 }
+
+# F, O from the main menu to the printer: PRN, the antenna name $1, the
+# paper key, no page ejects, the current and pattern printouts answered with
+# $2 and $3 (n unless given). Returns when the last answer is typed.
+e2e_print_report() {
+  e2e_file_command o prn
+  e2e_wait_for "Enter Name for Antenna Data:"
+  e2e_type "$1"
+  e2e_keys Enter
+  e2e_wait_for "Align paper, then press any key:"
+  e2e_keys x
+  e2e_wait_for "Do You Want a Page Eject"
+  e2e_keys n
+  sleep "$(awk "BEGIN { print 0.3 * ${KOVALEN_SLOW:-1} }")"
+  e2e_keys n
+  e2e_wait_for "CURRENT PRINTOUT  \\(Y/N\\) > N" 20
+  e2e_keys "${2:-n}"
+  e2e_wait_for "PATTERN PRINTOUT  \\(Y/N\\) > N"
+  e2e_keys "${3:-n}"
+}
+
+# Types each argument into the field edited next and presses Enter (an empty
+# argument: Enter alone, keeping the value).
+e2e_fields() {
+  local v
+  for v in "$@"; do
+    sleep "$(awk "BEGIN { print 0.15 * ${KOVALEN_SLOW:-1} }")"
+    [ -n "$v" ] && e2e_type "$v"
+    e2e_keys Enter
+  done
+}
+
+# L from the main menu: one load, edited to pulse $1, resistance $2 and
+# reactance $3; back at the menu afterwards.
+e2e_one_load() {
+  e2e_keys l
+  e2e_wait_for "NO. OF LOADS"
+  e2e_fields 1
+  e2e_wait_for "Load No. 1 Set"
+  e2e_keys n
+  e2e_fields "$1" "$2" "$3"
+  e2e_wait_for "IS THIS DATA CORRECT"
+  e2e_keys Enter
+  e2e_wait_for "KOVALEN MENU"
+}

@@ -6,29 +6,12 @@
 source "$(dirname "$0")/lib.bash"
 program=$1
 
-fields() {
-  local v
-  for v in "$@"; do
-    sleep "$(awk "BEGIN { print 0.15 * ${KOVALEN_SLOW:-1} }")"
-    [ -n "$v" ] && e2e_type "$v"
-    e2e_keys Enter
-  done
-}
-
 e2e_start "$program"
 e2e_wait_for "Press any key to continue" 10
 e2e_keys x
 e2e_enter_to_menu
 
-e2e_keys l
-e2e_wait_for "NO. OF LOADS"
-fields 1
-e2e_wait_for "Load No. 1 Set"
-e2e_keys n
-fields 4 50 0
-e2e_wait_for "IS THIS DATA CORRECT"
-e2e_keys Enter
-e2e_wait_for "KOVALEN MENU"
+e2e_one_load 4 50 0
 
 e2e_keys x
 e2e_wait_for "SOURCE MENU"
@@ -36,8 +19,8 @@ e2e_keys p
 e2e_wait_for "PLANE WAVE INCIDENCE"
 e2e_wait_for "IS THIS DATA CORRECT"
 e2e_keys n
-#      theta phi polarisation amplitude phase
-fields 90    ""  ""           ""        ""
+#          theta phi polarisation amplitude phase
+e2e_fields 90    ""  ""           ""        ""
 e2e_wait_for "IS THIS DATA CORRECT"
 e2e_screen | grep -qE "Incidence from:  Theta, Phi: +90\\.00000 +0\\.00000" || e2e_fail "theta not taken"
 e2e_keys Enter

@@ -124,31 +124,7 @@ e2e_enter_to_menu
 e2e_report report.txt y y
 [ -f "$work/REPORT.TXT" ] || e2e_fail "no report file written"
 
-print_report() {  # $1 = the antenna name
-  e2e_keys f
-  e2e_wait_for "FILES MENU"
-  e2e_keys o
-  e2e_wait_for "Path\\?"
-  e2e_keys Enter
-  e2e_wait_for "Kovalen Output File = NUL"
-  e2e_type prn
-  e2e_keys Enter
-  e2e_wait_for "Enter Name for Antenna Data:"
-  e2e_type "$1"
-  e2e_keys Enter
-  e2e_wait_for "Align paper, then press any key:"
-  e2e_keys x
-  e2e_wait_for "Do You Want a Page Eject"
-  e2e_keys n
-  sleep "$(awk "BEGIN { print 0.3 * ${KOVALEN_SLOW:-1} }")"
-  e2e_keys n
-  e2e_wait_for "CURRENT PRINTOUT  \\(Y/N\\) > N" 20
-  e2e_keys y
-  e2e_wait_for "PATTERN PRINTOUT  \\(Y/N\\) > N"
-  e2e_keys y
-}
-
-print_report "Dipole on the private queue"
+e2e_print_report "Dipole on the private queue" y y
 e2e_wait_for "KOVALEN MENU" 20
 e2e_absent "NOT PRINTED"
 
@@ -189,7 +165,7 @@ jobs_before=$(lpstat -W all -o "$queue" | wc -l)
 # nothing is queued or printed.
 cupsdisable "$queue"
 cupsreject -r "taken down by the test" "$queue"
-print_report "Dipole on a stopped queue"
+e2e_print_report "Dipole on a stopped queue" y y
 e2e_wait_for "NOT PRINTED - " 20
 row24=$(e2e_screen | sed -n 24p)
 case "$row24" in

@@ -31,35 +31,17 @@ e2e_wait_for "Press any key to continue" 10
 e2e_keys x
 e2e_enter_to_menu
 
-store() {  # $1 = the file name
-  e2e_keys f
-  e2e_wait_for "FILES MENU"
-  e2e_keys s
-  e2e_wait_for "Path\\?"
-  e2e_keys Enter
-  e2e_wait_for "Kovalen Data Output File = NUL"
-  e2e_type "$1"
-  e2e_keys Enter
-}
-
-store keep.dat
+e2e_file_command s keep.dat
 e2e_wait_for "FILE IS READ-ONLY - NOT WRITTEN  PRESS ANY KEY" 10
 e2e_keys x
 e2e_wait_for "KOVALEN MENU"
 
-e2e_keys f
-e2e_wait_for "FILES MENU"
-e2e_keys o
-e2e_wait_for "Path\\?"
-e2e_keys Enter
-e2e_wait_for "Kovalen Output File = NUL"
-e2e_type keep.txt
-e2e_keys Enter
+e2e_file_command o keep.txt
 e2e_wait_for "FILE IS READ-ONLY - NOT WRITTEN  PRESS ANY KEY" 10
 e2e_keys x
 e2e_wait_for "KOVALEN MENU"
 
-store open.dat
+e2e_file_command s open.dat
 e2e_wait_for "KOVALEN MENU" 10
 e2e_absent "NOT WRITTEN"
 
@@ -70,8 +52,7 @@ e2e_check_terminal
 [ "$(cat "$work/KEEP.TXT")" = $'reported before\r' ] || e2e_fail "the read-only report was replaced"
 grep -q "^ *1 " "$work/open.dat" || e2e_fail "the writable data file was not replaced"
 [ "$(stat -c %a "$work/keep.dat")" = 444 ] || e2e_fail "the read-only file's mode changed"
-leftover=$(find "$work" -name '.kovalen-*')
-[ -z "$leftover" ] || e2e_fail "temporary files left: $leftover"
+e2e_no_temporaries
 user=$(id -un)
 [ ${#run_as[@]} -gt 0 ] && user=nobody
 echo "PASS: read-only files refused as $user in $(basename "$program")"

@@ -15,30 +15,6 @@ install_lp() {
   chmod 755 "$bin/lp"
 }
 
-print_report() {
-  e2e_keys f
-  e2e_wait_for "FILES MENU"
-  e2e_keys o
-  e2e_wait_for "Path\\?"
-  e2e_keys Enter
-  e2e_wait_for "Kovalen Output File = NUL"
-  e2e_type prn
-  e2e_keys Enter
-  e2e_wait_for "Enter Name for Antenna Data:"
-  e2e_type "Dipole"
-  e2e_keys Enter
-  e2e_wait_for "Align paper, then press any key:"
-  e2e_keys x
-  e2e_wait_for "Do You Want a Page Eject"
-  e2e_keys n
-  sleep "$(awk "BEGIN { print 0.3 * ${KOVALEN_SLOW:-1} }")"
-  e2e_keys n
-  e2e_wait_for "CURRENT PRINTOUT  \\(Y/N\\) > N" 20
-  e2e_keys n
-  e2e_wait_for "PATTERN PRINTOUT  \\(Y/N\\) > N"
-  e2e_keys n
-}
-
 install_lp "/bin/cat > /dev/null
 exec /bin/ls -l /proc/self/fd > '$E2E_DIR/fds'"
 PATH="$bin:$PATH" e2e_start "$program"
@@ -46,7 +22,7 @@ e2e_wait_for "Press any key to continue" 10
 e2e_keys x
 e2e_enter_to_menu
 
-print_report
+e2e_print_report Dipole
 e2e_wait_for "KOVALEN MENU" 20
 e2e_absent "NOT PRINTED"
 [ -f "$E2E_DIR/fds" ] || e2e_fail "the spooler did not run"
@@ -55,7 +31,7 @@ inherited=$(grep -- ' -> ' "$E2E_DIR/fds" | grep -vE -- '-> /proc/[0-9]+/fd$' | 
 
 install_lp "echo \$\$ > '$E2E_DIR/pid'
 exec /bin/sleep 300"
-print_report
+e2e_print_report Dipole
 e2e_wait_for "Printing\\.\\.\\." 10
 started=$SECONDS
 e2e_wait_for "REPORT NOT PRINTED - PRINTER DID NOT ANSWER  PRESS ANY KEY" 45
