@@ -31,7 +31,7 @@ e2e_wait_for "PATTERN PLOT      \\(Y/N\\) > Y" 20
 [ "$(e2e_screen | grep -cE '^ +[-0-9.E+]+ +[-0-9.E+]+ +-9\.99.*E\+0+2 +-9\.99.*E\+0+2$')" -ge 10 ] ||
   e2e_fail "the table does not show -999 dB"
 e2e_keys y
-e2e_wait_for "⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀⠀" 10  # the (empty) picture
+e2e_wait_for "NO CURVES - THE NORMALISING POWER IS NEGATIVE" 10  # in the empty frame
 e2e_keys x
 e2e_wait_for "KOVALEN MENU" 10
 # Loads back to none.
