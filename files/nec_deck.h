@@ -1,0 +1,93 @@
+#pragma once
+// NEC-2 card decks: a deck read into the problem state, and the present
+// problem written as a deck that NEC-2 programs run.
+//
+// A deck puts each source and load on a segment (at its centre); KOVALEN
+// puts them on pulses, which sit on the junctions of two segments. The import
+// places each on the pulse nearest the centre of the named segment, half a
+// segment away from it, and says so in a note; with segmentsEven it instead
+// cuts every wire that carries a source or a load into twice its segments,
+// so that the centre of the named segment becomes a junction with a pulse.
+//
+// Wire ends that lie within NEC-2's own tolerance of each other (a thousandth
+// of the shorter of their segments) are joined in the data file's codes: at
+// every meeting point the wire with the smallest number is left as it is and
+// every other wire there is joined to it, which keeps each connection to a
+// wire with a smaller number, as the geometry entry requires. Where a source
+// or load sits at a point where three or more wire ends meet, its wire is
+// given a later number so that it is not that wire and has a pulse of its own.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/problem_state.h"
+
+namespace kov {
+
+struct NecImportOptions {
+  bool segmentsEven = false;
+};
+
+// The zenith and azimuth ranges of one RP card.
+struct NecPatternRange {
+  Real zenithStart{}, zenithStep{};
+  int zenithCount = 1;
+  Real azimuthStart{}, azimuthStep{};
+  int azimuthCount = 1;
+};
+
+// A lumped load as the deck gives it, on the pulse it was placed on, so that
+// its reactance can be evaluated at every frequency of a sweep.
+struct NecLoad {
+  enum Kind { kSeries = 0, kParallel = 1, kFixed = 4 };
+  int pulse = 0;
+  Kind kind = kFixed;
+  double resistance = 0;   // ohms
+  double inductance = 0;   // henries; 0: none
+  double capacitance = 0;  // farads; 0: none
+  double reactance = 0;    // ohms, kFixed only
+};
+
+// What a deck holds beyond the data file.
+struct NecDeck {
+  std::vector<std::string> comments;  // the CM and CE texts: the problem's name
+  // The FR sweep; its first frequency is the problem's frequencyMHz.
+  double frequencyStart = 0, frequencyStep = 0;
+  int frequencyCount = 1;
+  // Every RP card in deck order; the first is the problem's pattern request.
+  std::vector<NecPatternRange> patterns;
+  std::vector<NecLoad> loads;
+  // "DECK:LINE: ..." for every source or load moved, wire cut or renumbered,
+  // end moved onto another to join it, and card skipped.
+  std::vector<std::string> notes;
+};
+
+// Reads the deck `text` (its name `deckName` heads every message) into `s`:
+// the wires with their stored connection codes and the derived geometry, the
+// frequency and its electrical constants, the environment, the loads, the
+// voltage sources or the plane wave, and the pattern request of the first RP
+// card; both solve flags are cleared. Cards are read as nec2c reads them:
+// fields separated by blanks, tabs or commas, missing trailing fields zero,
+// the card's name case-blind. Returns an empty text when the deck was taken;
+// otherwise "DECK:LINE: what", and `s` and `deck` are as they were.
+std::string ReadNecDeck(std::string_view text, std::string_view deckName, const NecImportOptions& options,
+                        ProblemState& s, NecDeck& deck);
+
+// Frequency i (from 0) of the deck's FR sweep: start + i * step, MHz.
+Real NecSweepFrequency(const NecDeck& deck, int i);
+// The impedance of the load at the frequency (MHz): series R + jwL + 1/(jwC),
+// the parallel circuit's 1 / (1/R + 1/(jwL) + jwC), or the fixed R + jX.
+Complex NecLoadImpedance(const NecLoad& load, double frequencyMHz);
+// Sets loadImpedance of every load of the deck for the frequency (MHz).
+void SetNecLoads(const NecDeck& deck, double frequencyMHz, ProblemState& s);
+
+// The present problem as a deck: CM lines with `fileName` and what the deck
+// cannot carry, CE, a GW card per wire (tag = wire number), GE, GN 1 over
+// ground, FR, an LD 4 card per load and an EX card per source (or the plane
+// wave), RP from the pattern request, EN. The geometry is derived afresh from
+// the stored wires. Returns an empty text and the deck in `deck`, or the
+// reason no deck can be written.
+std::string WriteNecDeck(const ProblemState& s, std::string_view fileName, std::string& deck);
+
+}  // namespace kov
