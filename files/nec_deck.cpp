@@ -200,6 +200,7 @@ struct PlaceIn {
   int wire = 0;     // index into the wires, from 0
   int seg = 0;      // segment of that wire, from 1 (before any cut)
   int junction = 0; // the junction of the wire (after any cut) that carries it
+  bool atEnd = false;  // that junction is a wire end
 };
 
 struct SourceIn {
@@ -548,7 +549,7 @@ class ProblemBuilder {
   ProblemBuilder(const DeckReader& r, DeckContent& d, const NecImportOptions& o) : r_(r), d_(d), options_(o) {}
 
   bool Build(ProblemState& scratch, std::vector<NecLoad>& loads, std::string& error) {
-    return Locate(error) && Cut() && Ground(error) && Join(error) && Junctions(error) && Order(error) &&
+    return Locate(error) && Ground(error) && Join(error) && Junctions(error) && Order(error) &&
            Codes(scratch) && Derive(scratch, error) && Fill(scratch, loads, error);
   }
 
@@ -591,22 +592,6 @@ class ProblemBuilder {
   bool Locate(std::string& error) {
     for (PlaceIn* at : Places()) {
       if (!LocateOne(*at, error)) return false;
-    }
-    return true;
-  }
-
-  // --segments-even: every wire carrying a source or load gets twice its
-  // segments; the centre of old segment s is then junction 2s - 1.
-  bool Cut() {
-    if (!options_.segmentsEven) return true;
-    for (PlaceIn* at : Places()) {
-      WireIn& w = d_.wires[static_cast<std::size_t>(at->wire)];
-      if (!w.doubled) {
-        w.doubled = true;
-        w.segments *= 2;
-        Note(w.line, Tag(w) + " is cut into " + std::to_string(w.segments) +
-                         " segments, so that its sources and loads fall on pulses (--segments-even)");
-      }
     }
     return true;
   }
@@ -704,21 +689,42 @@ class ProblemBuilder {
   // Whether end e carries a pulse at its junction: grounded, or joined.
   bool EndPulse(int e) { return grounded_[static_cast<std::size_t>(e)] || Members(e).size() >= 2; }
 
+  // The junction of every source and load. With --segments-even a wire
+  // whose source or load would sit half a segment from the centre of its
+  // segment is cut into twice its segments, so that the centre of old
+  // segment s becomes junction 2s - 1; one at a wire end stays at that end.
   bool Junctions(std::string& error) {
     for (PlaceIn* at : Places()) {
       const WireIn& w = d_.wires[static_cast<std::size_t>(at->wire)];
-      if (w.doubled) {
-        at->junction = 2 * at->seg - 1;
-        continue;
-      }
       at->junction = ChooseJunction(w.segments, at->seg, EndPulse(2 * at->wire), EndPulse(2 * at->wire + 1));
+      at->atEnd = at->junction == 0 || at->junction == w.segments;
+    }
+    if (options_.segmentsEven) {
+      for (PlaceIn* at : Places()) {
+        WireIn& w = d_.wires[static_cast<std::size_t>(at->wire)];
+        if (at->atEnd || w.doubled) continue;
+        w.doubled = true;
+        Note(w.line, Tag(w) + " is cut into " + std::to_string(2 * w.segments) +
+                         " segments, so that its sources and loads fall on pulses (--segments-even)");
+      }
+      for (PlaceIn* at : Places()) {
+        const WireIn& w = d_.wires[static_cast<std::size_t>(at->wire)];
+        if (!w.doubled) continue;
+        at->junction = at->junction == 0 ? 0 : at->atEnd ? 2 * w.segments : 2 * at->seg - 1;
+      }
+      for (WireIn& w : d_.wires) {
+        if (w.doubled) w.segments *= 2;
+      }
+    }
+    for (PlaceIn* at : Places()) {
+      const WireIn& w = d_.wires[static_cast<std::size_t>(at->wire)];
       if (at->junction < 0) {
         return Fail(at->line, "the " + std::string(at->what) + " on " + Tag(w) +
                                   " has no pulse to sit on: a wire of one segment with free ends carries no current"
                                   " (--segments-even cuts it in two)",
                     error);
       }
-      const int e = at->junction == 0 ? 2 * at->wire : at->junction == w.segments ? 2 * at->wire + 1 : -1;
+      const int e = !at->atEnd ? -1 : at->junction == 0 ? 2 * at->wire : 2 * at->wire + 1;
       if (e >= 0 && Members(e).size() >= 3) fedEnds_.push_back({at, e});
     }
     return true;
@@ -861,9 +867,9 @@ class ProblemBuilder {
 
   void NoteMoved(const ProblemState& t, const PlaceIn& at, int pulse) {
     const WireIn& w = d_.wires[static_cast<std::size_t>(at.wire)];
-    if (w.doubled) return;
-    const double half = w.SegmentLength() / 2;
-    const bool towards1 = at.junction == at.seg - 1;
+    if (w.doubled && !at.atEnd) return;  // exactly at the centre of its segment
+    const double half = w.doubled ? w.SegmentLength() : w.SegmentLength() / 2;
+    const bool towards1 = at.junction == 0 || (!at.atEnd && at.junction == at.seg - 1);
     std::string where = "its junction " + std::to_string(at.junction);
     if (at.junction == 0 || at.junction == t.wireSegments[WireNumber(at.wire)]) {
       where = "its end " + std::string(at.junction == 0 ? "1" : "2");

@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""KOVALEN against NEC-2 on the standard antennas of this folder.
+
+Each deck runs through KOVALEN (the import with --segments-even, then the
+engine, in the program named by --program) and through nec2c (a black box).
+The script prints, for each, the input impedance from both, their difference,
+and the gain in the direction of the deck's RP card from both, as the table
+of the README; then it writes each problem back as a deck, runs that in nec2c
+too, and checks the physics bands below. Exit code 1 when a band is missed.
+
+usage: compare.py --program NEC_VALIDATE [--nec2c NEC2C] [--decks DIR]
+"""
+import argparse
+import math
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+ANTENNAS = [
+    ("dipole11", "half-wave dipole, 11 segments"),
+    ("dipole21", "half-wave dipole, 21 segments"),
+    ("dipole41", "half-wave dipole, 41 segments"),
+    ("monopole", "quarter-wave monopole over ground"),
+    ("yagi3", "three-element Yagi"),
+    ("loop", "one-wavelength square loop"),
+    ("groundplane", "ground plane, four drooping radials"),
+    ("invertedl", "inverted L over ground"),
+]
+
+# The half-wave dipole's directivity, 1.641 (from the closed form
+# 4 / (ln(2 pi gamma) - Ci(2 pi)) of the sinusoidal current), is 2.15 dBi.
+DIPOLE_GAIN_DBI = 10 * math.log10(1.641)
+
+
+def run_kovalen(program, deck, exported):
+    out = subprocess.run([program, deck, "--segments-even", "--to-nec", exported],
+                         check=True, capture_output=True, text=True).stdout
+    result = {}
+    for line in out.splitlines():
+        words = line.split()
+        if words[0] == "pulses":
+            result["pulses"] = int(words[1])
+        elif words[0] == "source" and "r" not in result:
+            result["r"], result["x"] = float(words[2]), float(words[3])
+        elif words[0] == "gain":
+            result["gain"] = float(words[5])
+    return result
+
+
+def run_nec(nec2c, deck, workdir):
+    out = os.path.join(workdir, os.path.basename(deck) + ".out")
+    rc = subprocess.run([nec2c, "-i", deck, "-o", out], capture_output=True, text=True).returncode
+    with open(out) as f:
+        text = f.read()
+    if rc != 0 or "ERROR" in text:
+        raise RuntimeError(f"nec2c fails on {deck}:\n" + text[-600:])
+    lines = text.splitlines()
+    result = {"segments": 0}
+    for i, line in enumerate(lines):
+        if "ANTENNA INPUT PARAMETERS" in line and "r" not in result:
+            words = lines[i + 3].split()
+            result["r"], result["x"] = float(words[6]), float(words[7])
+        if "RADIATION PATTERNS" in line and "gain" not in result:
+            for row in lines[i + 1:]:
+                words = row.split()
+                if len(words) >= 5 and re.fullmatch(r"-?\d+\.\d+", words[0]):
+                    result["gain"] = float(words[4])
+                    break
+    m = re.search(r"TOTAL SEGMENTS USED:\s+(\d+)", text)
+    if m:
+        result["segments"] = int(m.group(1))
+    return result
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--nec2c", default="nec2c")
+    parser.add_argument("--decks", default=os.path.dirname(os.path.abspath(__file__)))
+    args = parser.parse_args()
+
+    rows = {}
+    with tempfile.TemporaryDirectory() as workdir:
+        for name, _ in ANTENNAS:
+            deck = os.path.join(args.decks, name + ".nec")
+            exported = os.path.join(workdir, name + "-exported.nec")
+            k = run_kovalen(args.program, deck, exported)
+            n = run_nec(args.nec2c, deck, workdir)
+            run_nec(args.nec2c, exported, workdir)  # the written deck must run too
+            rows[name] = (k, n)
+
+    print("| antenna | NEC-2 segments | KOVALEN pulses | KOVALEN R + jX (ohms) | NEC-2 R + jX (ohms) "
+          "| difference | KOVALEN gain (dBi) | NEC-2 gain (dBi) |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|")
+    for name, label in ANTENNAS:
+        k, n = rows[name]
+        print(f"| {label} | {n['segments']} | {k['pulses']} | {k['r']:.2f} {k['x']:+.2f}j | {n['r']:.2f} {n['x']:+.2f}j "
+              f"| {k['r'] - n['r']:+.2f} {k['x'] - n['x']:+.2f}j | {k['gain']:.2f} | {n['gain']:.2f} |")
+
+    failures = []
+
+    def band(ok, what):
+        if not ok:
+            failures.append(what)
+
+    def z(row):
+        return complex(row["r"], row["x"])
+
+    # Both methods converge to the same answer: at 40 segments or more the
+    # dipole's resistances agree within a few percent, and KOVALEN's comes
+    # nearer NEC-2's most converged value as its segments grow.
+    kd = {n: rows[f"dipole{n}"][0] for n in (11, 21, 41)}
+    nd41 = rows["dipole41"][1]
+    band(abs(kd[41]["r"] - nd41["r"]) < 0.03 * nd41["r"], "dipole R at 41 segments within 3 % of NEC-2's")
+    band(abs(kd[41]["r"] - nd41["r"]) < abs(kd[11]["r"] - nd41["r"]),
+         "KOVALEN's dipole R nearer NEC-2's converged value at 41 segments than at 11")
+    # Image theory: the monopole over ground is half of the dipole of twice its
+    # height with the same segments. In KOVALEN the two systems are the same
+    # but for the quadrature of the ground pulse's image half.
+    km, kd21 = z(rows["monopole"][0]), z(rows["dipole21"][0])
+    band(abs(km - kd21 / 2) < 1e-3 * abs(kd21 / 2), "KOVALEN's monopole is half its 21-segment dipole")
+    # Over ground NEC-2 refers the gain to the power into the half space
+    # above it, KOVALEN to the power of the structure and its image: the same
+    # field, 10 log 2 dB apart.
+    band(abs(rows["monopole"][0]["gain"] - rows["dipole21"][0]["gain"]) < 0.01,
+         "KOVALEN's monopole gain equals its dipole's")
+    band(abs(rows["monopole"][1]["gain"] - rows["dipole21"][1]["gain"] - 10 * math.log10(2)) < 0.1,
+         "NEC-2's monopole gain is 3 dB above its dipole's")
+    for n in (11, 21, 41):
+        for side, row in (("KOVALEN", rows[f"dipole{n}"][0]), ("NEC-2", rows[f"dipole{n}"][1])):
+            band(abs(row["gain"] - DIPOLE_GAIN_DBI) < 0.1, f"{side} dipole{n} gain within 0.1 dB of 2.15 dBi")
+    # A Yagi's reflector and director add gain over the dipole alone.
+    for side, row in (("KOVALEN", rows["yagi3"][0]), ("NEC-2", rows["yagi3"][1])):
+        band(row["gain"] > DIPOLE_GAIN_DBI + 3, f"{side} Yagi gain more than 3 dB above the dipole's")
+    # Every antenna: at 10 to 20 segments per half wave the two bases give
+    # resistances within a tenth of each other and gains within 0.5 dB. The
+    # reactance depends on the model of the feed gap as well: KOVALEN's
+    # source drives a whole pulse, a segment long and centred on a junction,
+    # NEC-2's delta gap the centre of a segment, and the gap's own
+    # capacitance enters the reactance, not the resistance; 10 ohms bounds it.
+    for name, _ in ANTENNAS:
+        k, n = rows[name]
+        band(abs(k["r"] - n["r"]) < 0.1 * n["r"], f"{name}: resistances within 10 %")
+        band(abs(k["x"] - n["x"]) < 10, f"{name}: reactances within 10 ohms")
+        over_ground = 10 * math.log10(2) if name in ("monopole", "invertedl") else 0
+        band(abs(k["gain"] + over_ground - n["gain"]) < 0.5, f"{name}: gains within 0.5 dB")
+
+    for f in failures:
+        print("BAND MISSED: " + f, file=sys.stderr)
+    print(f"{len(failures)} bands missed" if failures else "every band holds")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

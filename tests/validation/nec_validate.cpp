@@ -1,0 +1,111 @@
+// The KOVALEN side of the comparison with NEC-2: reads a deck as the import
+// does, solves it on the engine and prints, for the script beside it, the
+// impedance at every source and the gain in the direction of the deck's first
+// RP card.
+//
+// usage: nec_validate DECK [--segments-even] [--to-nec OUT]
+// Output lines: "pulses N", "source PULSE R X" per source, "gain THETA PHI
+// HORIZONTAL VERTICAL TOTAL" (dB); notes of the import on standard error.
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "files/nec_deck.h"
+#include "results/far_field.h"
+#include "results/source_data.h"
+#include "solver/excitation.h"
+#include "solver/solver.h"
+
+namespace {
+
+// The right-hand side of the voltage sources, as the excitation dialogue
+// builds it: a source on a ground pulse counts twice; the later of two
+// sources on one pulse counts.
+void VoltageSourceExcitation(kov::ProblemState& s) {
+  for (int p = 1; p <= s.pulseCount; ++p) s.excitation[p] = kov::Complex{};
+  for (int k = 1; k <= s.sourceCount; ++k) {
+    const int p = s.sourcePulse[k];
+    const kov::Real f = kov::IsGroundPulse(s, p) ? kov::Real(2) : kov::Real(1);
+    const kov::Real phi = kov::Real(0.01745329252) * s.sourcePhase[k];
+    s.excitation[p] = kov::Complex{f * s.sourceMagnitude[k] * kov::Cos(phi), f * s.sourceMagnitude[k] * kov::Sin(phi)};
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: nec_validate DECK [--segments-even] [--to-nec OUT]\n";
+    return 2;
+  }
+  const std::string path = argv[1];
+  kov::NecImportOptions options;
+  std::string toNec;
+  for (int k = 2; k < argc; ++k) {
+    const std::string a = argv[k];
+    if (a == "--segments-even") {
+      options.segmentsEven = true;
+    } else if (a == "--to-nec" && k + 1 < argc) {
+      toNec = argv[++k];
+    } else {
+      std::cerr << "nec_validate: unknown argument " << a << "\n";
+      return 2;
+    }
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in) {
+    std::cerr << path << ": cannot be read\n";
+    return 1;
+  }
+  auto s = std::make_unique<kov::ProblemState>();
+  kov::InitialiseProblem(*s, 160);
+  kov::NecDeck deck;
+  const std::string error = kov::ReadNecDeck(text.str(), path, options, *s, deck);
+  if (!error.empty()) {
+    std::cerr << error << "\n";
+    return 1;
+  }
+  for (const std::string& n : deck.notes) std::cerr << n << "\n";
+  if (!toNec.empty()) {
+    std::string out;
+    const std::string fault = kov::WriteNecDeck(*s, path, out);
+    if (!fault.empty()) {
+      std::cerr << path << ": " << fault << "\n";
+      return 1;
+    }
+    std::ofstream(toNec, std::ios::binary) << out;
+  }
+
+  kov::SilentProgress progress;
+  if (s->sourceKind == 'P') {
+    kov::PlaneWaveExcitation(*s);
+  } else {
+    VoltageSourceExcitation(*s);
+  }
+  kov::FillImpedanceMatrix(*s, progress);
+  kov::FactorMatrix(*s, progress);
+  if (kov::FactorisationFailed(*s) || !kov::SolveCurrents(*s, progress)) {
+    std::cerr << path << ": MATRIX IS SINGULAR - NO CURRENTS.\n";
+    return 1;
+  }
+  const kov::SourceData data = kov::ComputeSourceData(*s);
+  s->normalisingPower = data.normalisingPower;
+  std::printf("pulses %d\n", s->pulseCount);
+  for (const kov::SourceDataLine& line : data.lines) {
+    std::printf("source %d %.17g %.17g\n", line.pulse, kov::ToDouble(line.impedance.re), kov::ToDouble(line.impedance.im));
+  }
+  if (kov::PatternDefined(*s)) {
+    const kov::FarFieldValue v = kov::FarFieldAt(*s, s->zenithStart, kov::AzimuthTrigOf(s->azimuthStart), 1);
+    const double total = kov::ToDouble(v.horizontal) + kov::ToDouble(v.vertical);
+    std::printf("gain %.17g %.17g %.17g %.17g %.17g\n", kov::ToDouble(s->zenithStart), kov::ToDouble(s->azimuthStart),
+                kov::ToDouble(v.horizontalDb), kov::ToDouble(v.verticalDb), 10 * std::log10(total));
+  }
+  return 0;
+}
