@@ -293,11 +293,6 @@ class ContentReader {
       w.line = c.line;
       w.tag = c.i[0];
       if (c.i[1] < 1) return Fail(c, "GW needs 1 segment or more, not " + std::to_string(c.i[1]), error);
-      if (c.i[1] > kCapacity) {
-        return Fail(c, "GW has " + std::to_string(c.i[1]) + " segments; KOVALEN holds at most " +
-                           std::to_string(kCapacity - 1) + " pulses",
-                    error);
-      }
       w.segments = static_cast<int>(c.i[1]);
       for (int k = 0; k < 6; ++k) w.end[k / 3][k % 3] = c.f[k];
       w.radius = c.f[6];
@@ -514,19 +509,23 @@ double Distance(const double* a, const double* b) {
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// The pulse junction that stands for segment s of a wire of n segments:
-// of the segment's two junctions s - 1 and s, the one that carries a pulse; of
-// two, a wire end (a joint or a grounded end, where a segment next to it means
-// a feed at that joint), else the one nearer the wire's centre, else the
-// lower. -1 when neither carries a pulse (a wire of one segment, both ends free).
+// The pulse junction that stands for segment s of a wire of n segments: of
+// the segment's two junctions s - 1 and s, the one that carries a pulse. When
+// both do: on a wire with both ends free (a dipole) the one nearer the wire's
+// centre, the lower of two as near; on a wire joined at one end only (a
+// monopole) the one towards that end, so that segment 1 is the joint and
+// every pulse has a segment of its own; on a wire joined at both ends a wire
+// end first, else as on a free wire. -1 when neither carries a pulse (a wire
+// of one segment with both ends free).
 int ChooseJunction(int n, int s, bool end1Pulse, bool end2Pulse) {
   auto has = [&](int k) { return (k >= 1 && k <= n - 1) || (k == 0 && end1Pulse) || (k == n && end2Pulse); };
   const int a = s - 1, b = s;
   if (!has(a)) return has(b) ? b : -1;
   if (!has(b)) return a;
-  const bool endA = a == 0 || a == n, endB = b == 0 || b == n;
-  if (endA) return a;
-  if (endB) return b;
+  if (end1Pulse && !end2Pulse) return a;
+  if (end2Pulse && !end1Pulse) return b;
+  if (a == 0) return a;
+  if (b == n) return b;
   return std::abs(2 * a - n) <= std::abs(2 * b - n) ? a : b;
 }
 

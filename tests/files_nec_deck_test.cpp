@@ -1,0 +1,512 @@
+// NEC-2 card decks in and out: hostile decks refused with their line, the
+// card forms nec2c accepts, where sources and loads land, how wire ends are
+// joined, loads at the frequency, the export's cards, the round trip, and a
+// Yagi deck against the same Yagi typed into the geometry screens.
+
+#include "files/nec_deck.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/data_file.h"
+#include "files_fixture.h"
+#include "fixture.h"
+#include "front/main_menu.h"
+#include "model/geometry.h"
+#include "platform/format.h"
+
+namespace kov {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The shortest text that reads back as exactly x.
+std::string Text(double x) {
+  char buffer[40];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, x);
+  return std::string(buffer, r.ptr);
+}
+// The stored value of x in this build's real type, as the export writes it.
+std::string Stored(double x) { return Text(ToDouble(Real(x))); }
+
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return text;
+}
+
+// A centre-fed dipole of 11 segments; the hostile decks change one line of it.
+const char* const kDipole[] = {"CM dipole", "CE", "GW 1 11 0 0 -0.25 0 0 0.25 0.001", "GE 0",
+                               "FR 0 1 0 0 299.7924574 0", "EX 0 1 6 0 1 0", "EN"};
+
+// The dipole with line `line` (from 1) replaced by `text`, or with `text`
+// inserted before it when `insert`; a line of "-" is left out.
+std::string Dipole(int line = 0, const std::string& text = {}, bool insert = false) {
+  std::string deck;
+  for (int k = 1; k <= 7; ++k) {
+    if (k == line && insert) deck += text + "\n";
+    if (k == line && !insert) {
+      if (text != "-") deck += text + "\n";
+      continue;
+    }
+    deck += std::string(kDipole[k - 1]) + "\n";
+  }
+  return deck;
+}
+
+struct Imported {
+  test::TestContext t;
+  NecDeck deck;
+  std::string error;
+};
+
+std::unique_ptr<Imported> Import(const std::string& text, bool segmentsEven = false) {
+  auto r = std::make_unique<Imported>();
+  NecImportOptions options;
+  options.segmentsEven = segmentsEven;
+  r->error = ReadNecDeck(text, "deck.nec", options, r->t.s(), r->deck);
+  return r;
+}
+
+bool HasNote(const NecDeck& deck, const std::string& part) {
+  for (const std::string& n : deck.notes) {
+    if (n.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string ReadSource(const std::string& name) {
+  return test::ReadWhole(std::string(KOVALEN_SOURCE_DIR) + "/tests/validation/" + name);
+}
+
+TEST(NecDeck, HostileDecksAreNamedWithTheirLineAndChangeNothing) {
+  const std::string pulses = std::to_string(kBuild.compact ? 50 : 160);
+  const std::string zenith = std::to_string(kBuild.zenithLimit);
+  struct Case {
+    std::string deck;
+    std::string message;  // after "bad.nec:"
+  };
+  std::vector<Case> cases;
+  // Cards KOVALEN has nothing for: geometry cards before GE, program cards after it.
+  for (const char* card : {"GA", "GH", "GM", "GR", "GX", "GC", "GF", "SP", "SM", "SC"}) {
+    cases.push_back({Dipole(4, std::string(card) + " 1 2 0 0 0", true), "4: card " + std::string(card) + " is not supported"});
+  }
+  for (const char* card : {"NT", "TL", "EK", "KH", "NE", "NH", "CP", "WG", "NX", "GD", "ZZ"}) {
+    cases.push_back({Dipole(6, std::string(card) + " 1 2 3 4", true), "6: card " + std::string(card) + " is not supported"});
+  }
+  const std::string notLinear = "; only EX 0 and a linear plane wave)";
+  const std::string oneSegment = " is not supported: a KOVALEN load sits on one segment";
+  cases.insert(cases.end(), {
+      {Dipole(5, "GN 0 0 0 0 13 0.005", true),
+       "5: card GN 0 is not supported (a finite ground; KOVALEN's only ground is the perfect one of GN 1)"},
+      {Dipole(5, "GN 2 0 0 0 13 0.005", true),
+       "5: card GN 2 is not supported (a Sommerfeld ground; KOVALEN's only ground is the perfect one of GN 1)"},
+      {Dipole(6, "EX 4 1 6 0 1 0"), "6: card EX is not supported (EX 4, a current source" + notLinear},
+      {Dipole(6, "EX 5 1 6 0 1 0"), "6: card EX is not supported (EX 5, a current-slope voltage source" + notLinear},
+      {Dipole(6, "EX 2 1 1 0 90 0 0 0 0 0.5"),
+       "6: card EX is not supported (EX 2, an elliptic wave; only a linear plane wave)"},
+      {Dipole(6, "EX 1 3 1 0 0 0 0 10"), "6: EX 1 with 3 directions of incidence is not supported: one direction a deck"},
+      {Dipole(7, "EX 1 1 1 0 90 0 0", true), "7: a plane wave and voltage sources in one deck are not supported"},
+      {Dipole(6, "LD 2 1 6 6 10", true),
+       "6: card LD is not supported (LD 2, a load per unit length; only LD 0, 1 and 4 on one segment)"},
+      {Dipole(6, "LD 5 1 0 0 5.8e7", true),
+       "6: card LD is not supported (LD 5, a wire conductivity; only LD 0, 1 and 4 on one segment)"},
+      {Dipole(6, "LD 4 1 3 5 50", true), "6: LD on segments 3 to 5" + oneSegment},
+      {Dipole(6, "LD 4 1 0 0 50", true), "6: LD on every segment of tag 1" + oneSegment},
+      {Dipole(6, "LD 1 1 6 6 0 0 0", true), "6: LD 1 with no element is an open circuit, which no impedance can stand for"},
+      {Dipole(5, "FR 1 3 0 0 100 1.1"), "5: card FR is not supported (FR 1, multiplicative frequency steps; only FR 0)"},
+      {Dipole(6, "FR 0 1 0 0 100 0", true), "6: a second FR card is not supported: one sweep a deck"},
+      {Dipole(5, "FR 0 1 0 0 0 0"), "5: FR frequencies must be above 0 MHz"},
+      {Dipole(5, "FR 0 3 0 0 10 -5"), "5: FR frequencies must be above 0 MHz"},
+      {Dipole(7, "RP 1 10 1 0 0 0 10 0", true), "7: card RP is not supported (RP 1; only RP 0, the space-wave pattern)"},
+      {Dipole(7, "RP 0 400 1 1000 0 0 1 0", true),
+       "7: RP asks 400 zenith angles; KOVALEN tabulates at most " + zenith},
+      // Malformed lines.
+      {Dipole(3, "GW 1 1.5 0 0 -0.25 0 0 0.25 0.001"), "3: field 2 of GW is not an integer: '1.5'"},
+      {Dipole(6, "EX 0 1 6.0 0 1 0"), "6: field 3 of EX is not an integer: '6.0'"},
+      {Dipole(3, "GW 1 11 0 0 x 0 0 0.25 0.001"), "3: field 5 of GW is not a number KOVALEN can hold: 'x'"},
+      {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 nan"), "3: field 9 of GW is not a number KOVALEN can hold: 'nan'"},
+      {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 1e999"), "3: field 9 of GW is not a number KOVALEN can hold: '1e999'"},
+      {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 1e31"), "3: field 9 of GW is not a number KOVALEN can hold: '1e31'"},
+      {Dipole(3, "GW 1 11 0 0 -.25e 0 0 0.25 0.001"), "3: field 5 of GW is not a number KOVALEN can hold: '-.25e'"},
+      {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 0.001 7"), "3: GW has 9 fields; '7' is one too many"},
+      {Dipole(3, "GW 99999999 11 0 0 -0.25 0 0 0.25 0.001"), "3: field 1 of GW is not an integer: '99999999'"},
+      {Dipole(4, "G", true), "4: a card starts with its two-letter name: 'G'"},
+      {Dipole(7, "-"), "6: the deck ends without an EN card"},
+      {Dipole(4, "-"), "4: card FR before GE: the geometry ends with a GE card"},
+      {Dipole(5, "GW 2 5 1 0 0 1 0 1 0.001", true), "5: card GW after GE: the geometry ends at the GE card"},
+      {Dipole(4, "CM late", true), "4: comment cards CM and CE come before the geometry"},
+      {Dipole(3, "-"), "3: the geometry has no GW card: no wires"},
+      {Dipole(3, "GW 1 0 0 0 -0.25 0 0 0.25 0.001"), "3: GW needs 1 segment or more, not 0"},
+      {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 0"),
+       "3: GW radius must be above 0 (a tapered wire, radius 0 and a GC card, is not supported)"},
+      {Dipole(3, "GW 1 11 0 0 0.25 0 0 0.25 0.001"), "3: GW ends coincide: the wire has no length"},
+      {Dipole(4, "GS 0 0 0", true), "4: GS scale must be above 0"},
+      {Dipole(4, "GE 2"), "4: GE flag must be -1, 0 or 1, not 2"},
+      // Sources, loads and wires the problem cannot hold.
+      {Dipole(6, "EX 0 7 6 0 1 0"), "6: the source names tag 7, which no GW card has"},
+      {Dipole(6, "EX 0 1 12 0 1 0"), "6: the source names segment 12 of tag 1, which has 11 segments"},
+      {Dipole(6, "LD 4 0 99 99 50", true), "6: the load names segment 99 of the structure, which has 11 segments"},
+      {Lines({"GW 1 1 0 0 -0.25 0 0 0.25 0.001", "GE 0", "EX 0 1 1 0 1 0", "EN"}),
+       "3: the source on tag 1 has no pulse to sit on: a wire of one segment with free ends carries no current"
+       " (--segments-even cuts it in two)"},
+      {Lines({"GW 1 10 0 0 -0.25 0 0 0.25 0.001", "GW 2 5 0 0 0 0.2 0 0 0.001", "GE 0", "EN"}),
+       "2: end 1 of tag 2 meets tag 1 between its segments 5 and 6; KOVALEN joins wires only at their ends"
+       " (split tag 1 there into two GW cards)"},
+      {Dipole(5, "GN 1", true), "3: tag 1 goes below the ground plane z = 0"},
+      {Dipole(4, "GW 2 7 0 0 0.25 0 0 -0.25 0.002", true), "4: tag 2 lies on tag 1 (line 3)"},
+      {Lines({"GW 1 100 0 0 0 0 0 1 0.001", "GW 2 100 1 0 0 1 0 1 0.001", "GE 0", "EN"}),
+       std::string(kBuild.compact ? "1" : "2") + ": the wires need 198 pulses; KOVALEN holds at most " + pulses},
+  });
+  std::string manyWires;
+  for (int w = 1; w <= std::stoi(pulses) + 1; ++w) manyWires += "GW " + std::to_string(w) + " 2 " + std::to_string(w) + " 0 0 " + std::to_string(w) + " 0 1 0.001\n";
+  cases.push_back({manyWires + "GE 0\nEN\n", std::to_string(std::stoi(pulses) + 1) + ": more than " + pulses +
+                                                  " wires; KOVALEN holds at most " + pulses});
+
+  for (const Case& c : cases) {
+    test::TestContext t;
+    const std::string before = DataFileText(t.s());
+    NecDeck deck;
+    deck.notes = {"untouched"};
+    const std::string message = ReadNecDeck(c.deck, "bad.nec", NecImportOptions{}, t.s(), deck);
+    EXPECT_EQ(message, "bad.nec:" + c.message) << c.deck;
+    EXPECT_EQ(DataFileText(t.s()), before) << c.deck;
+    EXPECT_EQ(t.s().zenithCount, 37) << c.deck;
+    EXPECT_EQ(deck.notes, std::vector<std::string>{"untouched"}) << c.deck;
+  }
+}
+
+TEST(NecDeck, TheCardFormsNec2cAcceptsReadAlike) {
+  const auto plain = Import(Dipole());
+  ASSERT_EQ(plain->error, "");
+  const std::string expected = DataFileText(plain->t.s());
+  const std::string forms[] = {
+      // Fixed columns: name in 1-2, integers in fields of 3 and 5, reals of 10.
+      "CM dipole\r\nCE\r\nGW  1   11       0.0       0.0     -0.25       0.0       0.0      0.25     0.001\r\n"
+      "GE  0\r\nFR  0    1    0    0 299.7924574       0.0\r\nEX  0    1    6    0       1.0       0.0\r\nEN\r\n",
+      "CM dipole\nCE\nGW,1,11,0,0,-0.25,0,0,0.25,0.001\nGE,0\nFR,0,1,0,0,299.7924574,0\nEX,0,1,6,0,1,0\nEN\n",
+      "cm dipole\nce\ngw\t1\t11 0 0 -2.5E-1 0 0 +.25 1e-3 ! a wire\n\n   ge 0\nfr 0 1 0 0 299.7924574\nex 0 1 6 0 1.\n"
+      "en\nanything after EN is not read\n",
+      // No CM lines, trailing fields left out.
+      "GW 1 11 0 0 -0.25 0 0 0.25 0.001\nGE\nFR 0 1 0 0 299.7924574\nEX 0 1 6 0 1\nEN",
+  };
+  for (const std::string& form : forms) {
+    const auto r = Import(form);
+    ASSERT_EQ(r->error, "") << form;
+    EXPECT_EQ(DataFileText(r->t.s()), expected) << form;
+  }
+}
+
+TEST(NecDeck, SourcesGoToThePulseNearestTheCentreOfTheirSegment) {
+  // Pulses by hand: a wire of n segments with free ends has pulses 1..n-1 on
+  // its junctions 1..n-1; a grounded end adds the ground pulse at junction 0.
+  struct Case {
+    const char* name;
+    std::string deck;
+    bool even;
+    int pulse;          // where the source lands
+    double centreZ;     // the z of that pulse's centre point
+    int segments;       // of wire 1 after the import
+    bool movedNote;     // a note says it moved half a segment
+  };
+  const std::string dipole10 = "GW 1 10 0 0 -0.25 0 0 0.25 0.001\nGE 0\n";
+  const std::string monopole = "GW 1 10 0 0 0 0 0 0.25 0.001\nGE 1\nGN 1\n";
+  const Case cases[] = {
+      // Odd dipole at its centre segment: of junctions 5 and 6, as near the
+      // centre, the lower; half a segment (0.5 / 22 m) below the centre.
+      {"OddDipole", Dipole(), false, 5, -0.25 + 5 * 0.5 / 11, 11, true},
+      // --segments-even: 22 segments, and the centre of old segment 6 is junction 11.
+      {"OddDipoleCut", Dipole(), true, 11, 0, 22, false},
+      {"EvenDipoleSegment5", dipole10 + "EX 0 1 5 0 1 0\nEN\n", false, 5, 0, 10, true},
+      {"EvenDipoleSegment6", dipole10 + "EX 0 1 6 0 1 0\nEN\n", false, 5, 0, 10, true},
+      {"EvenDipoleEndSegment", dipole10 + "EX 0 1 1 0 1 0\nEN\n", false, 1, -0.2, 10, true},
+      // A grounded monopole's segment 1 is its base; --segments-even keeps it there.
+      {"MonopoleBase", monopole + "EX 0 1 1 0 1 0\nEN\n", false, 1, 0, 10, true},
+      {"MonopoleBaseCut", monopole + "EX 0 1 1 0 1 0\nEN\n", true, 1, 0, 10, true},
+      // Joined at one end only, a segment goes to its junction towards that end.
+      {"MonopoleSegment4", monopole + "EX 0 1 4 0 1 0\nEN\n", false, 4, 0.075, 10, true},
+      {"MonopoleSegment4Cut", monopole + "EX 0 1 4 0 1 0\nEN\n", true, 8, 0.0875, 20, false},
+  };
+  for (const Case& c : cases) {
+    const auto r = Import(c.deck, c.even);
+    ASSERT_EQ(r->error, "") << c.name;
+    const ProblemState& s = r->t.s();
+    ASSERT_EQ(s.sourceCount, 1) << c.name;
+    EXPECT_EQ(s.sourcePulse[1], c.pulse) << c.name;
+    EXPECT_EQ(s.wireSegments[1], c.segments) << c.name;
+    EXPECT_NEAR(ToDouble(s.pointZ[CentrePoint(s, s.sourcePulse[1])]), c.centreZ, 1e-9) << c.name;
+    EXPECT_EQ(HasNote(r->deck, "half a segment"), c.movedNote) << c.name;
+    EXPECT_EQ(ToDouble(s.sourceMagnitude[1]), 1.0) << c.name;
+    EXPECT_EQ(ToDouble(s.sourcePhase[1]), 0.0) << c.name;
+  }
+}
+
+TEST(NecDeck, WireEndsThatMeetAreJoinedToTheSmallerWire) {
+  // The loop's sides run A-B, B-C, C-D, D-A: each later side's end 1 meets
+  // end 2 of the side before (code +c), and end 2 of side 4 meets end 1 of
+  // side 1 (+1); side 1 is the one the others join, its codes stay free.
+  const auto loop = Import(ReadSource("loop.nec"));
+  ASSERT_EQ(loop->error, "");
+  const ProblemState& l = loop->t.s();
+  const int codes[5][2] = {{0, 0}, {1, 1}, {1, 2}, {2, 3}, {3, 1}};
+  for (int w = 1; w <= 4; ++w) {
+    EXPECT_EQ(l.wireEnd1Connection[w], codes[w][0]) << w;
+    EXPECT_EQ(l.wireEnd2Connection[w], codes[w][1]) << w;
+  }
+  EXPECT_EQ(l.pulseCount, 44);  // a closed loop: as many unknowns as segments
+
+  // The ground plane's vertical is fed where five ends meet: it becomes wire
+  // 5, after the radials, so that its pulse there is its own (codes -1, 5,
+  // joined to end 1 of radial 1) and the only one on its first half segment.
+  const auto gp = Import(ReadSource("groundplane.nec"));
+  ASSERT_EQ(gp->error, "");
+  const ProblemState& g = gp->t.s();
+  EXPECT_EQ(ToDouble(g.wireZ2[5]), 0.25);
+  for (int w = 2; w <= 5; ++w) EXPECT_EQ(g.wireEnd1Connection[w], -1) << w;
+  EXPECT_EQ(g.wireEnd1Connection[1], 1);
+  EXPECT_EQ(g.pulseCount, 9 + 3 * 10 + 10);
+  EXPECT_EQ(g.sourcePulse[1], 40);
+  EXPECT_EQ(g.pulseWireMinus[40], -1);
+  EXPECT_EQ(g.pulseWirePlus[40], 5);
+  EXPECT_TRUE(HasNote(gp->deck, "deck.nec:4: tag 1 becomes wire 5"));
+
+  // Ends within a thousandth of the shorter segment are joined, and the later
+  // end is moved onto the earlier; ends further apart stay free.
+  const std::string near = "GW 1 4 0 0 0 0 0 1 0.001\nGW 2 4 0 0 1.0001 1 0 1 0.001\nGE 0\nEN\n";
+  const auto joined = Import(near);
+  ASSERT_EQ(joined->error, "");
+  EXPECT_EQ(joined->t.s().wireEnd1Connection[2], 1);
+  EXPECT_EQ(ToDouble(joined->t.s().wireZ1[2]), 1.0);
+  EXPECT_TRUE(HasNote(joined->deck, "end 1 of tag 2 is moved 0.0001 m onto the end of tag 1"));
+  const auto apart = Import("GW 1 4 0 0 0 0 0 1 0.001\nGW 2 4 0 0 1.001 1 0 1 0.001\nGE 0\nEN\n");
+  ASSERT_EQ(apart->error, "");
+  EXPECT_EQ(apart->t.s().wireEnd1Connection[2], 2);
+
+  // Over ground: GE 1 grounds every end on z = 0 (each wire its own),
+  // GE -1 leaves them free; GE 1 without GN is taken as the perfect ground.
+  const std::string two = "GW 1 4 0 0 0 0 0 0.25 0.001\nGW 2 4 0 0 0 0.25 0 0.25 0.001\n";
+  for (const char* ge : {"GE 1\nGN 1\n", "GE -1\nGN 1\n", "GE 1\n", "GE 0\n"}) {
+    const auto r = Import(two + ge + "EN\n");
+    ASSERT_EQ(r->error, "") << ge;
+    const bool grounded = std::string(ge).substr(0, 4) == "GE 1";
+    EXPECT_EQ(r->t.s().groundPlane, std::string(ge) == "GE 0\n" ? 1 : 2) << ge;
+    EXPECT_EQ(r->t.s().wireEnd1Connection[1], grounded ? -1 : 1) << ge;
+    EXPECT_EQ(r->t.s().wireEnd1Connection[2], grounded ? -2 : -1) << ge;
+    EXPECT_EQ(HasNote(r->deck, "with no GN card"), std::string(ge) == "GE 1\n") << ge;
+  }
+}
+
+TEST(NecDeck, LoadsTakeTheirImpedanceAtTheFrequency) {
+  const double f = 100;  // MHz
+  const double omega = 2 * kPi * f * 1e6;
+  const double l = 50 / omega;        // 50 ohms at f
+  const double c = 1 / (omega * 50);  // -50 ohms at f
+  struct Case {
+    std::string card;
+    double r, x;  // by hand at f
+  };
+  const Case cases[] = {
+      {"LD 4 1 6 6 50 -25.5", 50, -25.5},
+      {"LD 0 1 6 0 10 " + Text(l), 10, 50},
+      {"LD 0 1 6 6 10 0 " + Text(c), 10, -50},
+      {"LD 0 1 6 6 10 " + Text(l) + " " + Text(c), 10, 0},  // series resonance
+      {"LD 1 1 6 6 200 " + Text(l) + " " + Text(c), 200, 0},  // parallel resonance: R alone
+      {"LD 1 1 6 6 50 " + Text(l), 25, 25},  // 1 / (1/50 - j/50) = 25 + 25j
+      {"LD 1 1 6 6 0 0 " + Text(c), 0, -50},
+  };
+  for (const Case& k : cases) {
+    const auto r = Import(Lines({"GW 1 11 0 0 -0.25 0 0 0.25 0.001", "GE 0", "FR 0 3 0 0 100 100", k.card,
+                                 "EX 0 1 6 0 1 0", "EN"}));
+    ASSERT_EQ(r->error, "") << k.card;
+    const ProblemState& s = r->t.s();
+    ASSERT_EQ(s.loadCount, 1) << k.card;
+    EXPECT_EQ(s.loadPulse[1], 5) << k.card;
+    EXPECT_NEAR(ToDouble(s.loadImpedance[1].re), k.r, 1e-9 * 50) << k.card;
+    EXPECT_NEAR(ToDouble(s.loadImpedance[1].im), k.x, 1e-9 * 50) << k.card;
+  }
+  // Over the sweep an inductance's reactance grows with the frequency.
+  const auto r = Import(Lines({"GW 1 11 0 0 -0.25 0 0 0.25 0.001", "GE 0", "FR 0 3 0 0 100 100",
+                               "LD 0 1 6 6 10 " + Text(l), "EX 0 1 6 0 1 0", "EN"}));
+  ASSERT_EQ(r->error, "");
+  EXPECT_TRUE(HasNote(r->deck, "the load's reactance changes over the FR sweep"));
+  ProblemState& s = r->t.s();
+  SetNecLoads(r->deck, ToDouble(NecSweepFrequency(r->deck, 2)), s);
+  EXPECT_NEAR(ToDouble(s.loadImpedance[1].im), 150, 1e-9 * 150);
+  EXPECT_NEAR(ToDouble(s.loadImpedance[1].re), 10, 1e-12);
+}
+
+TEST(NecDeck, TheNameSweepPatternAndPlaneWaveAreKept) {
+  const auto r = Import(Lines({"CM Yagi for 2 m", "CM second line", "CE built by hand", "GW 1 11 0 0 -0.25 0 0 0.25 0.001",
+                               "GE 0", "FR 0 5 0 0 140 2.5", "EX 1 1 1 0 30 45 60", "PT -1", "XQ",
+                               "RP 0 19 4 1000 0 15 10 90", "RP 0 37 1 1000 0 0 10 0", "EN"}));
+  ASSERT_EQ(r->error, "");
+  EXPECT_EQ(r->deck.comments, (std::vector<std::string>{"Yagi for 2 m", "second line", "built by hand"}));
+  const ProblemState& s = r->t.s();
+  EXPECT_EQ(ToDouble(s.frequencyMHz), 140);
+  EXPECT_EQ(r->deck.frequencyCount, 5);
+  EXPECT_EQ(ToDouble(NecSweepFrequency(r->deck, 4)), 150);
+  // The first RP card is the problem's pattern request; both are kept.
+  ASSERT_EQ(r->deck.patterns.size(), 2u);
+  EXPECT_EQ(s.zenithCount, 19);
+  EXPECT_EQ(s.azimuthCount, 4);
+  EXPECT_EQ(ToDouble(s.zenithStep), 10);
+  EXPECT_EQ(ToDouble(s.azimuthStart), 15);
+  EXPECT_EQ(ToDouble(s.azimuthStep), 90);
+  EXPECT_EQ(r->deck.patterns[1].zenithCount, 37);
+  // NEC-2's plane wave arrives from (theta, phi) with its field eta from the
+  // theta direction, as KOVALEN's; its 1 V/m is sqrt(240 pi A) for A = 1/(240 pi).
+  EXPECT_EQ(s.sourceKind, 'P');
+  EXPECT_EQ(ToDouble(s.waveTheta), 30);
+  EXPECT_EQ(ToDouble(s.wavePhi), 45);
+  EXPECT_EQ(ToDouble(s.wavePolarization), 60);
+  EXPECT_NEAR(std::sqrt(240 * kPi * ToDouble(s.waveAmplitude)), 1.0, test::RealTolerance());
+  EXPECT_EQ(ToDouble(s.wavePhase), 0);
+  EXPECT_TRUE(HasNote(r->deck, "deck.nec:8: card PT skipped"));
+  EXPECT_TRUE(HasNote(r->deck, "deck.nec:9: card XQ skipped"));
+}
+
+TEST(NecDeck, TheExportWritesEveryCardOfTheProblem) {
+  // The monopole as stored: one grounded wire of 21 segments fed at its
+  // ground pulse, at the deck's frequency and single pattern direction.
+  const auto r = Import(ReadSource("monopole.nec"));
+  ASSERT_EQ(r->error, "");
+  ProblemState& s = r->t.s();
+  s.loadCount = 1;
+  s.loadPulse[1] = 11;  // junction 10: segment 11 stands for it, towards the grounded end
+  s.loadImpedance[1] = Complex{Real(50), Real(-25.5)};
+  s.sourcePhase[1] = Real(-90);
+  std::string deck;
+  ASSERT_EQ(WriteNecDeck(s, "MONO.DAT", deck), "");
+  const std::string body = deck.substr(deck.find("CE\n"));
+  // Every number as the shortest text of its stored value: 0.001 and the
+  // frequency are not exact in the compact build's real type.
+  EXPECT_EQ(body, "CE\n"
+                  "GW 1 21 0 0 0 0 0 0.25 " + Stored(0.001) + "\n"
+                  "GE 1\n"
+                  "GN 1\n"
+                  "FR 0 1 0 0 " + Stored(299.7924574) + " 0\n"
+                  "LD 4 1 11 11 50 -25.5\n"
+                  "EX 0 1 1 0 0 -1\n"
+                  "RP 0 1 1 1000 90 0 0 0\n"
+                  "EN\n")
+      << deck;
+  EXPECT_EQ(deck.substr(0, 12), "CM MONO.DAT\n");
+  EXPECT_NE(deck.find("CM Written by KOVALEN."), std::string::npos);
+}
+
+// Import, export, import again: the same data file.
+void ExpectRoundTrip(const std::string& name, const std::string& text, bool even) {
+  const auto first = Import(text, even);
+  // Cut in two, the largest decks need more pulses than the compact build holds.
+  if (kBuild.compact && first->error.find("KOVALEN holds at most") != std::string::npos) return;
+  ASSERT_EQ(first->error, "") << name;
+  std::string deck;
+  ASSERT_EQ(WriteNecDeck(first->t.s(), name, deck), "") << name;
+  EXPECT_EQ(deck.find("reads back"), std::string::npos) << deck;
+  const auto second = Import(deck);
+  ASSERT_EQ(second->error, "") << name << "\n" << deck;
+  EXPECT_EQ(DataFileText(second->t.s()), DataFileText(first->t.s())) << name << "\n" << deck;
+}
+
+TEST(NecDeck, ExportThenImportGivesBackTheDataFile) {
+  for (const char* name : {"dipole11.nec", "dipole21.nec", "dipole41.nec", "monopole.nec", "yagi3.nec", "loop.nec",
+                           "groundplane.nec", "invertedl.nec"}) {
+    ExpectRoundTrip(name, ReadSource(name), false);
+    ExpectRoundTrip(name, ReadSource(name), true);
+  }
+  // A source of phase 45 comes back through re + j im to the digits stored.
+  ExpectRoundTrip("phase", Dipole(6, "EX 0 1 6 0 0.3535533905932738 0.3535533905932737"), false);
+}
+
+TEST(NecDeck, StoredProblemsComeBackApartFromWhatTheExportNoteNames) {
+  const std::string suffix = kBuild.compact ? "-48.dat" : "-87.dat";
+  const std::string corpus = std::string(KOVALEN_SOURCE_DIR) + "/tests/fuzz/corpus/fuzz_data_file/";
+  for (const char* file : {"default-dipole", "plane-wave-load", "grounded-two-wire-loads"}) {
+    test::TestContext t;
+    ASSERT_EQ(ReadDataText(test::ReadWhole(corpus + file + suffix), t.s()), "") << file;
+    ASSERT_EQ(DeriveGeometry(t.s()), 0) << file;
+    std::string deck;
+    ASSERT_EQ(WriteNecDeck(t.s(), file, deck), "") << file;
+    const auto back = Import(deck);
+    ASSERT_EQ(back->error, "") << file << "\n" << deck;
+    ProblemState& s = t.s();
+    if (s.sourceKind == 'P') {
+      // NEC-2's plane wave is 1 V/m at phase 0; the note names both values.
+      EXPECT_NE(deck.find("Poynting amplitude 2.5 and phase -10 are not carried"), std::string::npos) << deck;
+      s.waveAmplitude = Real(1 / (240 * kPi));
+      s.wavePhase = Real(0);
+    }
+    if (std::string(file) == "grounded-two-wire-loads") {
+      // Load 1 sits on pulse 2, junction 1 of a wire joined at both ends
+      // (grounded below, wire 2 above): segment 1 stands for the ground
+      // pulse and segment 2 for junction 2, so no segment names it.
+      EXPECT_NE(deck.find("CM load 1 at pulse 2 has no segment that reads back as that pulse; it is on segment 1"),
+                std::string::npos)
+          << deck;
+      s.loadPulse[1] = 1;
+    }
+    s.lastListedPoint = s.pulseCount > 0 ? CentrePoint(s, s.pulseCount) : -1;
+    EXPECT_EQ(DataFileText(back->t.s()), DataFileText(s)) << file << "\n" << deck;
+  }
+}
+
+// The keys that type one wire into its screen: N, then every field.
+std::string WireKeys(int segments, const double (&ends)[6], int wire, const char* radius) {
+  auto field = [](double v) { return Text(v) + "\r"; };
+  std::string k = "N" + std::to_string(segments) + "\r";
+  for (int e = 0; e < 2; ++e) {
+    for (int c = 0; c < 3; ++c) k += field(ends[3 * e + c]);
+    k += std::to_string(wire) + "\r";  // the wire's own number: no connection
+  }
+  return k + radius + "\r" + "\r";
+}
+
+// The report of a session: F, O into `folder`, page ejects N, current
+// printout Y, pattern printout N; then Q.
+std::string ReportKeys(const test::TempFolder& folder) { return "FO" + folder.Path() + "/\rYAGI.TXT\rNNYNQ"; }
+
+std::string RunSession(test::TestContext& t, const std::string& keys, const test::TempFolder& folder) {
+  t.console.Type(keys);
+  RunMainLoop(t.ctx);
+  EXPECT_EQ(t.console.KeysLeft(), 0u);
+  const std::string report = test::ReadWhole(folder / "YAGI.TXT");
+  std::filesystem::remove(folder / "YAGI.TXT");
+  return report;
+}
+
+TEST(NecDeck, YagiDeckSolvesAsTheSameYagiTypedIntoTheGeometryScreens) {
+  test::TempFolder folder;
+  // Typed: the three elements of yagi3.nec, 11 segments each and free ends;
+  // the source at pulse 15, junction 5 of the driven element (wire 2 holds
+  // pulses 11 to 20), which the import's note names for its segment 6.
+  test::TestContext typed;
+  std::string keys = "I3\r";
+  keys += WireKeys(11, {-0.2, 0, -0.25, -0.2, 0, 0.25}, 1, "0.001");
+  keys += WireKeys(11, {0, 0, -0.235, 0, 0, 0.235}, 2, "0.001");
+  keys += WireKeys(11, {0.15, 0, -0.22, 0.15, 0, 0.22}, 3, "0.001");
+  keys += "Y";        // THIS GEOMETRY OK?
+  keys += "\r";       // PROGRAM CONTROL: 299.7924574 MHz, free space
+  keys += "\r";       // NO. OF LOADS: 0
+  keys += "A\rN15\r1\r0\r\r";  // one source: pulse 15, 1 V, phase 0
+  const std::string typedReport = RunSession(typed, keys + ReportKeys(folder), folder);
+
+  // Imported: the same deck, then the excitation accepted as it stands.
+  test::TestContext imported;
+  NecDeck deck;
+  ASSERT_EQ(ReadNecDeck(ReadSource("yagi3.nec"), "yagi3.nec", NecImportOptions{}, imported.s(), deck), "");
+  EXPECT_TRUE(HasNote(deck, "yagi3.nec:9: the source on tag 2 segment 6 sits on pulse 15"));
+  imported.s().menuChoice = 'X';
+  const std::string importedReport = RunSession(imported, "A\r\r" + ReportKeys(folder), folder);
+
+  ASSERT_NE(typedReport.find("CURRENT DATA"), std::string::npos);
+  EXPECT_NE(typedReport.find("\n   30   "), std::string::npos);  // the table's last pulse
+  EXPECT_EQ(importedReport, typedReport);
+}
+
+}  // namespace
+}  // namespace kov
