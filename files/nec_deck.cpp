@@ -1159,6 +1159,34 @@ std::string CardLine(std::string_view name, std::initializer_list<std::string> f
 
 std::string D(Real x) { return Number(ToDouble(x)); }
 
+// CM cards holding `text`, cut at blanks into lines of at most 76 characters
+// (a word longer than that on a card of its own, cut at NEC-2's 132 columns);
+// control characters become blanks.
+std::string CommentLines(std::string_view text) {
+  constexpr std::size_t kWidth = 76;
+  std::string clean(text);
+  for (char& c : clean) {
+    if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') c = ' ';
+  }
+  std::string out, line;
+  std::size_t k = 0;
+  while (k < clean.size()) {
+    while (k < clean.size() && clean[k] == ' ') ++k;
+    std::size_t end = clean.find(' ', k);
+    if (end == std::string::npos) end = clean.size();
+    std::string word = clean.substr(k, end - k);
+    k = end;
+    if (word.empty()) break;
+    if (word.size() > kNecLineLimit - 3) word.resize(kNecLineLimit - 3);
+    if (!line.empty() && line.size() + 1 + word.size() > kWidth) {
+      out += "CM " + line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return out + "CM " + line + "\n";
+}
+
 std::string GwCard(const ProblemState& t, int i, int significant) {
   auto n = [&](Real x) { return significant == 0 ? D(x) : Number(ToDouble(x), significant); };
   return CardLine("GW", {std::to_string(i), std::to_string(t.wireSegments[i]), n(t.wireX1[i]), n(t.wireY1[i]),
@@ -1198,6 +1226,44 @@ std::string WriteNecDeck(const ProblemState& s, std::string_view fileName, std::
   if (t->groundPlane == 2) geFlag = groundedEnds || !freeEndsOnGround ? 1 : -1;
   if (groundedEnds && freeEndsOnGround) {
     notes.push_back("ends on z = 0 that are not grounded here are joined to the ground by NEC-2's GE 1");
+  }
+
+  // NEC-2 joins by position: ends that meet but are not joined here would be
+  // joined there.
+  {
+    const int ends = 2 * t->wireCount + 2;
+    Groups joined(ends);
+    auto at = [&](int i, int e, double (&p)[3]) {
+      p[0] = ToDouble(e == 1 ? t->wireX1[i] : t->wireX2[i]);
+      p[1] = ToDouble(e == 1 ? t->wireY1[i] : t->wireY2[i]);
+      p[2] = ToDouble(e == 1 ? t->wireZ1[i] : t->wireZ2[i]);
+    };
+    for (int i = 1; i <= t->wireCount; ++i) {
+      for (int e = 1; e <= 2; ++e) {
+        const int code = e == 1 ? t->wireEnd1Connection[i] : t->wireEnd2Connection[i];
+        const int c = code < 0 ? -code : code;
+        if (c != i && c >= 1 && c < i) joined.Join(2 * i + e - 1, 2 * c + (code < 0 ? e : 3 - e) - 1);
+      }
+    }
+    for (int i = 1; i <= t->wireCount; ++i) {
+      for (int j = 1; j < i; ++j) {
+        const double tol = kJoinFraction * std::min(ToDouble(t->wireSegmentLength[i]), ToDouble(t->wireSegmentLength[j]));
+        for (int e = 1; e <= 2; ++e) {
+          for (int f = 1; f <= 2; ++f) {
+            double a[3], b[3];
+            at(i, e, a);
+            at(j, f, b);
+            const bool grounded = (e == 1 ? t->wireEnd1Connection[i] : t->wireEnd2Connection[i]) == -i &&
+                                  (f == 1 ? t->wireEnd1Connection[j] : t->wireEnd2Connection[j]) == -j;
+            if (Distance(a, b) < tol && !grounded && joined.Find(2 * i + e - 1) != joined.Find(2 * j + f - 1)) {
+              notes.push_back("end " + std::to_string(e) + " of wire " + std::to_string(i) + " meets end " +
+                              std::to_string(f) + " of wire " + std::to_string(j) +
+                              " without a joint here; NEC-2 joins them");
+            }
+          }
+        }
+      }
+    }
   }
 
   for (int i = 1; i <= t->wireCount; ++i) {
@@ -1261,11 +1327,11 @@ std::string WriteNecDeck(const ProblemState& s, std::string_view fileName, std::
                       D(t->azimuthStart), D(t->zenithStep), D(t->azimuthStep)});
   body += "EN\n";
 
-  std::string head = "CM " + std::string(fileName) + "\n";
+  std::string head = CommentLines(fileName);
   head += "CM Written by KOVALEN. KOVALEN puts sources and loads on pulses at the\n";
   head += "CM junctions of two segments, NEC-2 on segments: each is on a segment next\n";
   head += "CM to its pulse, half a segment from where KOVALEN has it.\n";
-  for (const std::string& n : notes) head += "CM " + n + "\n";
+  for (const std::string& n : notes) head += CommentLines(n);
   head += "CE\n";
   deck = head + body;
   return {};

@@ -80,6 +80,18 @@ bool HasNote(const NecDeck& deck, const std::string& part) {
   return false;
 }
 
+// The texts of a deck's CM cards run together, as the wrapped lines read.
+std::string CommentText(const std::string& deck) {
+  std::string text;
+  std::size_t k = 0;
+  while (deck.compare(k, 3, "CM ") == 0) {
+    const std::size_t end = deck.find('\n', k);
+    text += deck.substr(k + 3, end - k - 3) + " ";
+    k = end + 1;
+  }
+  return text;
+}
+
 std::string ReadSource(const std::string& name) {
   return test::ReadWhole(std::string(KOVALEN_SOURCE_DIR) + "/tests/validation/" + name);
 }
@@ -399,6 +411,38 @@ TEST(NecDeck, TheExportWritesEveryCardOfTheProblem) {
   EXPECT_NE(deck.find("CM Written by KOVALEN."), std::string::npos);
 }
 
+TEST(NecDeck, TheExportNotesWhatNec2WouldReadOtherwise) {
+  // Two wires whose ends meet with both ends free: NEC-2 would join them. A
+  // source on a pulse the geometry lacks is left out. The file name and the
+  // notes are cut into CM cards that NEC-2's columns hold.
+  const auto r = Import(Lines({"GW 1 4 0 0 0 0 0 1 0.001", "GW 2 4 0 0 1 1 0 1 0.001", "GE 0", "EX 0 1 2 0 1 0", "EN"}));
+  ASSERT_EQ(r->error, "");
+  ProblemState& s = r->t.s();
+  s.wireEnd1Connection[2] = 2;
+  ASSERT_EQ(DeriveGeometry(s), 0);
+  s.sourceCount = 2;
+  s.sourcePulse[2] = 99;
+  s.sourceMagnitude[2] = Real(1);
+  std::string deck;
+  const std::string longName(200, 'N');
+  ASSERT_EQ(WriteNecDeck(s, longName, deck), "");
+  const std::string comments = CommentText(deck);
+  EXPECT_NE(comments.find("end 1 of wire 2 meets end 2 of wire 1 without a joint here; NEC-2 joins them"),
+            std::string::npos)
+      << deck;
+  EXPECT_NE(comments.find("source 2 is on pulse 99, which the geometry does not have: it is left out"),
+            std::string::npos)
+      << deck;
+  // Source 1, on junction 2 of wire 1 (pulse 2), is the only EX card.
+  EXPECT_NE(deck.find("\nEX 0 1 2 0 1 0\n"), std::string::npos) << deck;
+  EXPECT_EQ(deck.find("\nEX ", deck.find("\nEX ") + 1), std::string::npos) << deck;
+  for (std::size_t k = 0; k < deck.size();) {
+    const std::size_t end = deck.find('\n', k);
+    EXPECT_LE(end - k, 132u) << deck.substr(k, end - k);
+    k = end + 1;
+  }
+}
+
 // Import, export, import again: the same data file.
 void ExpectRoundTrip(const std::string& name, const std::string& text, bool even) {
   const auto first = Import(text, even);
@@ -407,7 +451,7 @@ void ExpectRoundTrip(const std::string& name, const std::string& text, bool even
   ASSERT_EQ(first->error, "") << name;
   std::string deck;
   ASSERT_EQ(WriteNecDeck(first->t.s(), name, deck), "") << name;
-  EXPECT_EQ(deck.find("reads back"), std::string::npos) << deck;
+  EXPECT_EQ(CommentText(deck).find("reads back"), std::string::npos) << deck;
   const auto second = Import(deck);
   ASSERT_EQ(second->error, "") << name << "\n" << deck;
   EXPECT_EQ(DataFileText(second->t.s()), DataFileText(first->t.s())) << name << "\n" << deck;
@@ -437,7 +481,8 @@ TEST(NecDeck, StoredProblemsComeBackApartFromWhatTheExportNoteNames) {
     ProblemState& s = t.s();
     if (s.sourceKind == 'P') {
       // NEC-2's plane wave is 1 V/m at phase 0; the note names both values.
-      EXPECT_NE(deck.find("Poynting amplitude 2.5 and phase -10 are not carried"), std::string::npos) << deck;
+      EXPECT_NE(CommentText(deck).find("Poynting amplitude 2.5 and phase -10 are not carried"), std::string::npos)
+          << deck;
       s.waveAmplitude = Real(1 / (240 * kPi));
       s.wavePhase = Real(0);
     }
@@ -445,7 +490,8 @@ TEST(NecDeck, StoredProblemsComeBackApartFromWhatTheExportNoteNames) {
       // Load 1 sits on pulse 2, junction 1 of a wire joined at both ends
       // (grounded below, wire 2 above): segment 1 stands for the ground
       // pulse and segment 2 for junction 2, so no segment names it.
-      EXPECT_NE(deck.find("CM load 1 at pulse 2 has no segment that reads back as that pulse; it is on segment 1"),
+      EXPECT_NE(CommentText(deck).find("load 1 at pulse 2 has no segment that reads back as that pulse; it is on"
+                                       " segment 1 of tag 1"),
                 std::string::npos)
           << deck;
       s.loadPulse[1] = 1;
