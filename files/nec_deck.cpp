@@ -260,7 +260,8 @@ std::string Unsupported(const Card& c, std::string_view why = {}) {
 
 class ContentReader {
  public:
-  ContentReader(const DeckReader& r, DeckContent& d) : r_(r), d_(d) {}
+  // pulseLimit: the run's largest number of pulses, and of wires.
+  ContentReader(const DeckReader& r, DeckContent& d, int pulseLimit) : r_(r), d_(d), pulseLimit_(pulseLimit) {}
 
   // One card; false with the message when it is refused.
   bool Take(const Card& c, std::string& error) {
@@ -293,14 +294,21 @@ class ContentReader {
       w.line = c.line;
       w.tag = c.i[0];
       if (c.i[1] < 1) return Fail(c, "GW needs 1 segment or more, not " + std::to_string(c.i[1]), error);
+      // A wire of n segments carries at least n - 1 pulses.
+      if (c.i[1] - 1 > pulseLimit_) {
+        return Fail(c, "GW has " + std::to_string(c.i[1]) + " segments, more than the " + std::to_string(pulseLimit_) +
+                           " pulses KOVALEN holds",
+                    error);
+      }
       w.segments = static_cast<int>(c.i[1]);
       for (int k = 0; k < 6; ++k) w.end[k / 3][k % 3] = c.f[k];
       w.radius = c.f[6];
-      if (!(w.radius > 0)) {
+      // Above 0 in the real type too: the compact build flushes a tiny radius to 0.
+      if (!(w.radius > 0) || !(Real(w.radius) > Real(0))) {
         return Fail(c, "GW radius must be above 0 (a tapered wire, radius 0 and a GC card, is not supported)", error);
       }
       if (!(w.SegmentLength() > 0)) return Fail(c, "GW ends coincide: the wire has no length", error);
-      const int limit = std::min(wireLimit_, kCapacity);
+      const int limit = std::min(pulseLimit_, kCapacity);
       if (static_cast<int>(d_.wires.size()) >= limit) {
         return Fail(c, "more than " + std::to_string(limit) + " wires; KOVALEN holds at most " +
                            std::to_string(limit),
@@ -378,7 +386,7 @@ class ContentReader {
       if (d_.haveFrequency) return Fail(c, "a second FR card is not supported: one sweep a deck", error);
       if (c.i[1] < 0) return Fail(c, "FR needs 1 frequency or more, not " + std::to_string(c.i[1]), error);
       const int count = c.i[1] == 0 ? 1 : static_cast<int>(c.i[1]);
-      if (!(c.f[0] > 0) || !(c.f[0] + (count - 1) * c.f[1] > 0)) {
+      if (!(Real(c.f[0]) > Real(0)) || !(Real(c.f[0] + (count - 1) * c.f[1]) > Real(0))) {
         return Fail(c, "FR frequencies must be above 0 MHz", error);
       }
       d_.haveFrequency = true;
@@ -493,12 +501,10 @@ class ContentReader {
     return true;
   }
 
- public:
-  int wireLimit_ = kCapacity;
-
  private:
   const DeckReader& r_;
   DeckContent& d_;
+  int pulseLimit_;
   Phase phase_ = kComments;
 };
 
@@ -1017,8 +1023,7 @@ std::string ReadNecDeck(std::string_view text, std::string_view deckName, const 
                         ProblemState& s, NecDeck& deck) {
   const DeckReader reader(deckName);
   DeckContent content;
-  ContentReader cards(reader, content);
-  cards.wireLimit_ = kBuild.compact ? kBuild.fixedMaxPulses : s.maxPulses;
+  ContentReader cards(reader, content, kBuild.compact ? kBuild.fixedMaxPulses : s.maxPulses);
   int line = 0;
   std::size_t pos = 0;
   std::string error;
@@ -1259,6 +1264,31 @@ std::string WriteNecDeck(const ProblemState& s, std::string_view fileName, std::
               notes.push_back("end " + std::to_string(e) + " of wire " + std::to_string(i) + " meets end " +
                               std::to_string(f) + " of wire " + std::to_string(j) +
                               " without a joint here; NEC-2 joins them");
+            }
+          }
+        }
+      }
+    }
+    // An end on a junction inside another wire: NEC-2 joins it there.
+    for (int i = 1; i <= t->wireCount; ++i) {
+      for (int e = 1; e <= 2; ++e) {
+        double a[3];
+        at(i, e, a);
+        for (int j = 1; j <= t->wireCount; ++j) {
+          if (j == i) continue;
+          const int n = t->wireSegments[j];
+          const double tol = kJoinFraction * std::min(ToDouble(t->wireSegmentLength[i]), ToDouble(t->wireSegmentLength[j]));
+          double p1[3], p2[3];
+          at(j, 1, p1);
+          at(j, 2, p2);
+          for (int k = 1; k < n; ++k) {
+            const double q[3] = {p1[0] + k * (p2[0] - p1[0]) / n, p1[1] + k * (p2[1] - p1[1]) / n,
+                                 p1[2] + k * (p2[2] - p1[2]) / n};
+            if (Distance(a, q) < tol) {
+              notes.push_back("end " + std::to_string(e) + " of wire " + std::to_string(i) + " meets wire " +
+                              std::to_string(j) + " between its segments " + std::to_string(k) + " and " +
+                              std::to_string(k + 1) + "; NEC-2 joins it there, KOVALEN does not");
+              break;
             }
           }
         }
