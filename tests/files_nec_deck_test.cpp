@@ -99,6 +99,7 @@ std::string ReadSource(const std::string& name) {
 TEST(NecDeck, HostileDecksAreNamedWithTheirLineAndChangeNothing) {
   const std::string pulses = std::to_string(kBuild.compact ? 50 : 160);
   const std::string zenith = std::to_string(kBuild.zenithLimit);
+  const std::string perWire = kBuild.compact ? "40" : "100";  // two such wires hold too many pulses
   struct Case {
     std::string deck;
     std::string message;  // after "bad.nec:"
@@ -172,8 +173,10 @@ TEST(NecDeck, HostileDecksAreNamedWithTheirLineAndChangeNothing) {
        " (split tag 1 there into two GW cards)"},
       {Dipole(5, "GN 1", true), "3: tag 1 goes below the ground plane z = 0"},
       {Dipole(4, "GW 2 7 0 0 0.25 0 0 -0.25 0.002", true), "4: tag 2 lies on tag 1 (line 3)"},
-      {Lines({"GW 1 100 0 0 0 0 0 1 0.001", "GW 2 100 1 0 0 1 0 1 0.001", "GE 0", "EN"}),
-       std::string(kBuild.compact ? "1" : "2") + ": the wires need 198 pulses; KOVALEN holds at most " + pulses},
+      {Lines({"GW 1 " + perWire + " 0 0 0 0 0 1 0.001", "GW 2 " + perWire + " 1 0 0 1 0 1 0.001", "GE 0", "EN"}),
+       "2: the wires need " + std::to_string(2 * (std::stoi(perWire) - 1)) + " pulses; KOVALEN holds at most " + pulses},
+      {Dipole(3, "GW 1 500 0 0 -0.25 0 0 0.25 0.001"),
+       "3: GW has 500 segments, more than the " + pulses + " pulses KOVALEN holds"},
   });
   std::string manyWires;
   for (int w = 1; w <= std::stoi(pulses) + 1; ++w) manyWires += "GW " + std::to_string(w) + " 2 " + std::to_string(w) + " 0 0 " + std::to_string(w) + " 0 1 0.001\n";
