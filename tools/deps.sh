@@ -11,7 +11,8 @@ if [ "${1:-build}" = test ]; then
   # The Debian package and its checks; the print test's private CUPS queue.
   packages+=(dpkg-dev lintian man-db groff-base file)
   packages+=(cups cups-bsd printer-driver-cups-pdf poppler-utils fonts-dejavu-core)
-  # The batch program's SVG check and its comparison with NEC-2.
+  # The batch program's SVG check; nec2c for its comparison with NEC-2 and
+  # that of tests/validation, run as a black box.
   packages+=(librsvg2-bin nec2c)
 fi
 

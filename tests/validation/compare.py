@@ -139,11 +139,12 @@ def main():
     # reactance depends on the model of the feed gap as well: KOVALEN's
     # source drives a whole pulse, a segment long and centred on a junction,
     # NEC-2's delta gap the centre of a segment, and the gap's own
-    # capacitance enters the reactance, not the resistance; 10 ohms bounds it.
+    # capacitance enters the reactance, not the resistance: 10 ohms bound that,
+    # and a twentieth of the impedance the discretisation beside it.
     for name, _ in ANTENNAS:
         k, n = rows[name]
         band(abs(k["r"] - n["r"]) < 0.1 * n["r"], f"{name}: resistances within 10 %")
-        band(abs(k["x"] - n["x"]) < 10, f"{name}: reactances within 10 ohms")
+        band(abs(k["x"] - n["x"]) < 10 + 0.05 * abs(z(n)), f"{name}: reactances within 10 ohms and 5 %")
         over_ground = 10 * math.log10(2) if name in ("monopole", "invertedl") else 0
         band(abs(k["gain"] + over_ground - n["gain"]) < 0.5, f"{name}: gains within 0.5 dB")
 
