@@ -85,7 +85,22 @@ bool IsRealText(std::string_view t) {
   return true;
 }
 
-std::string Quoted(std::string_view t) { return "'" + std::string(t) + "'"; }
+// The text with every control character as '?' (and, unless keepText, every
+// byte outside ASCII), so that a message or comment stays one printable line.
+std::string Printable(std::string_view t, bool keepText = false) {
+  std::string out(t);
+  for (char& c : out) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < ' ' || u == 0x7f || (u > 0x7f && !keepText)) c = '?';
+  }
+  return out;
+}
+
+// A field as a message quotes it, cut after 40 characters.
+std::string Quoted(std::string_view t) {
+  constexpr std::size_t kLongest = 40;
+  return "'" + Printable(t.substr(0, kLongest)) + (t.size() > kLongest ? "...'" : "'");
+}
 
 // The shortest text that reads back as exactly x.
 std::string Number(double x) {
@@ -123,11 +138,12 @@ class DeckReader {
       const char c = t[static_cast<std::size_t>(k)];
       card.name += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     }
+    card.name = Printable(card.name);
     if (card.name == "CM" || card.name == "CE") {
       std::string_view rest = t.substr(2);
       while (!rest.empty() && Separator(rest.front())) rest.remove_prefix(1);
       while (!rest.empty() && Separator(rest.back())) rest.remove_suffix(1);
-      card.text = std::string(rest);
+      card.text = Printable(rest, true);
       return true;
     }
     const bool geometry = IsGeometryCardName(card.name);
@@ -162,6 +178,9 @@ class DeckReader {
         double value = 0;
         const std::string_view digits = token[0] == '+' ? token.substr(1) : token;
         const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        // Both builds take the same numbers: the compact build's real type
+        // ends near 1.7e38, so both refuse beyond 1e30 (a product that still
+        // overflows is reported by the geometry).
         if (!IsRealText(token) || r.ec != std::errc() || !std::isfinite(value) || std::fabs(value) > 1e30) {
           error = At(line, which + " is not a number KOVALEN can hold: " + Quoted(token));
           return false;

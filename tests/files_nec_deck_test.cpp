@@ -150,6 +150,11 @@ TEST(NecDeck, HostileDecksAreNamedWithTheirLineAndChangeNothing) {
       {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 0.001 7"), "3: GW has 9 fields; '7' is one too many"},
       {Dipole(3, "GW 99999999 11 0 0 -0.25 0 0 0.25 0.001"), "3: field 1 of GW is not an integer: '99999999'"},
       {Dipole(4, "G", true), "4: a card starts with its two-letter name: 'G'"},
+      // Messages stay one printable line.
+      {Dipole(3, "GW 1 1\x01 0 0 -0.25 0 0 0.25 0.001"), "3: field 2 of GW is not an integer: '1?'"},
+      {Dipole(6, "\x1b[ 1 2 3 4", true), "6: card ?[ is not supported"},
+      {Dipole(3, "GW 1 11 0 0 " + std::string(100, '7') + "x 0 0 0.25 0.001"),
+       "3: field 5 of GW is not a number KOVALEN can hold: '" + std::string(40, '7') + "...'"},
       {Dipole(7, "-"), "6: the deck ends without an EN card"},
       {Dipole(4, "-"), "4: card FR before GE: the geometry ends with a GE card"},
       {Dipole(5, "GW 2 5 1 0 0 1 0 1 0.001", true), "5: card GW after GE: the geometry ends at the GE card"},
