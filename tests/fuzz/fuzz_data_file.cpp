@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "files/data_file.h"
 #include "model/problem_state.h"
 
@@ -19,13 +20,8 @@ using kov::kCapacity;
 using kov::ProblemState;
 using kov::Real;
 
-[[noreturn]] void Fail(const char* what, std::string_view text) {
-  std::fprintf(stderr, "%s\n--- input (%zu bytes) ---\n%.*s\n", what, text.size(), static_cast<int>(text.size()),
-               text.data());
-  std::abort();
-}
-
-bool Finite(Real x) { return std::isfinite(kov::ToDouble(x)); }
+using kov::fuzz::Fail;
+using kov::fuzz::Finite;
 
 // Every field the reader may write, over the whole of each table.
 bool SameInput(const ProblemState& a, const ProblemState& b) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "files/data_file.h"
 #include "files/nec_deck.h"
 #include "model/geometry.h"
@@ -23,13 +24,8 @@ namespace {
 using kov::ProblemState;
 using kov::Real;
 
-[[noreturn]] void Fail(const char* what, std::string_view text) {
-  std::fprintf(stderr, "%s\n--- input (%zu bytes) ---\n%.*s\n", what, text.size(), static_cast<int>(text.size()),
-               text.data());
-  std::abort();
-}
-
-bool Finite(Real x) { return std::isfinite(kov::ToDouble(x)); }
+using kov::fuzz::Fail;
+using kov::fuzz::Finite;
 
 // The problem's input and pattern request as text.
 std::string Inputs(const ProblemState& s) {
