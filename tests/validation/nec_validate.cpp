@@ -4,8 +4,9 @@
 // RP card.
 //
 // usage: nec_validate DECK [--segments-even] [--to-nec OUT]
-// Output lines: "pulses N", "source PULSE R X" per source, "gain THETA PHI
-// HORIZONTAL VERTICAL TOTAL" (dB); notes of the import on standard error.
+// Output lines: "pulses N", "source PULSE R X" per source, "current PULSE X
+// Y Z RE IM" per pulse (its centre point), "gain THETA PHI HORIZONTAL
+// VERTICAL TOTAL" (dB); notes of the import on standard error.
 
 #include <cmath>
 #include <cstdio>
@@ -100,6 +101,11 @@ int main(int argc, char** argv) {
   std::printf("pulses %d\n", s->pulseCount);
   for (const kov::SourceDataLine& line : data.lines) {
     std::printf("source %d %.17g %.17g\n", line.pulse, kov::ToDouble(line.impedance.re), kov::ToDouble(line.impedance.im));
+  }
+  for (int p = 1; p <= s->pulseCount; ++p) {
+    const int c = kov::CentrePoint(*s, p);
+    std::printf("current %d %.17g %.17g %.17g %.17g %.17g\n", p, kov::ToDouble(s->pointX[c]), kov::ToDouble(s->pointY[c]),
+                kov::ToDouble(s->pointZ[c]), kov::ToDouble(s->current[p].re), kov::ToDouble(s->current[p].im));
   }
   if (kov::PatternDefined(*s)) {
     const kov::FarFieldValue v = kov::FarFieldAt(*s, s->zenithStart, kov::AzimuthTrigOf(s->azimuthStart), 1);
