@@ -7,6 +7,7 @@
 #include <numeric>
 #include <optional>
 
+#include "model/constants.h"
 #include "model/environment.h"
 #include "model/geometry.h"
 #include "platform/format.h"
@@ -19,14 +20,12 @@ namespace {
 constexpr double kJoinFraction = 1e-3;
 // NEC-2's frequency when a deck has no FR card, MHz.
 constexpr double kNecDefaultFrequency = 299.8;
-// Degrees to radians, as every KOVALEN angle is converted.
-constexpr double kDegree = 0.01745329252;
 constexpr double kPi = 3.14159265358979323846;
 // nec2c reads at most this many characters of a card.
 constexpr std::size_t kNecLineLimit = 132;
 // A plane wave of NEC-2 has an electric field of 1 V/m; KOVALEN's field is
 // sqrt(240 pi A) for the Poynting amplitude A.
-constexpr double kOneVoltPerMetre = 1 / (240 * kPi);
+constexpr double kOneVoltPerMetre = 1 / (kPlaneWaveField * kPi);
 
 // ---------------------------------------------------------------- cards
 
@@ -279,8 +278,9 @@ std::string Unsupported(const Card& c, std::string_view why = {}) {
 
 class ContentReader {
  public:
-  // pulseLimit: the run's largest number of pulses, and of wires.
-  ContentReader(const DeckReader& r, DeckContent& d, int pulseLimit) : r_(r), d_(d), pulseLimit_(pulseLimit) {}
+  // The run's largest numbers of pulses and of wires.
+  ContentReader(const DeckReader& r, DeckContent& d, int pulseLimit, int wireLimit)
+      : r_(r), d_(d), pulseLimit_(pulseLimit), wireLimit_(wireLimit) {}
 
   // One card; false with the message when it is refused.
   bool Take(const Card& c, std::string& error) {
@@ -327,7 +327,7 @@ class ContentReader {
         return Fail(c, "GW radius must be above 0 (a tapered wire, radius 0 and a GC card, is not supported)", error);
       }
       if (!(w.SegmentLength() > 0)) return Fail(c, "GW ends coincide: the wire has no length", error);
-      const int limit = std::min(pulseLimit_, kCapacity);
+      const int limit = wireLimit_;
       if (static_cast<int>(d_.wires.size()) >= limit) {
         return Fail(c, "more than " + std::to_string(limit) + " wires; KOVALEN holds at most " +
                            std::to_string(limit),
@@ -441,8 +441,8 @@ class ContentReader {
     const long type = c.i[0];
     if (type == 0) {
       if (d_.plane) return Fail(c, "a plane wave and voltage sources in one deck are not supported", error);
-      if (static_cast<int>(d_.sources.size()) >= kCapacity - 1) {
-        return Fail(c, "more than " + std::to_string(kCapacity - 1) + " sources", error);
+      if (static_cast<int>(d_.sources.size()) >= kCapacity) {
+        return Fail(c, "more than " + std::to_string(kCapacity) + " sources", error);
       }
       SourceIn v;
       Place(c, "source", v.at);
@@ -500,8 +500,8 @@ class ContentReader {
                          " is not supported: a KOVALEN load sits on one segment",
                   error);
     }
-    if (static_cast<int>(d_.loads.size()) >= kCapacity - 1) {
-      return Fail(c, "more than " + std::to_string(kCapacity - 1) + " loads", error);
+    if (static_cast<int>(d_.loads.size()) >= kCapacity) {
+      return Fail(c, "more than " + std::to_string(kCapacity) + " loads", error);
     }
     LoadIn l;
     Place(c, "load", l.at);
@@ -524,6 +524,7 @@ class ContentReader {
   const DeckReader& r_;
   DeckContent& d_;
   int pulseLimit_;
+  int wireLimit_;
   Phase phase_ = kComments;
 };
 
@@ -855,9 +856,8 @@ class ProblemBuilder {
       first_[static_cast<std::size_t>(i)] = t.pulseCount + 1;
       const WireFault fault = DeriveWire(t, i);
       if (fault == WireFault::kTooManyPulses) {
-        const int limit = kBuild.compact ? kBuild.fixedMaxPulses : t.maxPulses;
         return Fail(w.line, "the wires need " + std::to_string(needed) + " pulses; KOVALEN holds at most " +
-                                std::to_string(limit),
+                                std::to_string(PulseLimit(t)),
                     error);
       }
       if (fault == WireFault::kTooManyPoints) {
@@ -1042,7 +1042,7 @@ std::string ReadNecDeck(std::string_view text, std::string_view deckName, const 
                         ProblemState& s, NecDeck& deck) {
   const DeckReader reader(deckName);
   DeckContent content;
-  ContentReader cards(reader, content, kBuild.compact ? kBuild.fixedMaxPulses : s.maxPulses);
+  ContentReader cards(reader, content, PulseLimit(s), WireLimit(s));
   int line = 0;
   std::size_t pos = 0;
   std::string error;
@@ -1073,7 +1073,7 @@ std::string ReadNecDeck(std::string_view text, std::string_view deckName, const 
   CopyInputs(*scratch, s);
   DeriveGeometry(s);
   DeriveElectricalConstants(s);
-  s.lastListedPoint = s.pulseCount > 0 ? CentrePoint(s, s.pulseCount) : -1;
+  s.dialogue.lastListedPoint = s.pulseCount > 0 ? CentrePoint(s, s.pulseCount) : -1;
   s.matrixFactored = false;
   s.currentsSolved = false;
 

@@ -504,7 +504,7 @@ TEST(NecDeck, StoredProblemsComeBackApartFromWhatTheExportNoteNames) {
           << deck;
       s.loadPulse[1] = 1;
     }
-    s.lastListedPoint = s.pulseCount > 0 ? CentrePoint(s, s.pulseCount) : -1;
+    s.dialogue.lastListedPoint = s.pulseCount > 0 ? CentrePoint(s, s.pulseCount) : -1;
     EXPECT_EQ(DataFileText(back->t.s()), DataFileText(s)) << file << "\n" << deck;
   }
 }
@@ -554,7 +554,7 @@ TEST(NecDeck, YagiDeckSolvesAsTheSameYagiTypedIntoTheGeometryScreens) {
   NecDeck deck;
   ASSERT_EQ(ReadNecDeck(ReadSource("yagi3.nec"), "yagi3.nec", NecImportOptions{}, imported.s(), deck), "");
   EXPECT_TRUE(HasNote(deck, "yagi3.nec:9: the source on tag 2 segment 6 sits on pulse 15"));
-  imported.s().menuChoice = 'X';
+  imported.s().dialogue.menuChoice = 'X';
   const std::string importedReport = RunSession(imported, "A\r\r" + ReportKeys(folder), folder);
 
   ASSERT_NE(typedReport.find("CURRENT DATA"), std::string::npos);

@@ -19,25 +19,7 @@
 #include "files/nec_deck.h"
 #include "results/far_field.h"
 #include "results/source_data.h"
-#include "solver/excitation.h"
-#include "solver/solver.h"
-
-namespace {
-
-// The right-hand side of the voltage sources, as the excitation dialogue
-// builds it: a source on a ground pulse counts twice; the later of two
-// sources on one pulse counts.
-void VoltageSourceExcitation(kov::ProblemState& s) {
-  for (int p = 1; p <= s.pulseCount; ++p) s.excitation[p] = kov::Complex{};
-  for (int k = 1; k <= s.sourceCount; ++k) {
-    const int p = s.sourcePulse[k];
-    const kov::Real f = kov::IsGroundPulse(s, p) ? kov::Real(2) : kov::Real(1);
-    const kov::Real phi = kov::Real(0.01745329252) * s.sourcePhase[k];
-    s.excitation[p] = kov::Complex{f * s.sourceMagnitude[k] * kov::Cos(phi), f * s.sourceMagnitude[k] * kov::Sin(phi)};
-  }
-}
-
-}  // namespace
+#include "solver/solve.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -85,19 +67,14 @@ int main(int argc, char** argv) {
   }
 
   kov::SilentProgress progress;
-  if (s->sourceKind == 'P') {
-    kov::PlaneWaveExcitation(*s);
-  } else {
-    VoltageSourceExcitation(*s);
-  }
-  kov::FillImpedanceMatrix(*s, progress);
-  kov::FactorMatrix(*s, progress);
-  if (kov::FactorisationFailed(*s) || !kov::SolveCurrents(*s, progress)) {
-    std::cerr << path << ": MATRIX IS SINGULAR - NO CURRENTS.\n";
+  kov::SolveOptions solve;
+  solve.excitation = kov::ExcitationSource::kFromSources;
+  const kov::SolveFinding finding = kov::SolveProblem(*s, progress, solve);
+  if (!finding.Solved()) {
+    std::cerr << path << ": " << kov::FindingText(finding) << "\n";
     return 1;
   }
   const kov::SourceData data = kov::ComputeSourceData(*s);
-  s->normalisingPower = data.normalisingPower;
   std::printf("pulses %d\n", s->pulseCount);
   for (const kov::SourceDataLine& line : data.lines) {
     std::printf("source %d %.17g %.17g\n", line.pulse, kov::ToDouble(line.impedance.re), kov::ToDouble(line.impedance.im));
