@@ -248,6 +248,7 @@ struct DeckContent {
   std::optional<PlaneIn> plane;
   std::vector<LoadIn> loads;
   bool haveFrequency = false;
+  int frequencyLine = 0;
   double frequencyStart = kNecDefaultFrequency, frequencyStep = 0;
   int frequencyCount = 1;
   std::vector<NecPatternRange> patterns;
@@ -409,6 +410,7 @@ class ContentReader {
         return Fail(c, "FR frequencies must be above 0 MHz", error);
       }
       d_.haveFrequency = true;
+      d_.frequencyLine = c.line;
       d_.frequencyStart = c.f[0];
       d_.frequencyStep = c.f[1];
       d_.frequencyCount = count;
@@ -1068,6 +1070,12 @@ std::string ReadNecDeck(std::string_view text, std::string_view deckName, const 
     if (!builder.Build(*scratch, loads, error)) return error;
   } catch (const RealOverflowError&) {
     return reader.At(line, "the structure's numbers are beyond the real type of this build");
+  }
+  try {
+    DeriveElectricalConstants(*scratch);
+  } catch (const RealOverflowError&) {
+    return reader.At(content.frequencyLine > 0 ? content.frequencyLine : line,
+                     "the wavelength of this frequency is beyond the real type of this build");
   }
 
   CopyInputs(*scratch, s);
