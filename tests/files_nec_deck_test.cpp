@@ -183,6 +183,11 @@ TEST(NecDeck, HostileDecksAreNamedWithTheirLineAndChangeNothing) {
       {Dipole(3, "GW 1 500 0 0 -0.25 0 0 0.25 0.001"),
        "3: GW has 500 segments, more than the " + pulses + " pulses KOVALEN holds"},
   });
+  // The compact build's real type ends near 1.7e38: such a frequency's wave
+  // number squared leaves it.
+  if (kBuild.compact) {
+    cases.push_back({Dipole(5, "FR 0 1 0 0 1e29 0"), "5: the wavelength of this frequency is beyond the real type of this build"});
+  }
   std::string manyWires;
   for (int w = 1; w <= std::stoi(pulses) + 1; ++w) manyWires += "GW " + std::to_string(w) + " 2 " + std::to_string(w) + " 0 0 " + std::to_string(w) + " 0 1 0.001\n";
   cases.push_back({manyWires + "GE 0\nEN\n", std::to_string(std::stoi(pulses) + 1) + ": more than " + pulses +
