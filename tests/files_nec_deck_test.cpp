@@ -472,7 +472,7 @@ void ExpectRoundTrip(const std::string& name, const std::string& text, bool even
 
 TEST(NecDeck, ExportThenImportGivesBackTheDataFile) {
   for (const char* name : {"dipole11.nec", "dipole21.nec", "dipole41.nec", "monopole.nec", "yagi3.nec", "loop.nec",
-                           "groundplane.nec", "invertedl.nec"}) {
+                           "groundplane.nec", "invertedl.nec", "planewave.nec"}) {
     ExpectRoundTrip(name, ReadSource(name), false);
     ExpectRoundTrip(name, ReadSource(name), true);
   }

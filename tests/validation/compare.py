@@ -11,6 +11,7 @@ too, and checks the physics bands below. Exit code 1 when a band is missed.
 usage: compare.py --program NEC_VALIDATE [--nec2c NEC2C] [--decks DIR]
 """
 import argparse
+import cmath
 import math
 import os
 import re
@@ -37,13 +38,16 @@ DIPOLE_GAIN_DBI = 10 * math.log10(1.641)
 def run_kovalen(program, deck, exported):
     out = subprocess.run([program, deck, "--segments-even", "--to-nec", exported],
                          check=True, capture_output=True, text=True).stdout
-    result = {}
+    result = {"currents": []}
     for line in out.splitlines():
         words = line.split()
         if words[0] == "pulses":
             result["pulses"] = int(words[1])
         elif words[0] == "source" and "r" not in result:
             result["r"], result["x"] = float(words[2]), float(words[3])
+        elif words[0] == "current":
+            x, y, z, re_, im = (float(w) for w in words[2:7])
+            result["currents"].append(((x, y, z), complex(re_, im)))
         elif words[0] == "gain":
             result["gain"] = float(words[5])
     return result
@@ -68,6 +72,17 @@ def run_nec(nec2c, deck, workdir):
                 if len(words) >= 5 and re.fullmatch(r"-?\d+\.\d+", words[0]):
                     result["gain"] = float(words[4])
                     break
+    result["currents"] = []
+    for i, line in enumerate(lines):
+        if "CURRENTS AND LOCATION" in line:
+            for row in lines[i + 1:]:
+                words = row.split()
+                if len(words) == 10 and words[0].isdigit():
+                    x, y, z = (float(w) for w in words[2:5])
+                    result["currents"].append(((x, y, z), complex(float(words[6]), float(words[7]))))
+                elif result["currents"] and not words:
+                    break
+            break
     m = re.search(r"TOTAL SEGMENTS USED:\s+(\d+)", text)
     if m:
         result["segments"] = int(m.group(1))
@@ -90,6 +105,12 @@ def main():
             n = run_nec(args.nec2c, deck, workdir)
             run_nec(args.nec2c, exported, workdir)  # the written deck must run too
             rows[name] = (k, n)
+        # The plane wave: the current at the centre of a dipole off the
+        # origin, where the phase of the arriving wave counts.
+        deck = os.path.join(args.decks, "planewave.nec")
+        wave_k = run_kovalen(args.program, deck, os.path.join(workdir, "planewave-exported.nec"))
+        wave_n = run_nec(args.nec2c, deck, workdir)
+        run_nec(args.nec2c, os.path.join(workdir, "planewave-exported.nec"), workdir)
 
     print("| antenna | NEC-2 segments | KOVALEN pulses | KOVALEN R + jX (ohms) | NEC-2 R + jX (ohms) "
           "| difference | KOVALEN gain (dBi) | NEC-2 gain (dBi) |")
@@ -147,6 +168,22 @@ def main():
         band(abs(k["x"] - n["x"]) < 10 + 0.05 * abs(z(n)), f"{name}: reactances within 10 ohms and 5 %")
         over_ground = 10 * math.log10(2) if name in ("monopole", "invertedl") else 0
         band(abs(k["gain"] + over_ground - n["gain"]) < 0.5, f"{name}: gains within 0.5 dB")
+
+    # The plane wave arrives from (theta, phi) with its field eta from the theta
+    # direction in both programs: KOVALEN's current on the junction at the
+    # dipole's centre and the mean of NEC-2's on the two segments beside it
+    # agree as the feed impedances do, within a tenth and 10 degrees; a wave
+    # taken the wrong way round would turn the phase by twice the arrival
+    # phase at the wire, some 190 degrees here.
+    centre = [i for (p, i) in wave_k["currents"] if abs(p[2]) < 1e-12]
+    beside = [i for (p, i) in wave_n["currents"] if abs(abs(p[2]) - 0.0125) < 1e-3]
+    band(len(centre) == 1 and len(beside) == 2, "plane wave: the currents at the dipole's centre are found")
+    if len(centre) == 1 and len(beside) == 2:
+        ik, i_n = centre[0], (beside[0] + beside[1]) / 2
+        print(f"plane wave: centre current KOVALEN {abs(ik):.4e} A at {math.degrees(cmath.phase(ik)):.1f} deg, "
+              f"NEC-2 {abs(i_n):.4e} A at {math.degrees(cmath.phase(i_n)):.1f} deg")
+        band(abs(abs(ik) - abs(i_n)) < 0.1 * abs(i_n), "plane wave: centre currents within a tenth")
+        band(abs(math.degrees(cmath.phase(ik / i_n))) < 10, "plane wave: centre currents within 10 degrees")
 
     for f in failures:
         print("BAND MISSED: " + f, file=sys.stderr)
