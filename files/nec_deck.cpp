@@ -1189,7 +1189,20 @@ std::string CardLine(std::string_view name, std::initializer_list<std::string> f
   return line + "\n";
 }
 
-std::string D(Real x) { return Number(ToDouble(x)); }
+// The shortest text that reads back as exactly x in the build's real type:
+// the shortest double text in kovalen87, and in the compact build the few
+// digits its 40-bit values need rather than the double's 17.
+std::string D(Real x) {
+  const double d = ToDouble(x);
+  const std::string shortest = Number(d);
+  for (int digits = 1; digits < 17; ++digits) {
+    const std::string text = Number(d, digits);
+    double back = 0;
+    std::from_chars(text.data(), text.data() + text.size(), back);
+    if (Real(back) == x) return text.size() < shortest.size() ? text : shortest;
+  }
+  return shortest;
+}
 
 // CM cards holding `text`, cut at blanks into lines of at most 76 characters
 // (a word longer than that on a card of its own, cut at NEC-2's 132 columns);
@@ -1325,9 +1338,13 @@ std::string WriteNecDeck(const ProblemState& s, std::string_view fileName, std::
 
   for (int i = 1; i <= t->wireCount; ++i) {
     std::string gw = GwCard(*t, i, 0);
-    if (gw.size() > kNecLineLimit + 1) {
-      gw = GwCard(*t, i, 15);
-      notes.push_back("wire " + std::to_string(i) + " has its numbers to 15 digits, to fit NEC-2's 132 columns");
+    for (int digits : {15, 12, 10, 8, 6}) {
+      if (gw.size() <= kNecLineLimit + 1) break;
+      gw = GwCard(*t, i, digits);
+      if (gw.size() <= kNecLineLimit + 1) {
+        notes.push_back("wire " + std::to_string(i) + " has its numbers to " + std::to_string(digits) +
+                        " digits, to fit NEC-2's 132 columns");
+      }
     }
     body += gw;
   }

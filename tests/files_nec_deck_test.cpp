@@ -31,8 +31,6 @@ std::string Text(double x) {
   const auto r = std::to_chars(buffer, buffer + sizeof buffer, x);
   return std::string(buffer, r.ptr);
 }
-// The stored value of x in this build's real type, as the export writes it.
-std::string Stored(double x) { return Text(ToDouble(Real(x))); }
 
 std::string Lines(std::initializer_list<std::string> lines) {
   std::string text;
@@ -408,13 +406,14 @@ TEST(NecDeck, TheExportWritesEveryCardOfTheProblem) {
   std::string deck;
   ASSERT_EQ(WriteNecDeck(s, "MONO.DAT", deck), "");
   const std::string body = deck.substr(deck.find("CE\n"));
-  // Every number as the shortest text of its stored value: 0.001 and the
-  // frequency are not exact in the compact build's real type.
+  // Every number as the shortest text that reads back as its stored value,
+  // the same in both builds although 0.001 and the frequency are not exact
+  // in either real type.
   EXPECT_EQ(body, "CE\n"
-                  "GW 1 21 0 0 0 0 0 0.25 " + Stored(0.001) + "\n"
+                  "GW 1 21 0 0 0 0 0 0.25 0.001\n"
                   "GE 1\n"
                   "GN 1\n"
-                  "FR 0 1 0 0 " + Stored(299.7924574) + " 0\n"
+                  "FR 0 1 0 0 299.7924574 0\n"
                   "LD 4 1 11 11 50 -25.5\n"
                   "EX 0 1 1 0 0 -1\n"
                   "RP 0 1 1 1000 90 0 0 0\n"
