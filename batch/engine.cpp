@@ -125,6 +125,15 @@ std::string PointText(ProblemState& s, const PointRequest& request) {
   return PlainText(r.Text());
 }
 
+// What the geometry, loads and excitation dialogues refuse when their
+// screens are accepted as they stand.
+std::string Acceptance(const std::string& path, ProblemState& s) {
+  std::string refusal = AcceptGeometry(s);
+  if (refusal.empty()) refusal = LoadsRefusal(s);
+  if (refusal.empty()) refusal = ExcitationRefusal(s);
+  return refusal.empty() ? std::string() : path + ": " + refusal;
+}
+
 }  // namespace
 
 std::string ReadProblem(const std::string& path, ProblemState& s) {
@@ -135,12 +144,18 @@ std::string ReadProblem(const std::string& path, ProblemState& s) {
     case DataFileOutcome::kTooLarge: return path + ": FAR TOO LARGE FOR A DATA FILE";
     case DataFileOutcome::kFault: return path + ":" + std::to_string(finding.line) + ": " + finding.message;
   }
-  // What the geometry, loads and excitation dialogues refuse when their
-  // screens are accepted as they stand.
-  std::string refusal = AcceptGeometry(s);
-  if (refusal.empty()) refusal = LoadsRefusal(s);
-  if (refusal.empty()) refusal = ExcitationRefusal(s);
-  return refusal.empty() ? std::string() : path + ": " + refusal;
+  return Acceptance(path, s);
+}
+
+std::string ReadDeckProblem(const std::string& path, const NecImportOptions& options, ProblemState& s, NecDeck& deck) {
+  std::string text;
+  switch (LoadTextFile(path, text)) {
+    case DataFileOutcome::kCannotOpen: return path + ": " + CannotOpen(path);
+    case DataFileOutcome::kTooLarge: return path + ": FAR TOO LARGE FOR A DECK";
+    default: break;
+  }
+  const std::string fault = ReadNecDeck(text, path, options, s, deck);
+  return fault.empty() ? Acceptance(path, s) : fault;
 }
 
 void ApplyPattern(const PatternRange& range, ProblemState& s) {
@@ -177,6 +192,7 @@ PointResult SolvePoint(const ProblemState& base, ProblemState& s, double frequen
   r.frequencyMHz = frequencyMHz;
   s.frequencyMHz = frequencyMHz;
   DeriveElectricalConstants(s);
+  SetNecLoads(request.deckLoads, frequencyMHz, s);
   // The excitation is built at this frequency (a plane wave's depends on it).
   SilentProgress progress;
   const SolveFinding finding = SolveProblem(s, progress, SolveOptions{ExcitationSource::kFromSources});

@@ -9,6 +9,7 @@
 
 #include "batch/options.h"
 #include "batch/point.h"
+#include "files/nec_deck.h"
 #include "model/problem_state.h"
 
 namespace kov::batch {
@@ -17,6 +18,10 @@ namespace kov::batch {
 // InitialiseProblem) and derives its geometry. Returns an empty text, or the
 // fault as "PATH:LINE: what" (or "PATH: what" when no line is to blame).
 std::string ReadProblem(const std::string& path, ProblemState& s);
+// Reads the NEC-2 card deck at `path` into `s` the same way, and what the
+// data file cannot hold (its name, FR sweep, RP ranges, loads of L and C,
+// and the import's notes) into `deck`.
+std::string ReadDeckProblem(const std::string& path, const NecImportOptions& options, ProblemState& s, NecDeck& deck);
 
 // The pattern angles of a run: --pattern over the problem's own values.
 void ApplyPattern(const PatternRange& range, ProblemState& s);
@@ -30,6 +35,9 @@ struct PointRequest {
   bool profile = false;
   TextPart text = TextPart::kNone;
   std::string dataName;  // the report's DATA NAME
+  // The loads of a deck, whose inductances and capacitances are taken at
+  // each point's frequency; empty for a data file, whose loads are fixed.
+  std::vector<NecLoad> deckLoads;
 };
 
 // Solves `work`, first made a copy of `base`, at `frequencyMHz` and gathers

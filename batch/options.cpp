@@ -1,5 +1,6 @@
 #include "batch/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -20,6 +21,7 @@ constexpr OptionSpec kOptions[] = {
     {"sweep", 0, true},   {"pattern", 0, true}, {"z0", 0, true},      {"jobs", 'j', true},
     {"format", 0, true},  {"table", 0, true},   {"plot", 0, true},    {"out", 'o', true},
     {"shard", 0, true},   {"no-header", 0, false}, {"help", 'h', false}, {"version", 0, false},
+    {"from-nec", 0, true}, {"to-dat", 0, true},   {"to-nec", 0, true},  {"segments-even", 0, false},
 };
 
 bool ParseDouble(std::string_view text, double& value) {
@@ -143,6 +145,16 @@ std::string SetValue(Options& o, std::string_view name, std::string_view value) 
     }
     return {};
   }
+  if (name == "from-nec" || name == "to-dat" || name == "to-nec") {
+    if (value.empty()) return option + ": the file name is empty";
+    if (name == "from-nec") {
+      o.files.emplace_back(value);
+      o.necDecks.emplace_back(value);
+    }
+    if (name == "to-dat") o.toDat = std::string(value);
+    if (name == "to-nec") o.toNec = std::string(value);
+    return {};
+  }
   return "unhandled option " + option;
 }
 
@@ -150,6 +162,7 @@ void SetFlag(Options& o, std::string_view name) {
   if (name == "no-header") o.header = false;
   if (name == "help") o.help = true;
   if (name == "version") o.version = true;
+  if (name == "segments-even") o.segmentsEven = true;
 }
 
 // The option that a long name (or an unambiguous beginning of one) means.
@@ -179,11 +192,27 @@ const OptionSpec* FindShort(char c) {
 std::string CheckCombination(const Options& o) {
   if (o.help || o.version) return {};
   if (o.files.empty()) return "no data file given";
+  const bool anyDeck = std::any_of(o.files.begin(), o.files.end(), [&](const std::string& f) { return IsNecDeck(o, f); });
+  if (o.segmentsEven && !anyDeck) return "--segments-even is for NEC-2 decks (DECK.nec or --from-nec DECK)";
+  if (!o.toDat.empty() || !o.toNec.empty()) {
+    // A conversion writes one file and solves nothing.
+    const std::string which = !o.toDat.empty() ? "--to-dat" : "--to-nec";
+    if (!o.toDat.empty() && !o.toNec.empty()) return "--to-dat and --to-nec: one conversion at a time";
+    if (o.files.size() != 1) return which + " converts one file at a time";
+    if (!o.toDat.empty() && !IsNecDeck(o, o.files.front())) {
+      return "--to-dat writes a data file from a NEC-2 deck (DECK.nec or --from-nec DECK)";
+    }
+    if (o.sweep || o.plot != PlotKind::kNone || !o.out.empty() || o.shardCount > 1 || o.table != TableKind::kDefault ||
+        o.format != Format::kText || !o.header || o.jobs != 0) {
+      return which + " converts and solves nothing: leave out the options of a run";
+    }
+    return {};
+  }
   if (o.plot != PlotKind::kNone) {
     if (o.out.empty()) return "--plot needs --out FILE.png, FILE.svg or FILE.pdf";
     if (PictureKindOf(o.out) == PictureKind::kUnknown) return "--out: a plot is written as .png, .svg or .pdf, not " + Quoted(o.out);
     if (o.files.size() != 1) return "--plot draws one data file at a time";
-    if (o.plot == PlotKind::kSwr && !o.sweep) return "--plot swr needs --sweep";
+    if (o.plot == PlotKind::kSwr && !o.sweep && !anyDeck) return "--plot swr needs --sweep";
     if (o.plot != PlotKind::kSwr && o.sweep) return "--plot current, pattern and polar draw one frequency: leave out --sweep";
     if (o.shardCount > 1) return "--plot draws the whole sweep: leave out --shard";
   }
@@ -254,6 +283,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
   }
   result.error = CheckCombination(o);
   return result;
+}
+
+bool IsNecDeck(const Options& o, std::string_view path) {
+  if (std::find(o.necDecks.begin(), o.necDecks.end(), path) != o.necDecks.end()) return true;
+  if (path.size() < 4) return false;
+  std::string extension;
+  for (char c : path.substr(path.size() - 4)) extension += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return extension == ".nec";
 }
 
 TableKind ChosenTable(const Options& o) {

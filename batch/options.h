@@ -35,6 +35,12 @@ struct PatternRange {
 
 struct Options {
   std::vector<std::string> files;
+  // NEC-2 card decks: the files given by --from-nec, and every file whose
+  // name ends in .nec (see IsNecDeck).
+  std::vector<std::string> necDecks;
+  bool segmentsEven = false;  // --segments-even: the import cuts wires so that feeds fall on pulses
+  std::string toDat;          // --to-dat OUT: write the deck's problem as a data file, solve nothing
+  std::string toNec;          // --to-nec OUT: write the problem as a NEC-2 deck, solve nothing
   std::optional<SweepRange> sweep;
   std::optional<PatternRange> pattern;
   double z0 = 50;
@@ -60,6 +66,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
 // The whole --help text, and the one line that follows a usage fault.
 std::string HelpText();
 std::string UsageHint();
+
+// Whether `path` is read as a NEC-2 card deck: given by --from-nec, or named
+// *.nec (any case).
+bool IsNecDeck(const Options& o, std::string_view path);
 
 // The table a run writes, its default resolved.
 TableKind ChosenTable(const Options& o);

@@ -8,6 +8,8 @@
 #include "batch/progress_bar.h"
 #include "batch/sweep.h"
 #include "batch/tables.h"
+#include "files/data_file.h"
+#include "files/nec_deck.h"
 #include "files/staged_file.h"
 #include "kovalen_version.h"
 #include "platform/heap.h"
@@ -20,6 +22,46 @@ constexpr const char* kProgram = "kovalen-batch";
 void Say(std::FILE* err, const std::string& text) {
   std::fputs((text + "\n").c_str(), err);
   std::fflush(err);
+}
+
+NecImportOptions ImportOptions(const Options& o) {
+  NecImportOptions import;
+  import.segmentsEven = o.segmentsEven;
+  return import;
+}
+
+// --to-dat and --to-nec: the one file read (a deck or a data file) and
+// written in the other form through a staged file, so that nothing partial
+// is left on failure; nothing is solved.
+int Convert(const Options& o, std::FILE* err) {
+  const std::string& path = o.files.front();
+  auto s = std::make_unique<ProblemState>();
+  InitialiseProblem(*s, MaxPulsesFor(FreeHeapBytes()));
+  NecDeck deck;
+  const std::string fault = IsNecDeck(o, path) ? ReadDeckProblem(path, ImportOptions(o), *s, deck) : ReadProblem(path, *s);
+  if (!fault.empty()) {
+    Say(err, fault);
+    return kExitFailure;
+  }
+  for (const std::string& note : deck.notes) Say(err, note);
+  if (o.pattern) ApplyPattern(*o.pattern, *s);
+  const std::string& target = o.toDat.empty() ? o.toNec : o.toDat;
+  std::string text;
+  if (!o.toDat.empty()) {
+    text = DataFileText(*s);
+  } else {
+    const std::string why = WriteNecDeck(*s, path, text);
+    if (!why.empty()) {
+      Say(err, path + ": " + why);
+      return kExitFailure;
+    }
+  }
+  const std::string error = StoreFile(target, text);
+  if (!error.empty()) {
+    Say(err, std::string(kProgram) + ": " + target + ": " + error);
+    return kExitFailure;
+  }
+  return kExitSuccess;
 }
 
 PointRequest RequestFor(const Options& o, TableKind table) {
@@ -49,19 +91,41 @@ class FileRun {
   bool Run(nlohmann::ordered_json& json, std::vector<PointResult>& kept, bool& numericalFault) {
     auto base = std::make_unique<ProblemState>();
     InitialiseProblem(*base, MaxPulsesFor(FreeHeapBytes()));
-    const std::string fault = ReadProblem(path_, *base);
+    NecDeck deck;
+    const bool fromDeck = IsNecDeck(o_, path_);
+    const std::string fault = fromDeck ? ReadDeckProblem(path_, ImportOptions(o_), *base, deck) : ReadProblem(path_, *base);
     if (!fault.empty()) {
       Say(err_, fault);
       return false;
     }
-    if (o_.pattern) ApplyPattern(*o_.pattern, *base);
+    for (const std::string& note : deck.notes) Say(err_, note);
+    if (o_.pattern) {
+      ApplyPattern(*o_.pattern, *base);
+    } else if (deck.patterns.size() > 1) {
+      Say(err_, path_ + ": the pattern is that of the first of its " + std::to_string(deck.patterns.size()) +
+                    " RP cards");
+    }
 
     std::vector<double> all = o_.sweep ? SweepFrequencies(*o_.sweep) : std::vector<double>{ToDouble(base->frequencyMHz)};
+    // A deck's FR card of several frequencies is the run's sweep, unless
+    // --sweep is given or a plot of one frequency is asked for (it takes the
+    // first).
+    if (fromDeck && !o_.sweep && deck.frequencyCount > 1 && (o_.plot == PlotKind::kNone || o_.plot == PlotKind::kSwr)) {
+      all.clear();
+      for (int i = 0; i < deck.frequencyCount; ++i) all.push_back(ToDouble(NecSweepFrequency(deck, i)));
+      o_.sweep = SweepRange{all.front(), all.back(), deck.frequencyCount};
+      table_ = ChosenTable(o_);
+    }
+    if (o_.plot == PlotKind::kSwr && !o_.sweep) {
+      Say(err_, path_ + ": --plot swr needs --sweep or an FR card of more than one frequency");
+      return false;
+    }
     std::vector<double> frequencies;
     for (std::size_t i : ShardPoints(all.size(), o_.shardIndex, o_.shardCount)) frequencies.push_back(all[i]);
 
     PointRequest request = RequestFor(o_, table_);
     request.dataName = path_;
+    request.deckLoads = deck.loads;
     const int threads = ThreadCount(o_.jobs, frequencies.size());
     std::vector<std::unique_ptr<ProblemState>> scratch;
     for (int t = 0; t < threads; ++t) scratch.push_back(std::make_unique<ProblemState>(*base));
@@ -142,7 +206,7 @@ class FileRun {
 
   TextPart ChosenText() const { return RequestFor(o_, table_).text; }
 
-  const Options& o_;
+  Options o_;  // a deck's FR sweep makes the run a sweep
   std::string path_;
   Output& out_;
   std::FILE* err_;
@@ -170,6 +234,8 @@ int RunBatch(const std::vector<std::string_view>& arguments, std::FILE* out, std
     std::fputs(VersionText().c_str(), out);
     return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
   }
+
+  if (!o.toDat.empty() || !o.toNec.empty()) return Convert(o, err);
 
   // A plot goes to --out and nothing to standard output; tables go to --out
   // or standard output.

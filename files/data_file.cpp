@@ -358,13 +358,19 @@ DataFileFinding ReadDataRecords(std::string_view text, ProblemState& s) {
 
 std::string ReadDataText(std::string_view text, ProblemState& s) { return ReadDataRecords(text, s).Text(); }
 
-DataFileFinding ReadDataFileAt(const std::string& path, ProblemState& s) {
-  std::string text;
+DataFileOutcome LoadTextFile(const std::string& path, std::string& text) {
   switch (LoadFile(path, text)) {
-    case Load::kCannotOpen: return {DataFileOutcome::kCannotOpen, 0, {}};
-    case Load::kTooLarge: return {DataFileOutcome::kTooLarge, 0, {}};
+    case Load::kCannotOpen: return DataFileOutcome::kCannotOpen;
+    case Load::kTooLarge: return DataFileOutcome::kTooLarge;
     case Load::kRead: break;
   }
+  return DataFileOutcome::kRead;
+}
+
+DataFileFinding ReadDataFileAt(const std::string& path, ProblemState& s) {
+  std::string text;
+  const DataFileOutcome loaded = LoadTextFile(path, text);
+  if (loaded != DataFileOutcome::kRead) return {loaded, 0, {}};
   return ReadDataRecords(text, s);
 }
 

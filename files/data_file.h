@@ -43,6 +43,10 @@ std::string ReadDataText(std::string_view text, ProblemState& s);
 // Reads the data file at `path` (a path of this system, not a typed DOS
 // path) into `s`; no console is involved.
 DataFileFinding ReadDataFileAt(const std::string& path, ProblemState& s);
+// The whole of the ordinary file at `path` in `text`: kRead, kCannotOpen (no
+// such file, not readable, or not an ordinary file, so that a device or a
+// pipe cannot stall the reader) or kTooLarge (past any data file's size).
+DataFileOutcome LoadTextFile(const std::string& path, std::string& text);
 
 // The read dialogue of the geometry entry's file branch: directory listing,
 // "Kovalen Data Input File =", and a retry after a file that cannot be opened

@@ -1116,10 +1116,10 @@ Complex NecLoadImpedance(const NecLoad& load, double frequencyMHz) {
   return Complex{Real(g / y2), Real(-b / y2)};
 }
 
-void SetNecLoads(const NecDeck& deck, double frequencyMHz, ProblemState& s) {
-  const int count = std::min(static_cast<int>(deck.loads.size()), s.loadCount);
+void SetNecLoads(const std::vector<NecLoad>& loads, double frequencyMHz, ProblemState& s) {
+  const int count = std::min(static_cast<int>(loads.size()), s.loadCount);
   for (int k = 1; k <= count; ++k) {
-    s.loadImpedance[k] = NecLoadImpedance(deck.loads[static_cast<std::size_t>(k - 1)], frequencyMHz);
+    s.loadImpedance[k] = NecLoadImpedance(loads[static_cast<std::size_t>(k - 1)], frequencyMHz);
   }
 }
 

@@ -79,8 +79,9 @@ Real NecSweepFrequency(const NecDeck& deck, int i);
 // The impedance of the load at the frequency (MHz): series R + jwL + 1/(jwC),
 // the parallel circuit's 1 / (1/R + 1/(jwL) + jwC), or the fixed R + jX.
 Complex NecLoadImpedance(const NecLoad& load, double frequencyMHz);
-// Sets loadImpedance of every load of the deck for the frequency (MHz).
-void SetNecLoads(const NecDeck& deck, double frequencyMHz, ProblemState& s);
+// Sets loadImpedance of every load of a deck (its `loads`) for the
+// frequency (MHz).
+void SetNecLoads(const std::vector<NecLoad>& loads, double frequencyMHz, ProblemState& s);
 
 // The present problem as a deck: CM lines with `fileName` and what the deck
 // cannot carry, CE, a GW card per wire (tag = wire number), GE, GN 1 over

@@ -358,7 +358,7 @@ TEST(NecDeck, LoadsTakeTheirImpedanceAtTheFrequency) {
   ASSERT_EQ(r->error, "");
   EXPECT_TRUE(HasNote(r->deck, "the load's reactance changes over the FR sweep"));
   ProblemState& s = r->t.s();
-  SetNecLoads(r->deck, ToDouble(NecSweepFrequency(r->deck, 2)), s);
+  SetNecLoads(r->deck.loads, ToDouble(NecSweepFrequency(r->deck, 2)), s);
   EXPECT_NEAR(ToDouble(s.loadImpedance[1].im), 150, 1e-9 * 150);
   EXPECT_NEAR(ToDouble(s.loadImpedance[1].re), 10, 1e-12);
 }

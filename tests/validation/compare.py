@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
 """KOVALEN against NEC-2 on the standard antennas of this folder.
 
-Each deck runs through KOVALEN (the import with --segments-even, then the
-engine, in the program named by --program) and through nec2c (a black box).
+Each deck runs through KOVALEN (kovalen-batch DECK --segments-even, the
+program named by --program) and through nec2c (a black box).
 The script prints, for each, the input impedance from both, their difference,
 and the gain in the direction of the deck's RP card from both, as the table
 of the README; then it writes each problem back as a deck, runs that in nec2c
 too, and checks the physics bands below. Exit code 1 when a band is missed.
 
-usage: compare.py --program NEC_VALIDATE [--nec2c NEC2C] [--decks DIR]
+usage: compare.py --program KOVALEN_BATCH [--nec2c NEC2C] [--decks DIR]
 """
 import argparse
 import cmath
+import json
 import math
 import os
 import re
@@ -36,20 +37,16 @@ DIPOLE_GAIN_DBI = 10 * math.log10(1.641)
 
 
 def run_kovalen(program, deck, exported):
-    out = subprocess.run([program, deck, "--segments-even", "--to-nec", exported],
+    """The deck through kovalen-batch: its JSON document, and the deck written back."""
+    subprocess.run([program, deck, "--segments-even", "--to-nec", exported], check=True, capture_output=True)
+    out = subprocess.run([program, deck, "--segments-even", "--format", "json"],
                          check=True, capture_output=True, text=True).stdout
-    result = {"currents": []}
-    for line in out.splitlines():
-        words = line.split()
-        if words[0] == "pulses":
-            result["pulses"] = int(words[1])
-        elif words[0] == "source" and "r" not in result:
-            result["r"], result["x"] = float(words[2]), float(words[3])
-        elif words[0] == "current":
-            x, y, z, re_, im = (float(w) for w in words[2:7])
-            result["currents"].append(((x, y, z), complex(re_, im)))
-        elif words[0] == "gain":
-            result["gain"] = float(words[5])
+    problem = json.loads(out)["problems"][0]
+    result = {"pulses": len(problem["currents"]),
+              "currents": {row["pulse"]: complex(row["real"], row["imaginary"]) for row in problem["currents"]},
+              "gain": problem["pattern"][0]["total_db"]}
+    if problem["source"]:
+        result["r"], result["x"] = problem["source"][0]["r_ohm"], problem["source"][0]["x_ohm"]
     return result
 
 
@@ -175,7 +172,9 @@ def main():
     # agree as the feed impedances do, within a tenth and 10 degrees; a wave
     # taken the wrong way round would turn the phase by twice the arrival
     # phase at the wire, some 190 degrees here.
-    centre = [i for (p, i) in wave_k["currents"] if abs(p[2]) < 1e-12]
+    # The wire of 20 segments has free ends: pulses 1 to 19 on its junctions,
+    # pulse 10 at its centre.
+    centre = [wave_k["currents"][10]] if 10 in wave_k["currents"] else []
     beside = [i for (p, i) in wave_n["currents"] if abs(abs(p[2]) - 0.0125) < 1e-3]
     band(len(centre) == 1 and len(beside) == 2, "plane wave: the currents at the dipole's centre are found")
     if len(centre) == 1 and len(beside) == 2:
