@@ -6,8 +6,9 @@ namespace kov::batch {
 
 std::string HelpText() {
   return R"(Usage: kovalen-batch [OPTION]... FILE...
-Solves KOVALEN problem data files without a terminal and writes the results
-as text, CSV or JSON to standard output (or --out FILE), or a plot to a file.
+Solves KOVALEN problem data files (or NEC-2 card decks) without a terminal
+and writes the results as text, CSV or JSON to standard output (or --out
+FILE), or a plot to a file.
 Without options it prints the report of each file, as the files menu's
 output command writes it with the current and pattern printouts answered Y.
 
@@ -44,6 +45,20 @@ Options (long options also take --name=value, and may be abbreviated):
                                    kovalen-batch DIPOLE.DAT --sweep 290:310:21 --shard 2/3 --format csv
       --no-header                leave out the CSV header line
                                    kovalen-batch DIPOLE.DAT --sweep 290:310:21 --format csv --no-header
+      --from-nec DECK            read DECK as a NEC-2 card deck (a FILE named
+                                 *.nec is one too): its FR sweep, first RP card
+                                 and loads are used unless options say otherwise
+                                   kovalen-batch --from-nec yagi.deck --format csv
+      --to-dat OUT               write the deck's problem as a data file OUT;
+                                 nothing is solved
+                                   kovalen-batch yagi.nec --to-dat YAGI.DAT
+      --to-nec OUT               write the problem as a NEC-2 deck OUT for
+                                 nec2c; nothing is solved
+                                   kovalen-batch DIPOLE.DAT --to-nec dipole.nec
+      --segments-even            cut a deck's wire in two where its source or
+                                 load would sit between junctions, so that it
+                                 falls on a pulse
+                                   kovalen-batch dipole11.nec --segments-even
   -h, --help                     show this help and exit
                                    kovalen-batch --help
       --version                  show the version and exit
@@ -58,9 +73,9 @@ CSV columns (see kovalen-batch(1) for the units):
   pattern   frequency_mhz,zenith,azimuth,horizontal_db,vertical_db,
             total_db,error
 
-Exit status: 0 success; 1 a data file that cannot be read or a problem that
-cannot be solved (the other files and sweep points are still done); 2 a
-usage fault.
+Exit status: 0 success; 1 a data file or deck that cannot be read, a problem
+that cannot be solved (the other files and sweep points are still done), or
+an output that cannot be written; 2 a usage fault.
 )";
 }
 

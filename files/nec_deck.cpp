@@ -371,7 +371,7 @@ class ContentReader {
   }
 
   bool Program(const Card& c, std::string& error) {
-    if (IsGeometryCardName(c.name)) {
+    if (c.name == "GW" || c.name == "GS" || c.name == "GE") {
       return Fail(c, "card " + c.name + " after GE: the geometry ends at the GE card", error);
     }
     if (c.name == "EN") {

@@ -1,0 +1,202 @@
+// kovalen-batch with NEC-2 card decks: a run straight from a deck (its FR
+// sweep, RP ranges and loads of L and C used), the conversions --to-dat and
+// --to-nec through the staged file, and their failures and usage faults.
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "batch_fixture.h"
+
+namespace kov::batch::test {
+namespace {
+
+const char* const kYagi = "yagi3.nec";
+
+class NecDeckRun : public BatchTest {
+ protected:
+  void SetUp() override {
+    BatchTest::SetUp();
+    std::filesystem::copy_file(std::filesystem::path(KOVALEN_SOURCE_DIR) / "tests/validation" / kYagi, dir_ / kYagi);
+  }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  // The dipole of 11 segments with the cards `program` after GE.
+  void WriteDipole(const std::string& name, const std::string& program) const {
+    Write(name, "CM dipole\nCE\nGW 1 11 0 0 -0.25 0 0 0.25 0.001\nGE 0\n" + program + "EN\n");
+  }
+};
+
+// The first `n` fields of a CSV row, with their commas.
+std::string Fields(const std::string& row, int n) {
+  std::size_t at = 0;
+  for (int k = 0; k < n && at != std::string::npos; ++k) at = row.find(',', at == 0 ? 0 : at + 1);
+  return row.substr(0, at + 1);
+}
+
+// Field k (from 0) of a CSV row as a number.
+double Number(const std::string& row, int k) {
+  std::size_t start = 0;
+  for (int i = 0; i < k; ++i) start = row.find(',', start) + 1;
+  return std::stod(row.substr(start, row.find(',', start) - start));
+}
+
+// The CSV rows after the header.
+std::vector<std::string> Rows(const std::string& csv) {
+  std::vector<std::string> rows;
+  std::istringstream in(csv);
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) rows.push_back(line);
+  return rows;
+}
+
+TEST_F(NecDeckRun, ADeckAndTheDataFileWrittenFromItSolveAlike) {
+  const BatchRun convert = Run({"--from-nec", "@yagi3.nec", "--to-dat", "@YAGI.DAT"});
+  ASSERT_EQ(convert.code, 0) << convert.err;
+  EXPECT_EQ(convert.out, "");
+  // The import's note names where the source went.
+  EXPECT_NE(convert.err.find("yagi3.nec:9: the source on tag 2 segment 6 sits on pulse 15"), std::string::npos)
+      << convert.err;
+  const BatchRun fromDeck = Run({"@yagi3.nec", "--format", "csv", "--table", "currents"});
+  const BatchRun fromFile = Run({"@YAGI.DAT", "--format", "csv", "--table", "currents"});
+  ASSERT_EQ(fromDeck.code, 0) << fromDeck.err;
+  ASSERT_EQ(fromFile.code, 0) << fromFile.err;
+  EXPECT_EQ(Rows(fromDeck.out).size(), 30u);  // three wires of 11 segments, free ends: 10 pulses each
+  EXPECT_EQ(fromDeck.out, fromFile.out);
+}
+
+TEST_F(NecDeckRun, ADataFileWrittenAsADeckSolvesAlike) {
+  const BatchRun convert = Run({"@DIPOLE.DAT", "--to-nec", "@dipole.nec"});
+  ASSERT_EQ(convert.code, 0) << convert.err;
+  EXPECT_EQ(convert.out, "");
+  const std::string deck = ReadFile(dir_ / "dipole.nec");
+  EXPECT_EQ(deck.rfind("CM " + Path("DIPOLE.DAT") + "\n", 0), 0u) << deck;
+  EXPECT_NE(deck.find("\nGW 1 8 0 0 0 0 0 0.5 0.001\n"), std::string::npos) << deck;
+  const BatchRun fromDeck = Run({"@dipole.nec", "--format", "csv"});
+  const BatchRun fromFile = Run({"@DIPOLE.DAT", "--format", "csv"});
+  ASSERT_EQ(fromDeck.code, 0) << fromDeck.err;
+  EXPECT_EQ(fromDeck.out, fromFile.out);
+}
+
+TEST_F(NecDeckRun, TheDeckSweepIsTheRunsSweepPointForPoint) {
+  // FR 0 3 0 0 290 10: 290, 300 and 310 MHz, each point the same digits as
+  // a deck of that frequency alone. The series inductance of 50 / (2 pi 300
+  // MHz) H is taken at every point's frequency, so the deck of 300 MHz alone
+  // has it as R + jX = 10 + 50j.
+  const double l = 50 / (2 * 3.14159265358979323846 * 300e6);
+  char inductance[40];
+  std::snprintf(inductance, sizeof inductance, "%.17g", l);
+  WriteDipole("sweep.nec", "FR 0 3 0 0 290 10\nLD 0 1 6 6 10 " + std::string(inductance) + "\nEX 0 1 6 0 1 0\n");
+  WriteDipole("one.nec", "FR 0 1 0 0 300 0\nLD 4 1 6 6 10 50\nEX 0 1 6 0 1 0\n");
+  const BatchRun sweep = Run({"@sweep.nec", "--format", "csv"});
+  ASSERT_EQ(sweep.code, 0) << sweep.err;
+  const std::vector<std::string> rows = Rows(sweep.out);
+  ASSERT_EQ(rows.size(), 3u) << sweep.out;
+  EXPECT_EQ(rows[0].substr(0, 4), "290,");
+  EXPECT_EQ(rows[2].substr(0, 4), "310,");
+  EXPECT_NE(sweep.err.find("the load's reactance changes over the FR sweep"), std::string::npos) << sweep.err;
+  const BatchRun one = Run({"@one.nec", "--format", "csv", "--table", "sweep"});
+  ASSERT_EQ(one.code, 0) << one.err;
+  ASSERT_EQ(Rows(one.out).size(), 1u);
+  // The same point but for the reactance's last digits (2 pi f L is not 50
+  // exactly in doubles): the frequency and the source's pulse agree, and
+  // the impedances to 9 digits.
+  const std::string alone = Rows(one.out)[0];
+  EXPECT_EQ(Fields(rows[1], 3), Fields(alone, 3));
+  EXPECT_EQ(Fields(rows[1], 3), "300,1,5,");
+  for (int column : {7, 8}) {  // r_ohm, x_ohm
+    EXPECT_NEAR(Number(rows[1], column), Number(alone, column), 1e-9 * std::abs(Number(alone, column))) << column;
+  }
+  // At 290 MHz the inductance is 50 x 290 / 300 ohms, not the 50 of 300.
+  WriteDipole("low.nec", "FR 0 1 0 0 290 0\nLD 4 1 6 6 10 48.333333333333333\nEX 0 1 6 0 1 0\n");
+  const BatchRun low = Run({"@low.nec", "--format", "csv", "--table", "sweep"});
+  ASSERT_EQ(low.code, 0) << low.err;
+  for (int column : {7, 8}) {
+    EXPECT_NEAR(Number(rows[0], column), Number(Rows(low.out)[0], column), 1e-9 * std::abs(Number(rows[0], column)));
+  }
+  // --sweep overrides the deck's.
+  const BatchRun given = Run({"@sweep.nec", "--format", "csv", "--sweep", "295:305:2"});
+  ASSERT_EQ(given.code, 0) << given.err;
+  EXPECT_EQ(Rows(given.out).size(), 2u);
+}
+
+TEST_F(NecDeckRun, TheDeckPatternRangesAreThePatterns) {
+  // RP 0 3 2 1000 0 0 45 90: zenith 0, 45, 90 in the cuts at azimuth 0 and 90.
+  WriteDipole("pattern.nec", "FR 0 1 0 0 299.7924574 0\nEX 0 1 6 0 1 0\nRP 0 3 2 1000 0 0 45 90\nRP 0 37 1 1000 0 0 10 0\n");
+  const BatchRun r = Run({"@pattern.nec", "--format", "csv", "--table", "pattern"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<std::string> rows = Rows(r.out);
+  ASSERT_EQ(rows.size(), 6u) << r.out;
+  EXPECT_EQ(Fields(rows[2], 3), "299.7924574,90,0,");
+  EXPECT_EQ(Fields(rows[3], 3), "299.7924574,0,90,");
+  EXPECT_NE(r.err.find("the pattern is that of the first of its 2 RP cards"), std::string::npos) << r.err;
+  // --pattern overrides the deck's.
+  const BatchRun given = Run({"@pattern.nec", "--format", "csv", "--table", "pattern", "--pattern", "0:90:2"});
+  ASSERT_EQ(given.code, 0) << given.err;
+  EXPECT_EQ(Rows(given.out).size(), 4u);
+}
+
+TEST_F(NecDeckRun, SegmentsEvenPutsTheFeedOnAPulse) {
+  const BatchRun plain = Run({"@yagi3.nec", "--format", "csv"});
+  const BatchRun even = Run({"@yagi3.nec", "--segments-even", "--format", "csv"});
+  ASSERT_EQ(plain.code, 0);
+  ASSERT_EQ(even.code, 0) << even.err;
+  // The driven element of 22 segments carries pulses 11 to 31, its centre 21.
+  EXPECT_EQ(Fields(Rows(plain.out)[0], 3), "299.7924574,1,15,");
+  EXPECT_EQ(Fields(Rows(even.out)[0], 3), "299.7924574,1,21,");
+  EXPECT_NE(even.err.find("tag 2 is cut into 22 segments"), std::string::npos) << even.err;
+}
+
+TEST_F(NecDeckRun, AFaultyDeckOrTargetWritesNothingAndLeavesTheOldFile) {
+  WriteDipole("bad.nec", "FR 0 1 0 0 299.7924574 0\nGA 1 2 0 0\nEX 0 1 6 0 1 0\n");
+  Write("OLD.DAT", "the file that was there\n");
+  const BatchRun bad = Run({"@bad.nec", "--to-dat", "@OLD.DAT"});
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_EQ(bad.err, Path("bad.nec") + ":6: card GA is not supported\n");
+  EXPECT_EQ(ReadFile(dir_ / "OLD.DAT"), "the file that was there\n");
+  const BatchRun run = Run({"@bad.nec"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "");
+
+  const BatchRun missing = Run({"@none.nec", "--to-dat", "@NEW.DAT"});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(missing.err, Path("none.nec") + ": NO SUCH FILE OR DIRECTORY\n");
+  const BatchRun folder = Run({"@DIPOLE.DAT", "--to-nec", "@no/such/folder/x.nec"});
+  EXPECT_EQ(folder.code, 1);
+  EXPECT_EQ(folder.err.rfind("kovalen-batch: " + Path("no/such/folder/x.nec") + ": ", 0), 0u) << folder.err;
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"DIPOLE.DAT", "GROUND.DAT", "OLD.DAT", "PLANE.DAT", "bad.nec", "yagi3.nec"}));
+}
+
+TEST_F(NecDeckRun, ConversionsRefuseTheOptionsOfARun) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"@DIPOLE.DAT", "--to-dat", "@X.DAT"}, "--to-dat writes a data file from a NEC-2 deck (DECK.nec or --from-nec DECK)"},
+      {{"@yagi3.nec", "--to-dat", "@X.DAT", "--sweep", "290:310:3"},
+       "--to-dat converts and solves nothing: leave out the options of a run"},
+      {{"@yagi3.nec", "--to-nec", "@x.nec", "--format", "csv"},
+       "--to-nec converts and solves nothing: leave out the options of a run"},
+      {{"@yagi3.nec", "@DIPOLE.DAT", "--to-nec", "@x.nec"}, "--to-nec converts one file at a time"},
+      {{"@yagi3.nec", "--to-dat", "@X.DAT", "--to-nec", "@x.nec"}, "--to-dat and --to-nec: one conversion at a time"},
+      {{"@DIPOLE.DAT", "--segments-even"}, "--segments-even is for NEC-2 decks (DECK.nec or --from-nec DECK)"},
+      {{"--from-nec="}, "--from-nec: the file name is empty"},
+  };
+  for (const Case& c : cases) {
+    const BatchRun r = Run(c.args);
+    EXPECT_EQ(r.code, 2) << c.message;
+    EXPECT_EQ(r.err, "kovalen-batch: " + c.message + "\nTry 'kovalen-batch --help' for more information.\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace kov::batch::test
