@@ -21,6 +21,8 @@ constexpr double kJoinFraction = 1e-3;
 // NEC-2's frequency when a deck has no FR card, MHz.
 constexpr double kNecDefaultFrequency = 299.8;
 constexpr double kPi = 3.14159265358979323846;
+// The largest magnitude of a number read (see DeckReader::Parse).
+constexpr double kLargestNumber = 1e30;
 // nec2c reads at most this many characters of a card.
 constexpr std::size_t kNecLineLimit = 132;
 // A plane wave of NEC-2 has an electric field of 1 V/m; KOVALEN's field is
@@ -178,9 +180,9 @@ class DeckReader {
         const std::string_view digits = token[0] == '+' ? token.substr(1) : token;
         const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), value);
         // Both builds take the same numbers: the compact build's real type
-        // ends near 1.7e38, so both refuse beyond 1e30 (a product that still
-        // overflows is reported by the geometry).
-        if (!IsRealText(token) || r.ec != std::errc() || !std::isfinite(value) || std::fabs(value) > 1e30) {
+        // ends near 1.7e38, so both refuse beyond kLargestNumber (a product
+        // that still overflows is reported by the geometry).
+        if (!IsRealText(token) || r.ec != std::errc() || !std::isfinite(value) || std::fabs(value) > kLargestNumber) {
           error = At(line, which + " is not a number KOVALEN can hold: " + Quoted(token));
           return false;
         }
@@ -277,6 +279,8 @@ std::string Unsupported(const Card& c, std::string_view why = {}) {
   return text;
 }
 
+std::string Tag(const WireIn& w) { return "tag " + std::to_string(w.tag); }
+
 class ContentReader {
  public:
   // The run's largest numbers of pulses and of wires.
@@ -345,6 +349,12 @@ class ContentReader {
           for (double& v : e) v *= scale;
         }
         w.radius *= scale;
+        // The bound of every number read, and a radius the real type keeps.
+        bool held = w.radius <= kLargestNumber && Real(w.radius) > Real(0) && w.SegmentLength() > 0;
+        for (const auto& e : w.end) {
+          for (double v : e) held = held && std::fabs(v) <= kLargestNumber;
+        }
+        if (!held) return Fail(c, "GS scales " + Tag(w) + " beyond the numbers KOVALEN can hold", error);
       }
       return true;
     }
@@ -568,8 +578,6 @@ struct Groups {
   std::vector<int> parent;
 };
 
-std::string Tag(const WireIn& w) { return "tag " + std::to_string(w.tag); }
-
 // The content turned into the stored problem, on a scratch state.
 class ProblemBuilder {
  public:
@@ -577,7 +585,7 @@ class ProblemBuilder {
 
   bool Build(ProblemState& scratch, std::vector<NecLoad>& loads, std::string& error) {
     return Locate(error) && Ground(error) && Join(error) && Junctions(error) && Order(error) &&
-           Codes(scratch) && Derive(scratch, error) && Fill(scratch, loads, error);
+           Codes(scratch) && Recheck(error) && Derive(scratch, error) && Fill(scratch, loads, error);
   }
 
  private:
@@ -663,6 +671,33 @@ class ProblemBuilder {
         if (Distance(EndOf(a), EndOf(b)) < Tolerance(a / 2, b / 2)) groups_->Join(a, b);
       }
     }
+    return CheckMeetings(error);
+  }
+
+  // Once joined ends are moved onto one another (and wires cut), the
+  // geometry must still read the same way, as the deck written from it will:
+  // no two ends of different joints within NEC-2's tolerance (ends that meet
+  // in a chain, each near the next, can end up so), and again no wire on
+  // another and no end inside another wire.
+  bool Recheck(std::string& error) {
+    for (int a = 0; a < 2 * W(); ++a) {
+      for (int b = a + 1; b < 2 * W(); ++b) {
+        if (grounded_[static_cast<std::size_t>(a)] || grounded_[static_cast<std::size_t>(b)] || a / 2 == b / 2) continue;
+        if (groups_->Find(a) == groups_->Find(b)) continue;
+        if (Distance(EndOf(a), EndOf(b)) < Tolerance(a / 2, b / 2)) {
+          const WireIn& w = d_.wires[static_cast<std::size_t>(b / 2)];
+          return Fail(w.line, "end " + std::to_string(b % 2 + 1) + " of " + Tag(w) + " and end " +
+                                  std::to_string(a % 2 + 1) + " of " + Tag(d_.wires[static_cast<std::size_t>(a / 2)]) +
+                                  " come within NEC-2's tolerance only once the ends they meet are joined;"
+                                  " the deck does not say which ends meet",
+                      error);
+        }
+      }
+    }
+    return CheckMeetings(error);
+  }
+
+  bool CheckMeetings(std::string& error) {
     // Two wires with the same two ends carry the same currents: the solution
     // would be noise.
     for (int a = 0; a < W(); ++a) {
@@ -807,6 +842,14 @@ class ProblemBuilder {
   int WireNumber(int wireIndex) const { return position_[static_cast<std::size_t>(wireIndex)] + 1; }
 
   bool Codes(ProblemState& t) {
+    // The ends as the problem will hold them (the compact build's real type
+    // keeps 40 bits), so that the checks after the joints see what the
+    // written deck will say.
+    for (WireIn& w : d_.wires) {
+      for (auto& e : w.end) {
+        for (double& v : e) v = ToDouble(Real(v));
+      }
+    }
     t.wireCount = W();
     for (int k = 0; k < W(); ++k) {
       const int o = order_[static_cast<std::size_t>(k)];

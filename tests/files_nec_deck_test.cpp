@@ -163,6 +163,7 @@ TEST(NecDeck, HostileDecksAreNamedWithTheirLineAndChangeNothing) {
        "3: GW radius must be above 0 (a tapered wire, radius 0 and a GC card, is not supported)"},
       {Dipole(3, "GW 1 11 0 0 0.25 0 0 0.25 0.001"), "3: GW ends coincide: the wire has no length"},
       {Dipole(4, "GS 0 0 0", true), "4: GS scale must be above 0"},
+      {Dipole(4, "GS 0 0 1e20\nGS 0 0 1e20", true), "5: GS scales tag 1 beyond the numbers KOVALEN can hold"},
       {Dipole(4, "GE 2"), "4: GE flag must be -1, 0 or 1, not 2"},
       // Sources, loads and wires the problem cannot hold.
       {Dipole(6, "EX 0 7 6 0 1 0"), "6: the source names tag 7, which no GW card has"},

@@ -65,7 +65,7 @@ void CheckTaken(ProblemState& s, std::string_view text) {
   // in two can leave it) is joined there by NEC-2 and so refused; the written
   // deck's notes say so.
   if (!refused.empty() && refused.find("KOVALEN joins wires only at their ends") == std::string::npos) {
-    Fail("the deck written does not read again", text);
+    Fail(("the deck written does not read again: " + refused + "\n--- deck ---\n" + deck).c_str(), text);
   }
 }
 
