@@ -14,6 +14,18 @@
 
 namespace kov::bench {
 
+// Wire i's ends and segments from any record with those fields.
+template <class Wire>
+void SetEndsAndSegments(ProblemState& s, int i, const Wire& w) {
+  s.wireX1[i] = w.x1;
+  s.wireY1[i] = w.y1;
+  s.wireZ1[i] = w.z1;
+  s.wireX2[i] = w.x2;
+  s.wireY2[i] = w.y2;
+  s.wireZ2[i] = w.z2;
+  s.wireSegments[i] = w.segments;
+}
+
 struct WireSpec {
   double x1, y1, z1, x2, y2, z2;
   int segments;
@@ -27,13 +39,7 @@ inline void SetWires(ProblemState& s, std::initializer_list<WireSpec> wires, int
   int i = 0;
   for (const WireSpec& w : wires) {
     ++i;
-    s.wireX1[i] = w.x1;
-    s.wireY1[i] = w.y1;
-    s.wireZ1[i] = w.z1;
-    s.wireX2[i] = w.x2;
-    s.wireY2[i] = w.y2;
-    s.wireZ2[i] = w.z2;
-    s.wireSegments[i] = w.segments;
+    SetEndsAndSegments(s, i, w);
     s.wireRadius[i] = w.radius;
     s.wireEnd1Connection[i] = w.end1;
     s.wireEnd2Connection[i] = w.end2;

@@ -23,17 +23,7 @@ inline constexpr double kPi = 3.14159265358979323846;
 // Free-space wave impedance, ohms (mu0 c).
 inline constexpr double kEta = 376.730313668;
 
-// Wire i's ends and segments from either form below.
-template <class Wire>
-void SetEndsAndSegments(ProblemState& s, int i, const Wire& w) {
-  s.wireX1[i] = w.x1;
-  s.wireY1[i] = w.y1;
-  s.wireZ1[i] = w.z1;
-  s.wireX2[i] = w.x2;
-  s.wireY2[i] = w.y2;
-  s.wireZ2[i] = w.z2;
-  s.wireSegments[i] = w.segments;
-}
+using bench::SetEndsAndSegments;
 
 using WireWithStoredCodes = bench::WireSpec;
 
