@@ -1,5 +1,6 @@
 #include "batch/run.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "batch/engine.h"
@@ -11,6 +12,7 @@
 #include "files/data_file.h"
 #include "files/nec_deck.h"
 #include "files/staged_file.h"
+#include "model/geometry_check.h"
 #include "kovalen_version.h"
 #include "platform/heap.h"
 
@@ -22,6 +24,19 @@ constexpr const char* kProgram = "kovalen-batch";
 void Say(std::FILE* err, const std::string& text) {
   std::fputs((text + "\n").c_str(), err);
   std::fflush(err);
+}
+
+// What makes the problem's results doubtful, as the interactive program
+// tells it when the geometry and the frequency are accepted: the geometry's
+// own doubts, and those of the frequency and environment at the highest
+// frequency of the run (where segments are longest against the wavelength).
+// The problem is solved all the same.
+void SayDoubts(std::FILE* err, const std::string& path, const ProblemState& s, double highestMHz) {
+  std::vector<GeometryFinding> doubts = GeometryFindings(s);
+  auto highest = std::make_unique<ProblemState>(s);
+  highest->frequencyMHz = Real(highestMHz);
+  for (const GeometryFinding& f : EnvironmentFindings(*highest)) doubts.push_back(f);
+  for (const GeometryFinding& f : doubts) Say(err, path + ": warning: " + GeometryFindingText(f));
 }
 
 NecImportOptions ImportOptions(const Options& o) {
@@ -120,6 +135,7 @@ class FileRun {
       Say(err_, path_ + ": --plot swr needs --sweep or an FR card of more than one frequency");
       return false;
     }
+    SayDoubts(err_, path_, *base, *std::max_element(all.begin(), all.end()));
     std::vector<double> frequencies;
     for (std::size_t i : ShardPoints(all.size(), o_.shardIndex, o_.shardCount)) frequencies.push_back(all[i]);
 

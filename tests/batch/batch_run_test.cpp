@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "batch_fixture.h"
+#include "model/geometry_check.h"
 #include "platform/report_writer.h"
 #include "platform/complex.h"
 #include "platform/format.h"
@@ -233,7 +234,9 @@ TEST_F(BatchTest, AFailedSweepPointIsMarkedInEveryFormatAndTheOthersAreSolved) {
   const std::string message = "FLOATING POINT OVERFLOW - NO CURRENTS.";
   const BatchRun csv = Run({"@DIPOLE.DAT", "--sweep", "300:1e300:2", "--format", "csv"});
   EXPECT_EQ(csv.code, 1);
-  EXPECT_EQ(csv.err, Path("DIPOLE.DAT") + ": 1e+300 MHz: " + message + "\n");
+  // At that frequency the segments are also far too long: a doubt told first.
+  EXPECT_EQ(csv.err, Path("DIPOLE.DAT") + ": warning: " + GeometryFindingText({GeometryDoubt::kLongSegments, 1}) +
+                         "\n" + Path("DIPOLE.DAT") + ": 1e+300 MHz: " + message + "\n");
   const std::vector<Fields> rows = CsvRows(csv.out);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[1][0], "300");
@@ -259,7 +262,8 @@ TEST_F(BatchTest, NumericalFailuresSayWhatTheInteractiveProgramSays) {
   };
   const Case cases[] = {
       // One segment with both ends free carries no pulse; no source then.
-      {"NOPULSE.DAT", "  1   0    0\r\n  1  1E-3 1 1\r\n0 0 0 0 0 0.5\r\n299.79\r\n1\r\n0\r\nA\r\n0\r\n",
+      // (5 cm, so that its segment is short against the wavelength.)
+      {"NOPULSE.DAT", "  1   0    0\r\n  1  1E-3 1 1\r\n0 0 0 0 0 0.05\r\n299.79\r\n1\r\n0\r\nA\r\n0\r\n",
        "THIS GEOMETRY HAS NO PULSES - NOTHING TO SOLVE."},
       {"BARE.DAT", "  1   7    0\r\n  8  0 1 1\r\n0 0 0 0 0 0.5\r\n299.79\r\n1\r\n0\r\nA\r\n1\r\n4 1 0\r\n",
        "WIRE 1 HAS NO RADIUS - NO CURRENTS."},
@@ -299,6 +303,27 @@ TEST_F(BatchTest, AProblemTheScreensWouldRefuseIsNamedInTheirWords) {
     EXPECT_EQ(r.err, Path("REFUSED.DAT") + ": " + c.refusal + "\n");
     EXPECT_EQ(r.out, "");
   }
+}
+
+// A problem the thin-wire method models badly is still solved, with the
+// interactive program's words for each doubt on standard error: a wire of
+// 8 segments of 62.5 mm with a radius of 50 mm (segment/radius 1.25, under
+// the bound of 2), and at 600 MHz segments of 0.125 wavelength (over 0.1).
+TEST_F(BatchTest, DoubtsAboutTheGeometryAreToldAndTheProblemIsSolved) {
+  const std::string wire = "  1   7    0\r\n  8  5E-2 1 1\r\n0 0 0 0 0 0.5\r\n299.79\r\n1\r\n0\r\nA\r\n1\r\n4 1 0\r\n";
+  std::ofstream(Path("THICK.DAT"), std::ios::binary) << wire;
+  const std::string thick = GeometryFindingText({GeometryDoubt::kThickWire, 1});
+  const std::string longSegments = GeometryFindingText({GeometryDoubt::kLongSegments, 1});
+
+  BatchRun r = Run({"@THICK.DAT", "--format", "csv"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, Path("THICK.DAT") + ": warning: " + thick + "\n");
+  EXPECT_EQ(CsvRows(r.out).size(), 2u);
+
+  r = Run({"@THICK.DAT", "--sweep", "200:600:3", "--format", "csv"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, Path("THICK.DAT") + ": warning: " + thick + "\n" + Path("THICK.DAT") + ": warning: " + longSegments + "\n");
+  EXPECT_EQ(CsvRows(r.out).size(), 4u);
 }
 
 TEST_F(BatchTest, FailuresGiveTheirMessageAndExitCodeAndLeaveNoFile) {
