@@ -4,7 +4,13 @@
 // loads on the diagonal. Units: an impedance Z in ohms stands in the matrix as
 // -j Z / impedanceScale.
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <iterator>
+#include <map>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/complex.h"
@@ -18,6 +24,11 @@ using kernel::SourceInterval;
 
 bool IsZero(const Complex& c) { return c.im * c.im + c.re * c.re == Real(0); }
 
+// The three observation points of a row pulse: its centre, and half a
+// segment before and after it.
+enum Side { kCentre, kMinusSide, kPlusSide };
+inline constexpr int kSides = 3;
+
 // Row pulse I: what every element of row I shares.
 struct RowPulse {
   int pulse;
@@ -25,8 +36,8 @@ struct RowPulse {
   int wireProduct;          // the product of its two wires, for the copy rule
   Real observationRadius;   // the mean radius of its two halves
   Real lx, ly, lz;          // the pulse vector: twice the sum of its half-segment vectors
-  Point3 centre, plus, minus;             // the observation points
-  Real indexCentre, indexMinus, indexPlus;  // their point indices
+  Point3 point[kSides];     // the observation points, by Side
+  Real index[kSides];       // their point indices
 };
 
 RowPulse RowPulseOf(const ProblemState& s, int i, const kernel::Constants& k) {
@@ -51,12 +62,12 @@ RowPulse RowPulseOf(const ProblemState& s, int i, const kernel::Constants& k) {
   const Point3 before = GeometryPoint(s, centre - 1);
   const Point3 at = GeometryPoint(s, centre);
   const Point3 after = GeometryPoint(s, centre + 1);
-  r.centre = at;
-  r.plus = kernel::Midpoint(after, at, k);
-  r.minus = kernel::Midpoint(at, before, k);
-  r.indexCentre = Real(centre);
-  r.indexMinus = r.indexCentre - k.half;
-  r.indexPlus = r.indexCentre + k.half;
+  r.point[kCentre] = at;
+  r.point[kPlusSide] = kernel::Midpoint(after, at, k);
+  r.point[kMinusSide] = kernel::Midpoint(at, before, k);
+  r.index[kCentre] = Real(centre);
+  r.index[kMinusSide] = r.index[kCentre] - k.half;
+  r.index[kPlusSide] = r.index[kCentre] + k.half;
   return r;
 }
 
@@ -84,8 +95,10 @@ ColumnPulse ColumnPulseOf(const ProblemState& s, int j) {
 
 // The four source intervals of a column pulse on one pass: its two half
 // segments (vector potential) and its two whole segments (scalar potential).
+enum Kind { kHalfPlus, kHalfMinus, kSegmentPlus, kSegmentMinus };
+inline constexpr int kKinds = 4;
 struct ColumnIntervals {
-  SourceInterval halfPlus, halfMinus, segmentPlus, segmentMinus;
+  SourceInterval interval[kKinds];  // by Kind
 };
 
 // The intervals of column pulse j on a pass, found once for all rows: the
@@ -103,25 +116,25 @@ ColumnIntervals IntervalsOf(const ProblemState& s, const ColumnPulse& c, Real im
     v.s2 = p2;
     v.s1.z = v.s1.z * imageSign;
     v.s2.z = v.s2.z * imageSign;
+    kernel::Bound(v);
     return v;
   };
   ColumnIntervals v;
-  v.halfPlus = interval(at, kernel::Midpoint(after, at, k), c.w2, c.c2, k.half);
-  v.halfMinus = interval(kernel::Midpoint(at, before, k), at, c.w1, c.c1, k.half);
-  v.segmentPlus = interval(at, after, c.w2, c.c2, k.one);
-  v.segmentMinus = interval(before, at, c.w1, c.c1, k.one);
+  v.interval[kHalfPlus] = interval(at, kernel::Midpoint(after, at, k), c.w2, c.c2, k.half);
+  v.interval[kHalfMinus] = interval(kernel::Midpoint(at, before, k), at, c.w1, c.c1, k.half);
+  v.interval[kSegmentPlus] = interval(at, after, c.w2, c.c2, k.one);
+  v.interval[kSegmentMinus] = interval(before, at, c.w1, c.c1, k.one);
   return v;
 }
 
 // Pass m of a column: the direct structure (+1) or its image (-1).
 struct ColumnPass {
-  const ColumnIntervals* intervals;
   Real imageSign;
   Real z1, z2;  // the vertical factors of the two halves: the code signs on a ground pulse, else 1
 };
 
-ColumnPass PassOf(const ColumnPulse& c, const ColumnIntervals& intervals, int pass, const kernel::Constants& k) {
-  return {&intervals, Real(3 - 2 * pass), c.ground ? c.s1 : k.one, c.ground ? c.s2 : k.one};
+ColumnPass PassOf(const ColumnPulse& c, int pass, const kernel::Constants& k) {
+  return {Real(3 - 2 * pass), c.ground ? c.s1 : k.one, c.ground ? c.s2 : k.one};
 }
 
 // The six kernel integrals of one element on one pass.
@@ -130,21 +143,39 @@ struct ElementTerms {
   Complex pPlus, pMinus, qMinus, qPlus;  // the two segments seen half a segment either side of it
 };
 
-// The integrals of element (I, J) on a pass, in the order the element is
-// written: `call` is given each one's observation point and source interval,
-// their point indices as the design of the call names them (observation,
-// interval start and end, and 1 or 2 for the code of the column that governs
-// the interval), and the place of its result. The two halves of a self term
-// are equal: only the second is asked for.
-template <class Call>
-void ForEachIntegral(const RowPulse& r, const ColumnPulse& c, const ColumnIntervals& v, bool selfHalves,
-                     ElementTerms& e, const kernel::Constants& k, Call&& call) {
-  call(r.centre, v.halfPlus, r.indexCentre, c.centre, c.centre + k.half, 2, e.psi2);
-  if (!selfHalves) call(r.centre, v.halfMinus, r.indexCentre, c.centre - k.half, c.centre, 1, e.psi1);
-  call(r.plus, v.segmentPlus, r.indexPlus, c.centre, c.centre + k.one, 2, e.pPlus);
-  call(r.minus, v.segmentPlus, r.indexMinus, c.centre, c.centre + k.one, 2, e.pMinus);
-  call(r.minus, v.segmentMinus, r.indexMinus, c.centre - k.one, c.centre, 1, e.qMinus);
-  call(r.plus, v.segmentMinus, r.indexPlus, c.centre - k.one, c.centre, 1, e.qPlus);
+// The integrals of an element in the order the element is written: which
+// interval of the column, seen from which point of the row, and where its
+// value goes. The two halves of a self term are equal: only the second is
+// taken (psi1, the second entry, is then a copy of psi2).
+struct Term {
+  Kind kind;
+  Side side;
+  Complex ElementTerms::*out;
+};
+inline constexpr Term kTerms[] = {
+    {kHalfPlus, kCentre, &ElementTerms::psi2},        {kHalfMinus, kCentre, &ElementTerms::psi1},
+    {kSegmentPlus, kPlusSide, &ElementTerms::pPlus},  {kSegmentPlus, kMinusSide, &ElementTerms::pMinus},
+    {kSegmentMinus, kMinusSide, &ElementTerms::qMinus}, {kSegmentMinus, kPlusSide, &ElementTerms::qPlus},
+};
+inline constexpr int kSelfCopy = 1;  // the entry of psi1
+
+// The governing code of an interval (1 = pulseWireMinus, 2 = pulseWirePlus)
+// and its ends as point indices about the column's centre, as a
+// KernelContext names them.
+int HalfOf(Kind kind) { return kind == kHalfPlus || kind == kSegmentPlus ? 2 : 1; }
+Real StartOf(Kind kind, const ColumnPulse& c, const kernel::Constants& k) {
+  switch (kind) {
+    case kHalfMinus: return c.centre - k.half;
+    case kSegmentMinus: return c.centre - k.one;
+    default: return c.centre;
+  }
+}
+Real EndOf(Kind kind, const ColumnPulse& c, const kernel::Constants& k) {
+  switch (kind) {
+    case kHalfPlus: return c.centre + k.half;
+    case kSegmentPlus: return c.centre + k.one;
+    default: return c.centre;
+  }
 }
 
 // k^2/2 (l . V), V the vector potential of the two current halves of J at
@@ -208,6 +239,63 @@ void ReuseSymmetricElements(ProblemState& s, const RowPulse& r, const ColumnPuls
   }
 }
 
+// The bits of a real. Two reals with the same bits are the same input to
+// every operation (the compact build's operations read nothing but a real's
+// exact value, which its double is).
+std::uint64_t BitsOf(Real r) { return std::bit_cast<std::uint64_t>(ToDouble(r)); }
+bool SameBits(const Point3& p, const Point3& q) {
+  return BitsOf(p.x) == BitsOf(q.x) && BitsOf(p.y) == BitsOf(q.y) && BitsOf(p.z) == BitsOf(q.z);
+}
+
+// An integral is a function of its observation point, its source interval,
+// the observation radius and the wave number and of nothing else; given the
+// same bits of all of them it comes out the same to the last bit. So the
+// intervals of all columns and passes are numbered by their defining values,
+// those with the same bits (the plus segment of a pulse and the minus
+// segment of the next on a straight wire, say) under one number, and each
+// side of the present row keeps the integrals it has taken, by that number.
+// The radius is the row's, and the next row takes the plus side over as its
+// minus side when that point has the same bits (the same radius too): it
+// is the midpoint of the same two points.
+class IntervalNumbers {
+ public:
+  int NumberOf(const SourceInterval& v) {
+    const std::array<std::uint64_t, 13> key{BitsOf(v.s1.x), BitsOf(v.s1.y), BitsOf(v.s1.z), BitsOf(v.s2.x),
+                                            BitsOf(v.s2.y), BitsOf(v.s2.z), BitsOf(v.ux),   BitsOf(v.uy),
+                                            BitsOf(v.uz),   BitsOf(v.dirSign), BitsOf(v.a), BitsOf(v.length),
+                                            BitsOf(v.nearBound)};
+    const auto [at, added] = numbers_.try_emplace(key, static_cast<int>(intervals_.size()));
+    if (added) intervals_.push_back(v);
+    return at->second;
+  }
+  const SourceInterval& Interval(int number) const { return intervals_[static_cast<std::size_t>(number)]; }
+  int Count() const { return static_cast<int>(intervals_.size()); }
+
+ private:
+  std::map<std::array<std::uint64_t, 13>, int> numbers_;
+  std::vector<SourceInterval> intervals_;
+};
+
+// The integrals one side of the present row has taken, by interval number.
+struct SideIntegrals {
+  std::vector<Complex> value;
+  std::vector<unsigned> taken;  // value[n] is this row's when taken[n] == row
+  unsigned row = 0;
+
+  void Resize(int count) {
+    value.assign(static_cast<std::size_t>(count), Complex{});
+    taken.assign(static_cast<std::size_t>(count), 0);
+  }
+  void Forget() { ++row; }
+  bool Has(int n) const { return taken[static_cast<std::size_t>(n)] == row; }
+  // Marks the integral as this row's; its value follows.
+  Complex& Take(int n) {
+    taken[static_cast<std::size_t>(n)] = row;
+    return value[static_cast<std::size_t>(n)];
+  }
+  const Complex& Value(int n) const { return value[static_cast<std::size_t>(n)]; }
+};
+
 // How the kernel integrals are evaluated. The results are the same to the
 // last bit whichever way.
 enum class Evaluation {
@@ -233,6 +321,9 @@ class MatrixFill {
     } else {
       evaluation_ = Evaluation::kByElements;
     }
+    // Shared integrals are a shortcut like the copies: the direct and the
+    // plain fill take every integral.
+    shared_ = !options.throughKernelContexts && !options.computeEveryElement;
   }
 
   // Row by row, element by element, pass by pass. Copies made while a row is
@@ -242,9 +333,8 @@ class MatrixFill {
   void Run(ProgressLine& progress) {
     PrepareColumns();
     progress.Start(" Matrix Computation:  Row =       Column =");
-    const std::size_t slots = static_cast<std::size_t>(2 * (n_ + 1));
-    terms_.assign(slots, ElementTerms{});
-    computed_.assign(slots, false);
+    computed_.assign(Slot(n_ + 1, 1), false);
+    for (SideIntegrals& side : sides_) side.Resize(numbers_.Count());
     if (evaluation_ == Evaluation::kByRows) {
       calls_.reserve(static_cast<std::size_t>(12 * n_));
       distant_.reserve(static_cast<std::size_t>(12 * n_));
@@ -253,17 +343,14 @@ class MatrixFill {
       progress.Number(29, i, 4);
       const RowPulse r = RowPulseOf(s_, i, k_);
       Complex* row = s_.matrixRow.Row(i);
+      StartRow(r);
       PlanRow(r, row);
       for (int j = 1; j <= n_; ++j) {
         progress.Number(44, j, 4);
         const ColumnPulse& c = columns_[static_cast<std::size_t>(j)];
         for (int pass = 1; pass <= s_.groundPlane; ++pass) {
           if (c.ground && pass != 1) continue;  // its image half is already in
-          const std::size_t slot = Slot(j, pass);
-          if (computed_[slot]) {
-            if (evaluation_ != Evaluation::kByRows) EvaluateElement(r, c, pass);
-            row[j] = AddPass(row[j], s_, r, c, PassOf(c, intervals_[slot], pass, k_), terms_[slot]);
-          }
+          if (computed_[Slot(j, pass)]) row[j] = AddPass(row[j], s_, r, c, PassOf(c, pass, k_), Terms(r, c, pass));
           if (!options_.computeEveryElement) ReuseSymmetricElements(s_, r, c, pass);
         }
       }
@@ -277,17 +364,39 @@ class MatrixFill {
     return !options_.computeEveryElement && pass == 1 && c.c1 == c.c2 && r.pulse == c.pulse;
   }
 
-  // The column values and intervals, found once for all rows.
+  // The column values and intervals, found once for all rows, and the
+  // intervals' numbers.
   void PrepareColumns() {
     columns_.resize(static_cast<std::size_t>(n_ + 1));
     intervals_.resize(Slot(n_ + 1, 1));
+    numberOf_.resize(Slot(n_ + 1, 1));
     for (int j = 1; j <= n_; ++j) {
       const ColumnPulse c = ColumnPulseOf(s_, j);
       columns_[static_cast<std::size_t>(j)] = c;
       for (int pass = 1; pass <= s_.groundPlane && pass <= 2; ++pass) {
-        intervals_[Slot(j, pass)] = IntervalsOf(s_, c, Real(3 - 2 * pass), k_);
+        const std::size_t slot = Slot(j, pass);
+        intervals_[slot] = IntervalsOf(s_, c, Real(3 - 2 * pass), k_);
+        for (int kind = 0; kind < kKinds; ++kind)
+          numberOf_[slot][static_cast<std::size_t>(kind)] = numbers_.NumberOf(intervals_[slot].interval[kind]);
       }
     }
+  }
+
+  // The sides of a new row: nothing taken yet, except that the minus side
+  // takes over the last row's plus side when it is the same point (and the
+  // radius the same).
+  void StartRow(const RowPulse& r) {
+    const bool follows = r.pulse > 1 && SameBits(r.point[kMinusSide], lastPlus_) &&
+                         BitsOf(r.observationRadius) == BitsOf(lastRadius_);
+    if (follows) {
+      std::swap(sides_[kMinusSide], sides_[kPlusSide]);
+    } else {
+      sides_[kMinusSide].Forget();
+    }
+    sides_[kPlusSide].Forget();
+    sides_[kCentre].Forget();
+    lastPlus_ = r.point[kPlusSide];
+    lastRadius_ = r.observationRadius;
   }
 
   // Which elements of row I are computed on which pass (a copied element's
@@ -306,75 +415,88 @@ class MatrixFill {
     if (evaluation_ == Evaluation::kByRows) EvaluateRow(r.observationRadius);
   }
 
+  // The integrals of the element that the row has not taken yet, to be
+  // evaluated with the row's others.
   void AddCalls(const RowPulse& r, const ColumnPulse& c, int pass) {
     const std::size_t slot = Slot(c.pulse, pass);
     const bool self = SelfHalves(r, c, pass);
-    ForEachIntegral(r, c, intervals_[slot], self, terms_[slot], k_,
-                    [this](const Point3& p, const SourceInterval& v, Real, Real, Real, int, Complex& out) {
-                      calls_.push_back({&p, &v, &out});
-                    });
-    if (self) selfSlots_.push_back(slot);
+    for (int t = 0; t < static_cast<int>(std::size(kTerms)); ++t) {
+      if (self && t == kSelfCopy) continue;
+      const Term& term = kTerms[t];
+      const int number = numberOf_[slot][term.kind];
+      SideIntegrals& side = sides_[term.side];
+      if (side.Has(number)) continue;
+      calls_.push_back({&r.point[term.side], &numbers_.Interval(number), &side.Take(number)});
+    }
   }
 
-  // The element's integrals at once, when it is written.
-  void EvaluateElement(const RowPulse& r, const ColumnPulse& c, int pass) {
+  // The six integrals of an element on a pass: those of the row's sides
+  // (computed now where the element path meets them first), or on the
+  // direct and plain paths each taken for itself.
+  ElementTerms Terms(const RowPulse& r, const ColumnPulse& c, int pass) {
     const std::size_t slot = Slot(c.pulse, pass);
-    ElementTerms& e = terms_[slot];
     const bool self = SelfHalves(r, c, pass);
-    const Real b = r.observationRadius;
-    const Real imageSign = Real(3 - 2 * pass);
-    ForEachIntegral(r, c, intervals_[slot], self, e, k_,
-                    [&](const Point3& p, const SourceInterval& v, Real observation, Real start, Real end, int half,
-                        Complex& out) {
-                      if (evaluation_ == Evaluation::kThroughIndices) {
-                        KernelContext context;
-                        context.observationIndex = observation;
-                        context.sourceStartIndex = start;
-                        context.sourceEndIndex = end;
-                        context.columnPulse = c.pulse;
-                        context.sourceHalf = half;
-                        context.sourceWire = half == 1 ? c.w1 : c.w2;
-                        context.observationRadius = b;
-                        context.imageSign = imageSign;
-                        out = KernelIntegral(s_, context);
-                      } else if (options_.probe != nullptr) {
-                        out = kernel::Integral(p, v, b, s_.waveNumber, c_, k_, *options_.probe);
-                      } else {
-                        kernel::NoProbe none;
-                        out = kernel::Integral(p, v, b, s_.waveNumber, c_, k_, none);
-                      }
-                    });
+    ElementTerms e;
+    for (int t = 0; t < static_cast<int>(std::size(kTerms)); ++t) {
+      if (self && t == kSelfCopy) continue;
+      const Term& term = kTerms[t];
+      if (!shared_) {
+        e.*term.out = Integral(r, c, pass, term);
+        continue;
+      }
+      const int number = numberOf_[slot][term.kind];
+      SideIntegrals& side = sides_[term.side];
+      if (!side.Has(number)) side.Take(number) = Integral(r, c, pass, term);
+      e.*term.out = side.Value(number);
+    }
     if (self) e.psi1 = e.psi2;
+    return e;
+  }
+
+  // One integral of an element, at once.
+  Complex Integral(const RowPulse& r, const ColumnPulse& c, int pass, const Term& term) {
+    const Real b = r.observationRadius;
+    if (evaluation_ == Evaluation::kThroughIndices) {
+      KernelContext context;
+      context.observationIndex = r.index[term.side];
+      context.sourceStartIndex = StartOf(term.kind, c, k_);
+      context.sourceEndIndex = EndOf(term.kind, c, k_);
+      context.columnPulse = c.pulse;
+      context.sourceHalf = HalfOf(term.kind);
+      context.sourceWire = HalfOf(term.kind) == 1 ? c.w1 : c.w2;
+      context.observationRadius = b;
+      context.imageSign = Real(3 - 2 * pass);
+      return KernelIntegral(s_, context);
+    }
+    const Point3& p = r.point[term.side];
+    const SourceInterval& v = intervals_[Slot(c.pulse, pass)].interval[term.kind];
+    if (options_.probe != nullptr) return kernel::Integral(p, v, b, s_.waveNumber, c_, k_, *options_.probe);
+    kernel::NoProbe none;
+    return kernel::Integral(p, v, b, s_.waveNumber, c_, k_, none);
   }
 
   // Every gathered integral of the row, each exactly as kernel::Integral
-  // computes it, in loops of independent iterations: the geometry, the first
-  // step (its widths bounded, see kernel::FifthBound) and, for the reduced
-  // kernel, the distance of the middle sample, found alongside the look-ahead
-  // that tells whether that sample is the only one, so that the two roots
-  // overlap (when it is not, the root is not used). The sines and cosines of
-  // the distant integrals come in a second loop. The integrals of several
-  // steps or with the exact kernel (a fraction of a per cent) are finished
-  // where they are met.
+  // computes it, in loops of independent iterations: the geometry and the
+  // first step (the near zone and the widths decided by squares and bounds
+  // where they can be, see kernel::SquareBound and kernel::FifthBound) and,
+  // for a distant integral, the distance of its one sample. The sines and
+  // cosines of the distant integrals come in a second loop. The integrals of
+  // several steps or with the exact kernel (a fraction of a per cent) are
+  // finished where they are met.
   void EvaluateRow(Real b) {
     kernel::NoProbe none;
     const Real waveNumber = s_.waveNumber;
     distant_.clear();
     for (const Call& call : calls_) {
       const KernelGeometry g = kernel::MakeGeometry(*call.p, *call.v, b, waveNumber, k_, none);
-      const kernel::FirstStep first = kernel::FirstWidths(g, k_, kernel::FifthBound(g.length));
-      if (g.lambda == k_.zero) {
-        const Real r = kernel::MiddleDistance(g, k_);
-        if (first.last) {
-          distant_.push_back({kernel::DistantSampleOf(g, first, r), call.out});
-          continue;
-        }
+      const kernel::FirstStep first = kernel::FirstWidths(g, k_);
+      if (kernel::IsDistant(g, first, k_)) {
+        distant_.push_back({kernel::DistantSampleOf(g, first, kernel::MiddleDistance(g, k_)), call.out});
+        continue;
       }
       *call.out = kernel::SteppedFrom(g, first, c_, k_, none);
     }
     for (const Distant& d : distant_) *d.out = kernel::DistantIntegral(d.sample, k_);
-    for (const std::size_t slot : selfSlots_) terms_[slot].psi1 = terms_[slot].psi2;
-    selfSlots_.clear();
   }
 
   // One gathered integral of the row path, and a distant one waiting for its
@@ -395,13 +517,17 @@ class MatrixFill {
   const kernel::Constants& k_;
   const EllipticCoefficients& c_;
   Evaluation evaluation_;
+  bool shared_;
   std::vector<ColumnPulse> columns_;          // column j at j
   std::vector<ColumnIntervals> intervals_;    // column j, pass m at 2 j + m - 1, as the slots below
-  std::vector<ElementTerms> terms_;           // the integrals of each element of the present row
-  std::vector<char> computed_;                // whether that element is computed in this row
-  std::vector<Call> calls_;             // the row path: the row's gathered integrals,
-  std::vector<Distant> distant_;              // the distant ones among them,
-  std::vector<std::size_t> selfSlots_;        // and the self terms whose halves are equal
+  std::vector<std::array<int, kKinds>> numberOf_;  // their interval numbers
+  IntervalNumbers numbers_;
+  SideIntegrals sides_[kSides];               // the integrals of the present row, by side
+  Point3 lastPlus_{};                         // the last row's plus point and radius
+  Real lastRadius_{};
+  std::vector<char> computed_;                // whether an element is computed in this row, by slot
+  std::vector<Call> calls_;                   // the row path: the row's gathered integrals,
+  std::vector<Distant> distant_;              // and the distant ones among them
 };
 
 }  // namespace

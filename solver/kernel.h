@@ -7,6 +7,7 @@
 // from the integrand and added back in closed form. The matrix fill is the
 // only caller; the pieces are visible here for the tests and the benchmarks.
 
+#include <limits>
 #include <vector>
 
 #include "model/problem_state.h"
@@ -44,6 +45,11 @@ struct KernelGeometry {
   Real b{};                  // B = sqrt(rho^2 + (a + b)^2); set in the near zone only
   Real twoLn2OverB{};        // 2 ln 2 / B; near zone only
   Real lambda{};             // the closed-form term; 0 = reduced kernel throughout
+  // The bounds of the widths (see kernel_core.h): a first root or look-ahead
+  // root above widthBound, or whose square is above widthSquares, makes its
+  // step the last. Infinite: every width computed as written.
+  double widthBound = std::numeric_limits<double>::infinity();
+  double widthSquares = std::numeric_limits<double>::infinity();
 };
 
 // The ten coefficients of the polynomial approximation of the complete
