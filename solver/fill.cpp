@@ -257,23 +257,137 @@ bool SameBits(const Point3& p, const Point3& q) {
 // The radius is the row's, and the next row takes the plus side over as its
 // minus side when that point has the same bits (the same radius too): it
 // is the midpoint of the same two points.
+//
+// Its ends and the observation point enter only through their differences
+// e1 = P - S1 and e2 = P - S2, the first operations of the integral: the
+// rest of an interval (its direction, sign, radius, length and near-zone
+// bound) is its shape, numbered in the same way, and IntegralTable below
+// keeps integrals by shape, radius and the bits of e1 and e2, so that an
+// interval seen from a point at the same displacement (a row of equal,
+// equally spaced wires) is integrated once.
 class IntervalNumbers {
  public:
   int NumberOf(const SourceInterval& v) {
+    const std::array<std::uint64_t, 7> shape{BitsOf(v.ux), BitsOf(v.uy),     BitsOf(v.uz),       BitsOf(v.dirSign),
+                                             BitsOf(v.a),  BitsOf(v.length), BitsOf(v.nearBound)};
     const std::array<std::uint64_t, 13> key{BitsOf(v.s1.x), BitsOf(v.s1.y), BitsOf(v.s1.z), BitsOf(v.s2.x),
-                                            BitsOf(v.s2.y), BitsOf(v.s2.z), BitsOf(v.ux),   BitsOf(v.uy),
-                                            BitsOf(v.uz),   BitsOf(v.dirSign), BitsOf(v.a), BitsOf(v.length),
-                                            BitsOf(v.nearBound)};
+                                            BitsOf(v.s2.y), BitsOf(v.s2.z), shape[0],       shape[1],
+                                            shape[2],       shape[3],       shape[4],       shape[5],
+                                            shape[6]};
     const auto [at, added] = numbers_.try_emplace(key, static_cast<int>(intervals_.size()));
-    if (added) intervals_.push_back(v);
+    if (added) {
+      intervals_.push_back(v);
+      shapeOf_.push_back(shapes_.try_emplace(shape, static_cast<int>(shapes_.size())).first->second);
+    }
     return at->second;
   }
   const SourceInterval& Interval(int number) const { return intervals_[static_cast<std::size_t>(number)]; }
+  int ShapeOf(int number) const { return shapeOf_[static_cast<std::size_t>(number)]; }
   int Count() const { return static_cast<int>(intervals_.size()); }
 
  private:
   std::map<std::array<std::uint64_t, 13>, int> numbers_;
+  std::map<std::array<std::uint64_t, 7>, int> shapes_;
   std::vector<SourceInterval> intervals_;
+  std::vector<int> shapeOf_;
+};
+
+// Integrals by the bits of everything they depend on but the wave number
+// (one for the whole fill): the interval's shape, the observation radius and
+// the displacements e1 and e2, computed as the integral computes them. An
+// open-addressed hash table.
+class IntegralTable {
+ public:
+  struct Key {
+    std::uint64_t e[6];
+    std::uint64_t radius;
+    std::uint64_t shape;
+    bool operator==(const Key&) const = default;
+  };
+  static Key KeyOf(const Point3& p, const SourceInterval& v, int shape, Real b) {
+    return {{BitsOf(p.x - v.s1.x), BitsOf(p.y - v.s1.y), BitsOf(p.z - v.s1.z), BitsOf(p.x - v.s2.x),
+             BitsOf(p.y - v.s2.y), BitsOf(p.z - v.s2.z)},
+            BitsOf(b),
+            static_cast<std::uint64_t>(shape)};
+  }
+
+  // The integral kept under `key`; `added` tells that the place is new and
+  // its value is still to be computed.
+  // A row like an earlier one (the same wire further along a row of wires)
+  // asks for the integrals in the order that one added them, so the one
+  // after the last found is tried first. The number of the integral's place
+  // is returned (Value gives it; places move as the table grows).
+  std::size_t Find(const Key& key, bool& added) {
+    added = false;
+    if (next_ < kept_.size() && kept_[next_].key == key) {
+      ++found_;
+      return next_++;
+    }
+    if (2 * (kept_.size() + 1) > slots_.size()) Grow();
+    const std::uint64_t hash = HashOf(key);
+    std::size_t at = hash >> shift_;
+    while (slots_[at].kept != kEmpty) {
+      const std::size_t kept = slots_[at].kept;
+      if (slots_[at].hash == hash && kept_[kept].key == key) {
+        ++found_;
+        next_ = kept + 1;
+        return kept;
+      }
+      at = (at + 1) & (slots_.size() - 1);
+    }
+    added = true;
+    slots_[at] = {hash, kept_.size()};
+    kept_.push_back({key, Complex{}});
+    next_ = kept_.size();
+    return kept_.size() - 1;
+  }
+  Complex& Value(std::size_t place) { return kept_[place].value; }
+
+  // Worth keeping while a fair share of the integrals asked for is found:
+  // where few displacements repeat (no two wires alike) the table would only
+  // cost its look-ups, and the fill goes on without it. Either way every
+  // integral is the same to the last bit.
+  bool Worthwhile() const { return kept_.size() < 4096 || 4 * found_ >= kept_.size(); }
+
+ private:
+  struct Kept {
+    Key key;
+    Complex value;
+  };
+  // Small, so that the slots stay in the processor's cache.
+  static constexpr std::size_t kEmpty = ~std::size_t{0};
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::size_t kept = kEmpty;  // its place in kept_
+  };
+  // The words in two independent chains of products; the top bits, which
+  // every bit of the words reaches, choose the slot.
+  static std::uint64_t HashOf(const Key& k) {
+    const std::uint64_t a = (k.e[0] * 0x9e3779b97f4a7c15u) ^ (k.e[1] * 0xbf58476d1ce4e5b9u) ^
+                            (k.e[2] * 0x94d049bb133111ebu) ^ (k.radius * 0xd6e8feb86659fd93u);
+    const std::uint64_t b = (k.e[3] * 0xc2b2ae3d27d4eb4fu) ^ (k.e[4] * 0x165667b19e3779f9u) ^
+                            (k.e[5] * 0x27d4eb2f165667c5u) ^ (k.shape * 0xff51afd7ed558ccdu);
+    const std::uint64_t h = a ^ (b >> 17) ^ (b << 47);
+    return (h ^ (h >> 29)) * 0xc4ceb9fe1a85ec53u;
+  }
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    const std::size_t size = old.empty() ? 1024 : 2 * old.size();
+    slots_.assign(size, Slot{});
+    shift_ = 64 - std::countr_zero(size);
+    for (const Slot& e : old) {
+      if (e.kept == kEmpty) continue;
+      std::size_t at = e.hash >> shift_;
+      while (slots_[at].kept != kEmpty) at = (at + 1) & (size - 1);
+      slots_[at] = e;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  int shift_ = 64;
+  std::vector<Kept> kept_;    // in the order added
+  std::size_t next_ = 0;      // the one after the last found or added
+  std::size_t found_ = 0;
 };
 
 // The integrals one side of the present row has taken, by interval number.
@@ -395,6 +509,7 @@ class MatrixFill {
     }
     sides_[kPlusSide].Forget();
     sides_[kCentre].Forget();
+    tabled_ = shared_ && table_.Worthwhile();
     lastPlus_ = r.point[kPlusSide];
     lastRadius_ = r.observationRadius;
   }
@@ -426,7 +541,18 @@ class MatrixFill {
       const int number = numberOf_[slot][term.kind];
       SideIntegrals& side = sides_[term.side];
       if (side.Has(number)) continue;
-      calls_.push_back({&r.point[term.side], &numbers_.Interval(number), &side.Take(number)});
+      const Point3& p = r.point[term.side];
+      const SourceInterval& v = numbers_.Interval(number);
+      Complex& out = side.Take(number);
+      if (!tabled_) {
+        calls_.push_back({&p, &v, &out, 0});
+        continue;
+      }
+      bool added = false;
+      const std::size_t kept =
+          table_.Find(IntegralTable::KeyOf(p, v, numbers_.ShapeOf(number), r.observationRadius), added);
+      if (added) calls_.push_back({&p, &v, nullptr, kept});
+      copies_.push_back({kept, &out});
     }
   }
 
@@ -446,11 +572,23 @@ class MatrixFill {
       }
       const int number = numberOf_[slot][term.kind];
       SideIntegrals& side = sides_[term.side];
-      if (!side.Has(number)) side.Take(number) = Integral(r, c, pass, term);
+      if (!side.Has(number)) side.Take(number) = TabledIntegral(r, c, pass, term, number);
       e.*term.out = side.Value(number);
     }
     if (self) e.psi1 = e.psi2;
     return e;
+  }
+
+  // One integral of an element through the table, at once where it is new.
+  Complex TabledIntegral(const RowPulse& r, const ColumnPulse& c, int pass, const Term& term, int number) {
+    if (!tabled_) return Integral(r, c, pass, term);
+    bool added = false;
+    const std::size_t kept = table_.Find(
+        IntegralTable::KeyOf(r.point[term.side], numbers_.Interval(number), numbers_.ShapeOf(number),
+                             r.observationRadius),
+        added);
+    if (added) table_.Value(kept) = Integral(r, c, pass, term);
+    return table_.Value(kept);
   }
 
   // One integral of an element, at once.
@@ -488,15 +626,18 @@ class MatrixFill {
     const Real waveNumber = s_.waveNumber;
     distant_.clear();
     for (const Call& call : calls_) {
+      Complex* out = call.out != nullptr ? call.out : &table_.Value(call.kept);
       const KernelGeometry g = kernel::MakeGeometry(*call.p, *call.v, b, waveNumber, k_, none);
       const kernel::FirstStep first = kernel::FirstWidths(g, k_);
       if (kernel::IsDistant(g, first, k_)) {
-        distant_.push_back({kernel::DistantSampleOf(g, first, kernel::MiddleDistance(g, k_)), call.out});
+        distant_.push_back({kernel::DistantSampleOf(g, first, kernel::MiddleDistance(g, k_)), out});
         continue;
       }
-      *call.out = kernel::SteppedFrom(g, first, c_, k_, none);
+      *out = kernel::SteppedFrom(g, first, c_, k_, none);
     }
     for (const Distant& d : distant_) *d.out = kernel::DistantIntegral(d.sample, k_);
+    for (const Copy& c : copies_) *c.to = table_.Value(c.from);
+    copies_.clear();
   }
 
   // One gathered integral of the row path, and a distant one waiting for its
@@ -504,11 +645,16 @@ class MatrixFill {
   struct Call {
     const Point3* p;
     const SourceInterval* v;
-    Complex* out;
+    Complex* out;      // where the value goes; none: to the table's place
+    std::size_t kept;  // (the table's places are found once the row's table is complete)
   };
   struct Distant {
     kernel::DistantSample sample;
     Complex* out;
+  };
+  struct Copy {
+    std::size_t from;  // the table's place
+    Complex* to;       // the side's
   };
 
   ProblemState& s_;
@@ -522,12 +668,15 @@ class MatrixFill {
   std::vector<ColumnIntervals> intervals_;    // column j, pass m at 2 j + m - 1, as the slots below
   std::vector<std::array<int, kKinds>> numberOf_;  // their interval numbers
   IntervalNumbers numbers_;
+  IntegralTable table_;
+  bool tabled_ = false;                       // integrals kept in the table (while it is worth it)
   SideIntegrals sides_[kSides];               // the integrals of the present row, by side
   Point3 lastPlus_{};                         // the last row's plus point and radius
   Real lastRadius_{};
   std::vector<char> computed_;                // whether an element is computed in this row, by slot
   std::vector<Call> calls_;                   // the row path: the row's gathered integrals,
-  std::vector<Distant> distant_;              // and the distant ones among them
+  std::vector<Distant> distant_;              // and the distant ones among them,
+  std::vector<Copy> copies_;                  // and where the table's values go
 };
 
 }  // namespace
