@@ -1,11 +1,10 @@
 #include "results/far_field.h"
 
+#include <vector>
+
 #include "platform/complex.h"
 
 namespace kov {
-namespace {
-
-}  // namespace
 
 Real Decibels(Real value) {
   if (value > Real(kPatternFloor)) return Real(kDecibelsPerNeper) * Ln(value);
@@ -75,11 +74,100 @@ void AddPulseRadiation(const ProblemState& s, const Direction& d, int p, int ima
   }
 }
 
-RadiationSum RadiationSumAt(const ProblemState& s, const Direction& d) {
+RadiationSum RadiationSumAsWritten(const ProblemState& s, const Direction& d) {
   RadiationSum sum;
   for (int m = 1; m <= s.groundPlane; ++m) {
     const int imageSign = 3 - 2 * m;
     for (int p = 1; p <= s.pulseCount; ++p) AddPulseRadiation(s, d, p, imageSign, sum);
+  }
+  return sum;
+}
+
+namespace {
+
+// The pulse shape factor of wire w, orientation +1, on one pass of one
+// direction: u, h and F as AddPulseRadiation finds them. Every pulse that
+// the wire owns (and every junction half on it with a positive code) has the
+// same u and h, and so the same sine: it is taken once a wire and pass.
+struct WireShape {
+  Real u, shape;
+};
+
+WireShape WireShapeOf(const ProblemState& s, const Direction& d, int w, Real sigma, Real orientation) {
+  const Real u = orientation * (d.rx * s.wireCosX[w] + d.ry * s.wireCosY[w] + sigma * d.ct * s.wireCosZ[w]);
+  const Real h = s.waveNumber * s.wireSegmentLength[w] / 2;
+  Real shape;
+  if (Abs(u) > Real(1e-07)) {
+    shape = 2 * Sin(u * h) / u;
+  } else {
+    shape = (2 - u * u * h * h / 3) * h;  // the series of 2 sin(uh) / u near u = 0
+  }
+  return {u, shape};
+}
+
+}  // namespace
+
+// AddPulseRadiation for every pulse and pass in the same order, with the
+// shape factor of each wire and pass taken once (a junction half with a
+// negative code, whose u is the negative, takes its own), and the division
+// by the divisor left out where it is 1: x / 1 is x. The sum is the same to
+// the last bit as RadiationSumAsWritten's.
+RadiationSum RadiationSumAt(const ProblemState& s, const Direction& d) {
+  RadiationSum sum;
+  thread_local std::vector<WireShape> shapes;
+  thread_local std::vector<char> known;
+  const std::size_t wires = static_cast<std::size_t>(s.wireCount) + 1;
+  shapes.resize(wires);
+  for (int m = 1; m <= s.groundPlane; ++m) {
+    const Real sigma = Real(3 - 2 * m);
+    known.assign(wires, 0);
+    for (int p = 1; p <= s.pulseCount; ++p) {
+      const int minus = s.pulseWireMinus[p];
+      const int plus = s.pulseWirePlus[p];
+      const int own = OwnWire(s, p);
+      const int centre = CentrePoint(s, p);
+      const bool interior = minus == plus;
+      const bool junction = !interior && minus != -plus;
+      const Complex& current = s.current[p];
+      const Real psi =
+          s.waveNumber * (s.pointX[centre] * d.rx + s.pointY[centre] * d.ry + sigma * s.pointZ[centre] * d.ct);
+      const Real cosPsi = Cos(psi);
+      const Real sinPsi = Sin(psi);
+      const int halves = junction ? 2 : 1;
+      for (int half = 1; half <= halves; ++half) {
+        int w = own;
+        Real orientation = 1;
+        if (junction) {
+          const int code = half == 1 ? plus : minus;
+          orientation = Real(SignOf(Real(code)));
+          w = WireOfCode(code);
+        }
+        WireShape shape;
+        if (orientation < Real(0)) {
+          shape = WireShapeOf(s, d, w, sigma, orientation);
+        } else {
+          const std::size_t at = static_cast<std::size_t>(w);
+          if (!known[at]) {
+            shapes[at] = WireShapeOf(s, d, w, sigma, orientation);
+            known[at] = 1;
+          }
+          shape = shapes[at];
+        }
+        Complex t;
+        t.re = (cosPsi * current.re - sinPsi * current.im) * shape.shape;
+        t.im = (sinPsi * current.re + cosPsi * current.im) * shape.shape;
+        if (!interior) {
+          t.re = t.re / Real(2);
+          t.im = t.im / Real(2);
+        }
+        sum.x.re += sigma * t.re * s.wireCosX[w] * orientation;
+        sum.x.im += sigma * t.im * s.wireCosX[w] * orientation;
+        sum.y.re += sigma * t.re * s.wireCosY[w] * orientation;
+        sum.y.im += sigma * t.im * s.wireCosY[w] * orientation;
+        sum.z.re += t.re * s.wireCosZ[w] * orientation;
+        sum.z.im += t.im * s.wireCosZ[w] * orientation;
+      }
+    }
   }
   return sum;
 }
