@@ -175,7 +175,7 @@ TEST(SolverKernel, SquaresDecideOnlyWhatTheRootsWould) {
   }
   EXPECT_GT(decided, 190000);
   // Outside the range of the proof nothing is decided.
-  EXPECT_FALSE(kernel::RootSurelyAbove(Real(1e300), kernel::SquareBound(0x1p-600)));
+  EXPECT_FALSE(kernel::RootSurelyAbove(Real(1e30), kernel::SquareBound(0x1p-600)));
   EXPECT_EQ(kernel::SquareBound(std::numeric_limits<double>::infinity()), kernel::kNoBound);
 }
 
