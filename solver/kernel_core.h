@@ -19,6 +19,7 @@ namespace kov::kernel {
 // The probe of the program: counts nothing.
 struct NoProbe {
   void Roots(long) {}
+  void Divisions(long) {}
   void NearTerm(long, long) {}
   void Integral(const KernelGeometry&) {}
   void Sample(const KernelGeometry&, Real) {}
@@ -280,11 +281,14 @@ inline void Bound(SourceInterval& v) {
 }
 
 // The width of the first sub-interval.
-inline Real FirstWidth(const KernelGeometry& g, const Constants& k) {
+template <class Probe>
+inline Real FirstWidth(const KernelGeometry& g, const Constants& k, Probe& probe) {
   const Real ySquared = g.r1Squared + g.ab;
   if (RootSurelyAbove(ySquared, g.widthSquares)) return g.length;
   const Real y = Sqrt(ySquared);
+  probe.Roots(1);
   if (BeyondBound(y, g.widthBound)) return g.length;
+  probe.Divisions(1);
   Real h = y / k.five;
   if (h > g.length) h = g.length;
   return h;
@@ -299,7 +303,8 @@ inline Real FirstWidth(const KernelGeometry& g, const Constants& k) {
 // the last one. (s + h/2) + fl(y / 5) >= L holds for certain when s + h/2 >= 0
 // and y is beyond the bound: the sum rounds to at least its larger part.
 // Then y itself is not needed, and its square may tell (SquareBound).
-inline FirstStep NextStep(const KernelGeometry& g, Real s, Real h, const Constants& k) {
+template <class Probe>
+inline FirstStep NextStep(const KernelGeometry& g, Real s, Real h, const Constants& k, Probe& probe) {
   const Real len = g.length;
   const Real t = s + h;
   const Real dx = g.e1x - g.dirSign * t * g.ux;
@@ -312,7 +317,9 @@ inline FirstStep NextStep(const KernelGeometry& g, Real s, Real h, const Constan
     return {last, k.two * (len - last), true};
   }
   const Real y = Sqrt(ySquared);
+  probe.Roots(1);
   if (!(BeyondBound(y, g.widthBound) && atHalf >= k.zero)) {
+    probe.Divisions(1);
     const Real hn = y / k.five;
     const Real next = s + (h + hn) / k.two;
     if (!(atHalf + hn >= len || !(next > s))) return {next, hn, false};
@@ -325,9 +332,10 @@ inline FirstStep NextStep(const KernelGeometry& g, Real s, Real h, const Constan
 // which puts the end of the one before it at 0. When it is the last, it is
 // the whole interval, sampled at exactly L/2 with weight exactly L whatever
 // the widths (s + h/2 is exactly 0).
-inline FirstStep FirstWidths(const KernelGeometry& g, const Constants& k) {
-  const Real h = FirstWidth(g, k);
-  return NextStep(g, -h / k.two, h, k);
+template <class Probe>
+inline FirstStep FirstWidths(const KernelGeometry& g, const Constants& k, Probe& probe) {
+  const Real h = FirstWidth(g, k, probe);
+  return NextStep(g, -h / k.two, h, k, probe);
 }
 
 // A sum of weighted samples started with its first one: 0 + h f.
@@ -375,7 +383,7 @@ inline Complex SteppedFrom(const KernelGeometry& g, const FirstStep& first, cons
   bool last = first.last;
   Complex psi = FirstTerm(h, Integrand(g, s, c, k));
   while (!last) {
-    const FirstStep step = NextStep(g, s, h, k);
+    const FirstStep step = NextStep(g, s, h, k, probe);
     s = step.s;
     h = step.h;
     last = step.last;
@@ -393,8 +401,7 @@ inline Complex SteppedFrom(const KernelGeometry& g, const FirstStep& first, cons
 template <class Probe>
 inline Complex IntegralOf(const KernelGeometry& g, const EllipticCoefficients& c, const Constants& k, Probe& probe) {
   probe.Integral(g);
-  const FirstStep first = FirstWidths(g, k);
-  probe.Roots(1);  // the first width
+  const FirstStep first = FirstWidths(g, k, probe);
   probe.Sample(g, first.s);
   if (IsDistant(g, first, k)) return DistantIntegral(DistantSampleOf(g, first, MiddleDistance(g, k)), k);
   return SteppedFrom(g, first, c, k, probe);
