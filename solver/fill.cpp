@@ -317,14 +317,14 @@ class IntegralTable {
   // asks for the integrals in the order that one added them, so the one
   // after the last found is tried first. The number of the integral's place
   // is returned (Value gives it; places move as the table grows).
-  std::size_t Find(const Key& key, bool& added) {
+  std::size_t Find(const Key& key, bool& added) { return Find(key, HashOf(key), added); }
+  std::size_t Find(const Key& key, std::uint64_t hash, bool& added) {
     added = false;
     if (next_ < kept_.size() && kept_[next_].key == key) {
       ++found_;
       return next_++;
     }
     if (2 * (kept_.size() + 1) > slots_.size()) Grow();
-    const std::uint64_t hash = HashOf(key);
     std::size_t at = hash >> shift_;
     while (slots_[at].kept != kEmpty) {
       const std::size_t kept = slots_[at].kept;
@@ -343,25 +343,12 @@ class IntegralTable {
   }
   Complex& Value(std::size_t place) { return kept_[place].value; }
 
-  // Worth keeping while a fair share of the integrals asked for is found:
-  // where few displacements repeat (no two wires alike) the table would only
-  // cost its look-ups, and the fill goes on without it. Either way every
-  // integral is the same to the last bit.
-  bool Worthwhile() const { return kept_.size() < 4096 || 4 * found_ >= kept_.size(); }
-
- private:
-  struct Kept {
-    Key key;
-    Complex value;
-  };
-  // Small, so that the slots stay in the processor's cache.
-  static constexpr std::size_t kEmpty = ~std::size_t{0};
-  struct Slot {
-    std::uint64_t hash = 0;
-    std::size_t kept = kEmpty;  // its place in kept_
-  };
   // The words in two independent chains of products; the top bits, which
   // every bit of the words reaches, choose the slot.
+  //
+  // A row asks for some hundreds of integrals at once: their slots, and then
+  // the places the slots name, are brought into the cache ahead of the
+  // look-ups, which then overlap instead of waiting for memory one by one.
   static std::uint64_t HashOf(const Key& k) {
     const std::uint64_t a = (k.e[0] * 0x9e3779b97f4a7c15u) ^ (k.e[1] * 0xbf58476d1ce4e5b9u) ^
                             (k.e[2] * 0x94d049bb133111ebu) ^ (k.radius * 0xd6e8feb86659fd93u);
@@ -370,6 +357,39 @@ class IntegralTable {
     const std::uint64_t h = a ^ (b >> 17) ^ (b << 47);
     return (h ^ (h >> 29)) * 0xc4ceb9fe1a85ec53u;
   }
+  void PrefetchSlot(std::uint64_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash >> shift_]);
+  }
+  void PrefetchPlace(std::uint64_t hash) const {
+    if (slots_.empty()) return;
+    const std::size_t kept = slots_[hash >> shift_].kept;
+    if (kept != kEmpty) __builtin_prefetch(&kept_[kept]);
+  }
+
+  // Worth keeping while a fair share of the integrals asked for is found:
+  // where few displacements repeat (no two wires alike) the table would only
+  // cost its look-ups, and the fill goes on without it. Where an integral
+  // costs little more than a look-up (the processor's own doubles), only a
+  // table small enough to stay in the cache, and most integrals found in it,
+  // pay. Either way every integral is the same to the last bit.
+  bool Worthwhile() const {
+    if (kCheapIntegrals) return kept_.size() <= kCachedPlaces && found_ >= kept_.size();
+    return kept_.size() < 4096 || 4 * found_ >= kept_.size();
+  }
+
+ private:
+  struct Kept {
+    Key key;
+    Complex value;
+  };
+  // Small, so that the slots stay in the processor's cache.
+  static constexpr bool kCheapIntegrals = std::is_same_v<Real, double>;
+  static constexpr std::size_t kCachedPlaces = 8192;
+  static constexpr std::size_t kEmpty = ~std::size_t{0};
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::size_t kept = kEmpty;  // its place in kept_
+  };
   void Grow() {
     std::vector<Slot> old = std::move(slots_);
     const std::size_t size = old.empty() ? 1024 : 2 * old.size();
@@ -527,7 +547,9 @@ class MatrixFill {
         if (computed_[slot] && evaluation_ == Evaluation::kByRows) AddCalls(r, c, pass);
       }
     }
-    if (evaluation_ == Evaluation::kByRows) EvaluateRow(r.observationRadius);
+    if (evaluation_ != Evaluation::kByRows) return;
+    LookUpWanted(r.observationRadius);
+    EvaluateRow(r.observationRadius);
   }
 
   // The integrals of the element that the row has not taken yet, to be
@@ -544,16 +566,33 @@ class MatrixFill {
       const Point3& p = r.point[term.side];
       const SourceInterval& v = numbers_.Interval(number);
       Complex& out = side.Take(number);
-      if (!tabled_) {
+      if (tabled_) {
+        wanted_.push_back({&p, &v, numbers_.ShapeOf(number), &out});
+      } else {
         calls_.push_back({&p, &v, &out, 0});
-        continue;
       }
-      bool added = false;
-      const std::size_t kept =
-          table_.Find(IntegralTable::KeyOf(p, v, numbers_.ShapeOf(number), r.observationRadius), added);
-      if (added) calls_.push_back({&p, &v, nullptr, kept});
-      copies_.push_back({kept, &out});
     }
+  }
+
+  // The row's integrals not on its sides, through the table: the new ones
+  // join the calls, every one is copied to its side after the evaluation.
+  void LookUpWanted(Real b) {
+    keys_.resize(wanted_.size());
+    hashes_.resize(wanted_.size());
+    for (std::size_t i = 0; i < wanted_.size(); ++i) {
+      const Wanted& w = wanted_[i];
+      keys_[i] = IntegralTable::KeyOf(*w.p, *w.v, w.shape, b);
+      hashes_[i] = IntegralTable::HashOf(keys_[i]);
+      table_.PrefetchSlot(hashes_[i]);
+    }
+    for (const std::uint64_t hash : hashes_) table_.PrefetchPlace(hash);
+    for (std::size_t i = 0; i < wanted_.size(); ++i) {
+      bool added = false;
+      const std::size_t kept = table_.Find(keys_[i], hashes_[i], added);
+      if (added) calls_.push_back({wanted_[i].p, wanted_[i].v, nullptr, kept});
+      copies_.push_back({kept, wanted_[i].out});
+    }
+    wanted_.clear();
   }
 
   // The six integrals of an element on a pass: those of the row's sides
@@ -656,6 +695,12 @@ class MatrixFill {
     std::size_t from;  // the table's place
     Complex* to;       // the side's
   };
+  struct Wanted {
+    const Point3* p;
+    const SourceInterval* v;
+    int shape;
+    Complex* out;  // the side's
+  };
 
   ProblemState& s_;
   const FillOptions& options_;
@@ -676,7 +721,10 @@ class MatrixFill {
   std::vector<char> computed_;                // whether an element is computed in this row, by slot
   std::vector<Call> calls_;                   // the row path: the row's gathered integrals,
   std::vector<Distant> distant_;              // and the distant ones among them,
-  std::vector<Copy> copies_;                  // and where the table's values go
+  std::vector<Copy> copies_;                  // and where the table's values go;
+  std::vector<Wanted> wanted_;                // the row's integrals to look up in the table,
+  std::vector<IntegralTable::Key> keys_;      // their keys
+  std::vector<std::uint64_t> hashes_;         // and hashes
 };
 
 }  // namespace
