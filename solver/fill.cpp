@@ -264,7 +264,8 @@ bool SameBits(const Point3& p, const Point3& q) {
 // bound) is its shape, numbered in the same way, and IntegralTable below
 // keeps integrals by shape, radius and the bits of e1 and e2, so that an
 // interval seen from a point at the same displacement (a row of equal,
-// equally spaced wires) is integrated once.
+// equally spaced wires) is integrated once (in the compact build; see
+// MatrixFill::kTabled).
 class IntervalNumbers {
  public:
   int NumberOf(const SourceInterval& v) {
@@ -311,20 +312,19 @@ class IntegralTable {
             static_cast<std::uint64_t>(shape)};
   }
 
-  // The integral kept under `key`; `added` tells that the place is new and
-  // its value is still to be computed.
-  // A row like an earlier one (the same wire further along a row of wires)
-  // asks for the integrals in the order that one added them, so the one
-  // after the last found is tried first. The number of the integral's place
-  // is returned (Value gives it; places move as the table grows).
-  std::size_t Find(const Key& key, bool& added) { return Find(key, HashOf(key), added); }
-  std::size_t Find(const Key& key, std::uint64_t hash, bool& added) {
+  // The place of the integral kept under `key` (Value gives it; places
+  // move as the table grows); `added` tells that the place is new and its
+  // value is still to be computed. A row like an earlier one (the same wire
+  // further along a row of wires) asks for the integrals in the order that
+  // one added them, so the one after the last found is tried first.
+  std::size_t Find(const Key& key, bool& added) {
     added = false;
     if (next_ < kept_.size() && kept_[next_].key == key) {
       ++found_;
       return next_++;
     }
     if (2 * (kept_.size() + 1) > slots_.size()) Grow();
+    const std::uint64_t hash = HashOf(key);
     std::size_t at = hash >> shift_;
     while (slots_[at].kept != kEmpty) {
       const std::size_t kept = slots_[at].kept;
@@ -343,12 +343,19 @@ class IntegralTable {
   }
   Complex& Value(std::size_t place) { return kept_[place].value; }
 
+  // Worth keeping while a fair share of the integrals asked for is found:
+  // where few displacements repeat (no two wires alike) the table would only
+  // cost its look-ups, and the fill goes on without it. Either way every
+  // integral is the same to the last bit.
+  bool Worthwhile() const { return kept_.size() < 4096 || 4 * found_ >= kept_.size(); }
+
+ private:
+  struct Kept {
+    Key key;
+    Complex value;
+  };
   // The words in two independent chains of products; the top bits, which
   // every bit of the words reaches, choose the slot.
-  //
-  // A row asks for some hundreds of integrals at once: their slots, and then
-  // the places the slots name, are brought into the cache ahead of the
-  // look-ups, which then overlap instead of waiting for memory one by one.
   static std::uint64_t HashOf(const Key& k) {
     const std::uint64_t a = (k.e[0] * 0x9e3779b97f4a7c15u) ^ (k.e[1] * 0xbf58476d1ce4e5b9u) ^
                             (k.e[2] * 0x94d049bb133111ebu) ^ (k.radius * 0xd6e8feb86659fd93u);
@@ -357,34 +364,7 @@ class IntegralTable {
     const std::uint64_t h = a ^ (b >> 17) ^ (b << 47);
     return (h ^ (h >> 29)) * 0xc4ceb9fe1a85ec53u;
   }
-  void PrefetchSlot(std::uint64_t hash) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[hash >> shift_]);
-  }
-  void PrefetchPlace(std::uint64_t hash) const {
-    if (slots_.empty()) return;
-    const std::size_t kept = slots_[hash >> shift_].kept;
-    if (kept != kEmpty) __builtin_prefetch(&kept_[kept]);
-  }
-
-  // Worth keeping while a fair share of the integrals asked for is found:
-  // where few displacements repeat (no two wires alike) the table would only
-  // cost its look-ups, and the fill goes on without it. Where an integral
-  // costs little more than a look-up (the processor's own doubles), only a
-  // table small enough to stay in the cache, and most integrals found in it,
-  // pay. Either way every integral is the same to the last bit.
-  bool Worthwhile() const {
-    if (kCheapIntegrals) return kept_.size() <= kCachedPlaces && found_ >= kept_.size();
-    return kept_.size() < 4096 || 4 * found_ >= kept_.size();
-  }
-
- private:
-  struct Kept {
-    Key key;
-    Complex value;
-  };
   // Small, so that the slots stay in the processor's cache.
-  static constexpr bool kCheapIntegrals = std::is_same_v<Real, double>;
-  static constexpr std::size_t kCachedPlaces = 8192;
   static constexpr std::size_t kEmpty = ~std::size_t{0};
   struct Slot {
     std::uint64_t hash = 0;
@@ -529,7 +509,7 @@ class MatrixFill {
     }
     sides_[kPlusSide].Forget();
     sides_[kCentre].Forget();
-    tabled_ = shared_ && table_.Worthwhile();
+    tabled_ = kTabled && shared_ && table_.Worthwhile();
     lastPlus_ = r.point[kPlusSide];
     lastRadius_ = r.observationRadius;
   }
@@ -547,9 +527,7 @@ class MatrixFill {
         if (computed_[slot] && evaluation_ == Evaluation::kByRows) AddCalls(r, c, pass);
       }
     }
-    if (evaluation_ != Evaluation::kByRows) return;
-    LookUpWanted(r.observationRadius);
-    EvaluateRow(r.observationRadius);
+    if (evaluation_ == Evaluation::kByRows) EvaluateRow(r.observationRadius);
   }
 
   // The integrals of the element that the row has not taken yet, to be
@@ -566,33 +544,8 @@ class MatrixFill {
       const Point3& p = r.point[term.side];
       const SourceInterval& v = numbers_.Interval(number);
       Complex& out = side.Take(number);
-      if (tabled_) {
-        wanted_.push_back({&p, &v, numbers_.ShapeOf(number), &out});
-      } else {
-        calls_.push_back({&p, &v, &out, 0});
-      }
+      calls_.push_back({&p, &v, &out});
     }
-  }
-
-  // The row's integrals not on its sides, through the table: the new ones
-  // join the calls, every one is copied to its side after the evaluation.
-  void LookUpWanted(Real b) {
-    keys_.resize(wanted_.size());
-    hashes_.resize(wanted_.size());
-    for (std::size_t i = 0; i < wanted_.size(); ++i) {
-      const Wanted& w = wanted_[i];
-      keys_[i] = IntegralTable::KeyOf(*w.p, *w.v, w.shape, b);
-      hashes_[i] = IntegralTable::HashOf(keys_[i]);
-      table_.PrefetchSlot(hashes_[i]);
-    }
-    for (const std::uint64_t hash : hashes_) table_.PrefetchPlace(hash);
-    for (std::size_t i = 0; i < wanted_.size(); ++i) {
-      bool added = false;
-      const std::size_t kept = table_.Find(keys_[i], hashes_[i], added);
-      if (added) calls_.push_back({wanted_[i].p, wanted_[i].v, nullptr, kept});
-      copies_.push_back({kept, wanted_[i].out});
-    }
-    wanted_.clear();
   }
 
   // The six integrals of an element on a pass: those of the row's sides
@@ -665,7 +618,7 @@ class MatrixFill {
     const Real waveNumber = s_.waveNumber;
     distant_.clear();
     for (const Call& call : calls_) {
-      Complex* out = call.out != nullptr ? call.out : &table_.Value(call.kept);
+      Complex* out = call.out;
       const KernelGeometry g = kernel::MakeGeometry(*call.p, *call.v, b, waveNumber, k_, none);
       const kernel::FirstStep first = kernel::FirstWidths(g, k_, none);
       if (kernel::IsDistant(g, first, k_)) {
@@ -675,8 +628,6 @@ class MatrixFill {
       *out = kernel::SteppedFrom(g, first, c_, k_, none);
     }
     for (const Distant& d : distant_) *d.out = kernel::DistantIntegral(d.sample, k_);
-    for (const Copy& c : copies_) *c.to = table_.Value(c.from);
-    copies_.clear();
   }
 
   // One gathered integral of the row path, and a distant one waiting for its
@@ -684,24 +635,12 @@ class MatrixFill {
   struct Call {
     const Point3* p;
     const SourceInterval* v;
-    Complex* out;      // where the value goes; none: to the table's place
-    std::size_t kept;  // (the table's places are found once the row's table is complete)
+    Complex* out;
   };
   struct Distant {
     kernel::DistantSample sample;
     Complex* out;
   };
-  struct Copy {
-    std::size_t from;  // the table's place
-    Complex* to;       // the side's
-  };
-  struct Wanted {
-    const Point3* p;
-    const SourceInterval* v;
-    int shape;
-    Complex* out;  // the side's
-  };
-
   ProblemState& s_;
   const FillOptions& options_;
   const int n_;
@@ -715,16 +654,19 @@ class MatrixFill {
   IntervalNumbers numbers_;
   IntegralTable table_;
   bool tabled_ = false;                       // integrals kept in the table (while it is worth it)
+  // The table pays where an integral costs far more than a look-up: in the
+  // compact build, whose reals are computed by routines. With the
+  // processor's own doubles an integral costs little more than a look-up
+  // and its memory traffic (measured: a few per cent gained on a row of
+  // equal, equally spaced monopoles, a fifth lost where few displacements
+  // repeat), so there the row's sides alone share the integrals.
+  static constexpr bool kTabled = !std::is_same_v<Real, double>;
   SideIntegrals sides_[kSides];               // the integrals of the present row, by side
   Point3 lastPlus_{};                         // the last row's plus point and radius
   Real lastRadius_{};
   std::vector<char> computed_;                // whether an element is computed in this row, by slot
   std::vector<Call> calls_;                   // the row path: the row's gathered integrals,
-  std::vector<Distant> distant_;              // and the distant ones among them,
-  std::vector<Copy> copies_;                  // and where the table's values go;
-  std::vector<Wanted> wanted_;                // the row's integrals to look up in the table,
-  std::vector<IntegralTable::Key> keys_;      // their keys
-  std::vector<std::uint64_t> hashes_;         // and hashes
+  std::vector<Distant> distant_;              // and the distant ones among them
 };
 
 }  // namespace
