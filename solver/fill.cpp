@@ -8,7 +8,6 @@
 #include <bit>
 #include <cstdint>
 #include <iterator>
-#include <map>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -266,8 +265,51 @@ bool SameBits(const Point3& p, const Point3& q) {
 // interval seen from a point at the same displacement (a row of equal,
 // equally spaced wires) is integrated once (in the compact build; see
 // MatrixFill::kTabled).
+//
+// Numbers for arrays of words, in the order of their first appearance: an
+// open-addressed hash table over the arrays themselves, without an
+// allocation per entry (a straight wire's fill is short).
+template <std::size_t n>
+class WordNumbers {
+ public:
+  using Words = std::array<std::uint64_t, n>;
+  int NumberOf(const Words& words, bool& added) {
+    if (2 * (words_.size() + 1) > slots_.size()) Grow();
+    std::size_t at = Hash(words) & (slots_.size() - 1);
+    for (; slots_[at] >= 0; at = (at + 1) & (slots_.size() - 1)) {
+      if (words_[static_cast<std::size_t>(slots_[at])] == words) {
+        added = false;
+        return slots_[at];
+      }
+    }
+    added = true;
+    slots_[at] = static_cast<int>(words_.size());
+    words_.push_back(words);
+    return slots_[at];
+  }
+  int Count() const { return static_cast<int>(words_.size()); }
+
+ private:
+  static std::size_t Hash(const Words& words) {
+    std::uint64_t h = 0;
+    for (const std::uint64_t w : words) h = (h ^ w) * 0x9e3779b97f4a7c15u;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+  void Grow() {
+    slots_.assign(slots_.empty() ? 256 : 2 * slots_.size(), -1);
+    for (std::size_t k = 0; k < words_.size(); ++k) {
+      std::size_t at = Hash(words_[k]) & (slots_.size() - 1);
+      while (slots_[at] >= 0) at = (at + 1) & (slots_.size() - 1);
+      slots_[at] = static_cast<int>(k);
+    }
+  }
+  std::vector<int> slots_;  // -1: empty
+  std::vector<Words> words_;
+};
+
 class IntervalNumbers {
  public:
+  // The number of an interval that stays where it is while it is numbered.
   int NumberOf(const SourceInterval& v) {
     const std::array<std::uint64_t, 7> shape{BitsOf(v.ux), BitsOf(v.uy),     BitsOf(v.uz),       BitsOf(v.dirSign),
                                              BitsOf(v.a),  BitsOf(v.length), BitsOf(v.nearBound)};
@@ -275,21 +317,22 @@ class IntervalNumbers {
                                             BitsOf(v.s2.y), BitsOf(v.s2.z), shape[0],       shape[1],
                                             shape[2],       shape[3],       shape[4],       shape[5],
                                             shape[6]};
-    const auto [at, added] = numbers_.try_emplace(key, static_cast<int>(intervals_.size()));
+    bool added = false;
+    const int number = numbers_.NumberOf(key, added);
     if (added) {
-      intervals_.push_back(v);
-      shapeOf_.push_back(shapes_.try_emplace(shape, static_cast<int>(shapes_.size())).first->second);
+      intervals_.push_back(&v);
+      shapeOf_.push_back(shapes_.NumberOf(shape, added));
     }
-    return at->second;
+    return number;
   }
-  const SourceInterval& Interval(int number) const { return intervals_[static_cast<std::size_t>(number)]; }
+  const SourceInterval& Interval(int number) const { return *intervals_[static_cast<std::size_t>(number)]; }
   int ShapeOf(int number) const { return shapeOf_[static_cast<std::size_t>(number)]; }
   int Count() const { return static_cast<int>(intervals_.size()); }
 
  private:
-  std::map<std::array<std::uint64_t, 13>, int> numbers_;
-  std::map<std::array<std::uint64_t, 7>, int> shapes_;
-  std::vector<SourceInterval> intervals_;
+  WordNumbers<13> numbers_;
+  WordNumbers<7> shapes_;
+  std::vector<const SourceInterval*> intervals_;  // the first of each number, where the caller keeps it
   std::vector<int> shapeOf_;
 };
 
@@ -473,6 +516,10 @@ class MatrixFill {
 
  private:
   static std::size_t Slot(int j, int pass) { return static_cast<std::size_t>(2 * j + pass - 1); }
+  static std::vector<ColumnIntervals>& IntervalStorage() {
+    static thread_local std::vector<ColumnIntervals> storage;
+    return storage;
+  }
 
   bool SelfHalves(const RowPulse& r, const ColumnPulse& c, int pass) const {
     return !options_.computeEveryElement && pass == 1 && c.c1 == c.c2 && r.pulse == c.pulse;
@@ -649,7 +696,10 @@ class MatrixFill {
   Evaluation evaluation_;
   bool shared_;
   std::vector<ColumnPulse> columns_;          // column j at j
-  std::vector<ColumnIntervals> intervals_;    // column j, pass m at 2 j + m - 1, as the slots below
+  // Column j, pass m at 2 j + m - 1, as the slots below. Some hundred
+  // kilobytes: kept from fill to fill, so that a fill does not page in
+  // fresh memory for them (a fifth of a straight wire's fill).
+  std::vector<ColumnIntervals>& intervals_ = IntervalStorage();
   std::vector<std::array<int, kKinds>> numberOf_;  // their interval numbers
   IntervalNumbers numbers_;
   IntegralTable table_;
