@@ -275,7 +275,7 @@ class WordNumbers {
   using Words = std::array<std::uint64_t, n>;
   int NumberOf(const Words& words, bool& added) {
     if (2 * (words_.size() + 1) > slots_.size()) Grow();
-    std::size_t at = Hash(words) & (slots_.size() - 1);
+    std::size_t at = Hash(words) >> shift_;
     for (; slots_[at] >= 0; at = (at + 1) & (slots_.size() - 1)) {
       if (words_[static_cast<std::size_t>(slots_[at])] == words) {
         added = false;
@@ -290,20 +290,26 @@ class WordNumbers {
   int Count() const { return static_cast<int>(words_.size()); }
 
  private:
-  static std::size_t Hash(const Words& words) {
+  // The words multiplied in; the top bits, which every bit of every word
+  // reaches, choose the slot (the low bits of exact binary fractions are
+  // zeros, and so are the low bits of their products).
+  static std::uint64_t Hash(const Words& words) {
     std::uint64_t h = 0;
-    for (const std::uint64_t w : words) h = (h ^ w) * 0x9e3779b97f4a7c15u;
-    return static_cast<std::size_t>(h ^ (h >> 29));
+    for (const std::uint64_t w : words) h = (h ^ w ^ (w >> 31)) * 0x9e3779b97f4a7c15u;
+    return h;
   }
   void Grow() {
-    slots_.assign(slots_.empty() ? 256 : 2 * slots_.size(), -1);
+    const std::size_t size = slots_.empty() ? 256 : 2 * slots_.size();
+    slots_.assign(size, -1);
+    shift_ = 64 - std::countr_zero(size);
     for (std::size_t k = 0; k < words_.size(); ++k) {
-      std::size_t at = Hash(words_[k]) & (slots_.size() - 1);
+      std::size_t at = Hash(words_[k]) >> shift_;
       while (slots_[at] >= 0) at = (at + 1) & (slots_.size() - 1);
       slots_[at] = static_cast<int>(k);
     }
   }
   std::vector<int> slots_;  // -1: empty
+  int shift_ = 64;
   std::vector<Words> words_;
 };
 
