@@ -70,12 +70,15 @@ RowPulse RowPulseOf(const ProblemState& s, int i, const kernel::Constants& k) {
   return r;
 }
 
-// Column pulse J: its codes, wires and their signs, its centre's point index.
+// Column pulse J: its codes, wires and their signs, its centre's point
+// index, and the direction cosines and segment lengths of its two wires.
 struct ColumnPulse {
   int pulse;
   int c1, c2, w1, w2;
   Real s1, s2, centre;
   bool ground;
+  Real x1, y1, z1, x2, y2, z2;  // wireCosX, Y, Z of w1 and w2
+  Real d1, d2;                  // wireSegmentLength of w1 and w2
 };
 
 ColumnPulse ColumnPulseOf(const ProblemState& s, int j) {
@@ -89,6 +92,14 @@ ColumnPulse ColumnPulseOf(const ProblemState& s, int j) {
   c.s1 = Real(SignOf(Real(c.c1)));
   c.s2 = Real(SignOf(Real(c.c2)));
   c.ground = c.c1 == -c.c2;
+  c.x1 = s.wireCosX[c.w1];
+  c.y1 = s.wireCosY[c.w1];
+  c.z1 = s.wireCosZ[c.w1];
+  c.x2 = s.wireCosX[c.w2];
+  c.y2 = s.wireCosY[c.w2];
+  c.z2 = s.wireCosZ[c.w2];
+  c.d1 = s.wireSegmentLength[c.w1];
+  c.d2 = s.wireSegmentLength[c.w2];
   return c;
 }
 
@@ -156,7 +167,7 @@ inline constexpr Term kTerms[] = {
     {kSegmentPlus, kPlusSide, &ElementTerms::pPlus},  {kSegmentPlus, kMinusSide, &ElementTerms::pMinus},
     {kSegmentMinus, kMinusSide, &ElementTerms::qMinus}, {kSegmentMinus, kPlusSide, &ElementTerms::qPlus},
 };
-inline constexpr int kSelfCopy = 1;  // the entry of psi1
+inline constexpr std::size_t kSelfCopy = 1;  // the entry of psi1
 
 // The governing code of an interval (1 = pulseWireMinus, 2 = pulseWirePlus)
 // and its ends as point indices about the column's centre, as a
@@ -181,8 +192,8 @@ Real EndOf(Kind kind, const ColumnPulse& c, const kernel::Constants& k) {
 // the centre of I; on the image pass the vertical part is mirrored.
 Complex VectorPotential(const ProblemState& s, const RowPulse& r, const ColumnPulse& c, const ColumnPass& m,
                         const Complex& psi1, const Complex& psi2) {
-  const Real x1 = s.wireCosX[c.w1], y1 = s.wireCosY[c.w1], zc1 = s.wireCosZ[c.w1];
-  const Real x2 = s.wireCosX[c.w2], y2 = s.wireCosY[c.w2], zc2 = s.wireCosZ[c.w2];
+  const Real x1 = c.x1, y1 = c.y1, zc1 = c.z1;
+  const Real x2 = c.x2, y2 = c.y2, zc2 = c.z2;
   Complex vx, vy, vz;
   vx.re = c.s1 * psi1.re * x1 + c.s2 * psi2.re * x2;
   vx.im = c.s1 * psi1.im * x1 + c.s2 * psi2.im * x2;
@@ -196,10 +207,10 @@ Complex VectorPotential(const ProblemState& s, const RowPulse& r, const ColumnPu
 
 // The charges of the two segments beside the centre of J, seen half a
 // segment either side of the centre of I.
-Complex ScalarPotential(const ProblemState& s, const ColumnPulse& c, const ElementTerms& e) {
-  const Real d2 = s.wireSegmentLength[c.w2];
+Complex ScalarPotential(const ColumnPulse& c, const ElementTerms& e) {
+  const Real d2 = c.d2;
   Complex t{(e.pMinus.re - e.pPlus.re) / d2, (e.pMinus.im - e.pPlus.im) / d2};
-  const Real d1 = s.wireSegmentLength[c.w1];
+  const Real d1 = c.d1;
   t.re = t.re - (e.qMinus.re - e.qPlus.re) / d1;
   t.im = t.im - (e.qMinus.im - e.qPlus.im) / d1;
   return t;
@@ -209,7 +220,7 @@ Complex ScalarPotential(const ProblemState& s, const ColumnPulse& c, const Eleme
 Complex AddPass(Complex element, const ProblemState& s, const RowPulse& r, const ColumnPulse& c,
                 const ColumnPass& m, const ElementTerms& e) {
   const Complex v = VectorPotential(s, r, c, m, e.psi1, e.psi2);
-  const Complex t = ScalarPotential(s, c, e);
+  const Complex t = ScalarPotential(c, e);
   element.re = element.re + m.imageSign * (v.re + t.re);
   element.im = element.im + m.imageSign * (v.im + t.im);
   return element;
@@ -457,6 +468,7 @@ struct SideIntegrals {
     return value[static_cast<std::size_t>(n)];
   }
   const Complex& Value(int n) const { return value[static_cast<std::size_t>(n)]; }
+  Complex& Value(int n) { return value[static_cast<std::size_t>(n)]; }
 };
 
 // How the kernel integrals are evaluated. The results are the same to the
@@ -497,6 +509,7 @@ class MatrixFill {
     PrepareColumns();
     progress.Start(" Matrix Computation:  Row =       Column =");
     computed_.assign(Slot(n_ + 1, 1), false);
+    termOf_.resize(Slot(n_ + 1, 1));
     for (SideIntegrals& side : sides_) side.Resize(numbers_.Count());
     if (evaluation_ == Evaluation::kByRows) {
       calls_.reserve(static_cast<std::size_t>(12 * n_));
@@ -513,7 +526,10 @@ class MatrixFill {
         const ColumnPulse& c = columns_[static_cast<std::size_t>(j)];
         for (int pass = 1; pass <= s_.groundPlane; ++pass) {
           if (c.ground && pass != 1) continue;  // its image half is already in
-          if (computed_[Slot(j, pass)]) row[j] = AddPass(row[j], s_, r, c, PassOf(c, pass, k_), Terms(r, c, pass));
+          if (computed_[Slot(j, pass)]) {
+            const ElementTerms e = evaluation_ == Evaluation::kByRows ? RowTerms(r, c, pass) : Terms(r, c, pass);
+            row[j] = AddPass(row[j], s_, r, c, PassOf(c, pass, k_), e);
+          }
           if (!options_.computeEveryElement) ReuseSymmetricElements(s_, r, c, pass);
         }
       }
@@ -588,17 +604,30 @@ class MatrixFill {
   void AddCalls(const RowPulse& r, const ColumnPulse& c, int pass) {
     const std::size_t slot = Slot(c.pulse, pass);
     const bool self = SelfHalves(r, c, pass);
-    for (int t = 0; t < static_cast<int>(std::size(kTerms)); ++t) {
+    for (std::size_t t = 0; t < std::size(kTerms); ++t) {
       if (self && t == kSelfCopy) continue;
       const Term& term = kTerms[t];
       const int number = numberOf_[slot][term.kind];
       SideIntegrals& side = sides_[term.side];
+      termOf_[slot][t] = &side.Value(number);
       if (side.Has(number)) continue;
       const Point3& p = r.point[term.side];
       const SourceInterval& v = numbers_.Interval(number);
       Complex& out = side.Take(number);
       calls_.push_back({&p, &v, &out});
     }
+  }
+
+  // The element's integrals on the row path, where AddCalls left them.
+  ElementTerms RowTerms(const RowPulse& r, const ColumnPulse& c, int pass) const {
+    const std::size_t slot = Slot(c.pulse, pass);
+    const std::array<const Complex*, std::size(kTerms)>& at = termOf_[slot];
+    ElementTerms e;
+    for (std::size_t t = 0; t < std::size(kTerms); ++t) {
+      if (t != kSelfCopy) e.*kTerms[t].out = *at[t];
+    }
+    e.psi1 = SelfHalves(r, c, pass) ? e.psi2 : *at[kSelfCopy];
+    return e;
   }
 
   // The six integrals of an element on a pass: those of the row's sides
@@ -608,7 +637,7 @@ class MatrixFill {
     const std::size_t slot = Slot(c.pulse, pass);
     const bool self = SelfHalves(r, c, pass);
     ElementTerms e;
-    for (int t = 0; t < static_cast<int>(std::size(kTerms)); ++t) {
+    for (std::size_t t = 0; t < std::size(kTerms); ++t) {
       if (self && t == kSelfCopy) continue;
       const Term& term = kTerms[t];
       if (!shared_) {
@@ -722,6 +751,7 @@ class MatrixFill {
   Real lastRadius_{};
   std::vector<char> computed_;                // whether an element is computed in this row, by slot
   std::vector<Call> calls_;                   // the row path: the row's gathered integrals,
+  std::vector<std::array<const Complex*, std::size(kTerms)>> termOf_;  // where each element's are, by slot,
   std::vector<Distant> distant_;              // and the distant ones among them
 };
 
