@@ -4,6 +4,7 @@
 // loads on the diagonal. Units: an impedance Z in ohms stands in the matrix as
 // -j Z / impedanceScale.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -274,8 +275,7 @@ bool SameBits(const Point3& p, const Point3& q) {
 // bound) is its shape, numbered in the same way, and IntegralTable below
 // keeps integrals by shape, radius and the bits of e1 and e2, so that an
 // interval seen from a point at the same displacement (a row of equal,
-// equally spaced wires) is integrated once (in the compact build; see
-// MatrixFill::kTabled).
+// equally spaced wires) is integrated once.
 //
 // Numbers for arrays of words, in the order of their first appearance: an
 // open-addressed hash table over the arrays themselves, without an
@@ -304,9 +304,11 @@ class WordNumbers {
   // The words multiplied in; the top bits, which every bit of every word
   // reaches, choose the slot (the low bits of exact binary fractions are
   // zeros, and so are the low bits of their products).
+  // An interval's ends (its first six words) tell it from nearly every
+  // other; the rest is compared when they agree.
   static std::uint64_t Hash(const Words& words) {
     std::uint64_t h = 0;
-    for (const std::uint64_t w : words) h = (h ^ w ^ (w >> 31)) * 0x9e3779b97f4a7c15u;
+    for (std::size_t k = 0; k < std::min<std::size_t>(n, 6); ++k) h = (h ^ words[k] ^ (words[k] >> 31)) * 0x9e3779b97f4a7c15u;
     return h;
   }
   void Grow() {
@@ -359,6 +361,16 @@ class IntervalNumbers {
 // open-addressed hash table.
 class IntegralTable {
  public:
+  // The table's memory is kept from fill to fill (cleared, its capacity
+  // kept), so that a fill does not page in fresh memory for it.
+  IntegralTable() : slots_(Memory().slots), old_(Memory().old), kept_(Memory().kept) {
+    kept_.clear();
+    slots_.assign(kFirstSize, Slot{});
+    shift_ = 64 - std::countr_zero(kFirstSize);
+  }
+  IntegralTable(const IntegralTable&) = delete;
+  IntegralTable& operator=(const IntegralTable&) = delete;
+
   struct Key {
     std::uint64_t e[6];
     std::uint64_t radius;
@@ -405,9 +417,22 @@ class IntegralTable {
 
   // Worth keeping while a fair share of the integrals asked for is found:
   // where few displacements repeat (no two wires alike) the table would only
-  // cost its look-ups, and the fill goes on without it. Either way every
-  // integral is the same to the last bit.
-  bool Worthwhile() const { return kept_.size() < 4096 || 4 * found_ >= kept_.size(); }
+  // cost its look-ups, and the fill goes on without it. With the processor's
+  // own doubles an integral costs only a few look-ups, and a table that has
+  // outgrown the processor's cache costs more than it saves (measured on
+  // five monopoles at a spacing binary fractions do not hold: a tenth
+  // gained with this bound, twice the time without), so there it is kept
+  // only while it is small and most integrals are found in it. The compact
+  // build's integrals cost far more. Either way every integral is the same
+  // to the last bit.
+  bool Worthwhile() const {
+    if (kCheapIntegrals) {
+      return kept_.size() <= kCachedPlaces && (kept_.size() < 1024 || found_ >= kept_.size());
+    }
+    return kept_.size() < 4096 || 4 * found_ >= kept_.size();
+  }
+  static constexpr bool kCheapIntegrals = std::is_same_v<Real, double>;
+  static constexpr std::size_t kCachedPlaces = 8192;  // some 700 kB of slots and places
 
  private:
   struct Kept {
@@ -430,12 +455,21 @@ class IntegralTable {
     std::uint64_t hash = 0;
     std::size_t kept = kEmpty;  // its place in kept_
   };
+  static constexpr std::size_t kFirstSize = 1024;
+  struct Storage {
+    std::vector<Slot> slots, old;
+    std::vector<Kept> kept;
+  };
+  static Storage& Memory() {
+    static thread_local Storage storage;
+    return storage;
+  }
   void Grow() {
-    std::vector<Slot> old = std::move(slots_);
-    const std::size_t size = old.empty() ? 1024 : 2 * old.size();
+    old_ = slots_;
+    const std::size_t size = 2 * old_.size();
     slots_.assign(size, Slot{});
     shift_ = 64 - std::countr_zero(size);
-    for (const Slot& e : old) {
+    for (const Slot& e : old_) {
       if (e.kept == kEmpty) continue;
       std::size_t at = e.hash >> shift_;
       while (slots_[at].kept != kEmpty) at = (at + 1) & (size - 1);
@@ -443,9 +477,10 @@ class IntegralTable {
     }
   }
 
-  std::vector<Slot> slots_;
+  std::vector<Slot>& slots_;
+  std::vector<Slot>& old_;    // the slots while they grow
   int shift_ = 64;
-  std::vector<Kept> kept_;    // in the order added
+  std::vector<Kept>& kept_;   // in the order added
   std::size_t next_ = 0;      // the one after the last found or added
   std::size_t found_ = 0;
 };
@@ -578,7 +613,10 @@ class MatrixFill {
     }
     sides_[kPlusSide].Forget();
     sides_[kCentre].Forget();
-    tabled_ = kTabled && shared_ && table_.Worthwhile();
+    // The first row has nothing to find; on a straight wire it is the only
+    // row computed (the others are copies), so the table starts with the
+    // second.
+    tabled_ = shared_ && r.pulse > 1 && table_.Worthwhile();
     lastPlus_ = r.point[kPlusSide];
     lastRadius_ = r.observationRadius;
   }
@@ -596,7 +634,9 @@ class MatrixFill {
         if (computed_[slot] && evaluation_ == Evaluation::kByRows) AddCalls(r, c, pass);
       }
     }
-    if (evaluation_ == Evaluation::kByRows) EvaluateRow(r.observationRadius);
+    if (evaluation_ != Evaluation::kByRows) return;
+    if (tabled_) LookUpWanted(r.observationRadius);
+    EvaluateRow(r.observationRadius);
   }
 
   // The integrals of the element that the row has not taken yet, to be
@@ -614,8 +654,32 @@ class MatrixFill {
       const Point3& p = r.point[term.side];
       const SourceInterval& v = numbers_.Interval(number);
       Complex& out = side.Take(number);
-      calls_.push_back({&p, &v, &out});
+      if (tabled_) {
+        wanted_.push_back({&p, &v, numbers_.ShapeOf(number), &out});
+      } else {
+        calls_.push_back({&p, &v, &out});
+      }
     }
+  }
+
+  // The row's integrals that its sides do not have, through the table: the
+  // new ones join the calls (their places are found once the row's table is
+  // complete, as places move while it grows), and every one is copied to
+  // its side after the evaluation.
+  void LookUpWanted(Real b) {
+    const std::size_t first = calls_.size();
+    added_.clear();
+    for (const Wanted& w : wanted_) {
+      bool added = false;
+      const std::size_t kept = table_.Find(IntegralTable::KeyOf(*w.p, *w.v, w.shape, b), added);
+      if (added) {
+        calls_.push_back({w.p, w.v, nullptr});
+        added_.push_back(kept);
+      }
+      copies_.push_back({kept, w.out});
+    }
+    for (std::size_t k = 0; k < added_.size(); ++k) calls_[first + k].out = &table_.Value(added_[k]);
+    wanted_.clear();
   }
 
   // The element's integrals on the row path, where AddCalls left them.
@@ -710,6 +774,8 @@ class MatrixFill {
       *out = kernel::SteppedFrom(g, first, c_, k_, none);
     }
     for (const Distant& d : distant_) *d.out = kernel::DistantIntegral(d.sample, k_);
+    for (const Copy& c : copies_) *c.to = table_.Value(c.from);
+    copies_.clear();
   }
 
   // One gathered integral of the row path, and a distant one waiting for its
@@ -722,6 +788,18 @@ class MatrixFill {
   struct Distant {
     kernel::DistantSample sample;
     Complex* out;
+  };
+  // An integral of the row to be looked up in the table, and one to be
+  // copied from the table to its side.
+  struct Wanted {
+    const Point3* p;
+    const SourceInterval* v;
+    int shape;
+    Complex* out;
+  };
+  struct Copy {
+    std::size_t from;
+    Complex* to;
   };
   ProblemState& s_;
   const FillOptions& options_;
@@ -739,20 +817,16 @@ class MatrixFill {
   IntervalNumbers numbers_;
   IntegralTable table_;
   bool tabled_ = false;                       // integrals kept in the table (while it is worth it)
-  // The table pays where an integral costs far more than a look-up: in the
-  // compact build, whose reals are computed by routines. With the
-  // processor's own doubles an integral costs little more than a look-up
-  // and its memory traffic (measured: a few per cent gained on a row of
-  // equal, equally spaced monopoles, a fifth lost where few displacements
-  // repeat), so there the row's sides alone share the integrals.
-  static constexpr bool kTabled = !std::is_same_v<Real, double>;
   SideIntegrals sides_[kSides];               // the integrals of the present row, by side
   Point3 lastPlus_{};                         // the last row's plus point and radius
   Real lastRadius_{};
   std::vector<char> computed_;                // whether an element is computed in this row, by slot
   std::vector<Call> calls_;                   // the row path: the row's gathered integrals,
   std::vector<std::array<const Complex*, std::size(kTerms)>> termOf_;  // where each element's are, by slot,
-  std::vector<Distant> distant_;              // and the distant ones among them
+  std::vector<Distant> distant_;              // and the distant ones among them;
+  std::vector<Wanted> wanted_;                // with the table: the row's integrals to look up,
+  std::vector<std::size_t> added_;            // the places of the new ones
+  std::vector<Copy> copies_;                  // and where the table's values go
 };
 
 }  // namespace
