@@ -169,7 +169,7 @@ def print_fill_figures(suffix, times, counters):
         if key == "c_irregular":
             print(f"(c) fill {fill:8.3f}  analysis {times[f'Analysis/{key}']:8.3f}"
                   f"  | bound (libm, roots, divisions) {bound:7.3f}, fill / bound {fill / bound:4.2f}")
-            print(f"    integrals {int(c['integrals'])} (few equal displacements: the fill keeps no table)")
+            print(f"    integrals {int(c['integrals'])} (few equal displacements: the fill soon gives up its table)")
             continue
         print(f"({label}) fill {fill:8.3f}  factor {times[f'Factor/{key}']:8.3f}  solve {times[f'Solve/{key}']:7.3f}"
               f"  analysis {times[f'Analysis/{key}']:8.3f}"

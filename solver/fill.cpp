@@ -365,8 +365,7 @@ class IntegralTable {
   // kept), so that a fill does not page in fresh memory for it.
   IntegralTable() : slots_(Memory().slots), old_(Memory().old), kept_(Memory().kept) {
     kept_.clear();
-    slots_.assign(kFirstSize, Slot{});
-    shift_ = 64 - std::countr_zero(kFirstSize);
+    slots_.clear();  // the first look-up lays them out
   }
   IntegralTable(const IntegralTable&) = delete;
   IntegralTable& operator=(const IntegralTable&) = delete;
@@ -466,7 +465,7 @@ class IntegralTable {
   }
   void Grow() {
     old_ = slots_;
-    const std::size_t size = 2 * old_.size();
+    const std::size_t size = old_.empty() ? kFirstSize : 2 * old_.size();
     slots_.assign(size, Slot{});
     shift_ = 64 - std::countr_zero(size);
     for (const Slot& e : old_) {
