@@ -73,4 +73,19 @@ inline void GroundedMonopoles(ProblemState& s) {
   Drive(s, 2 * kMonopoleSegments + 1);
 }
 
+// (c), ours only: (b) with a spacing and a height that binary fractions do
+// not hold, so that few displacements between the monopoles repeat bit for
+// bit and the fill integrates (nearly) every pair anew; the general case
+// beside (b)'s exact one.
+inline void IrregularMonopoles(ProblemState& s) {
+  GroundedMonopoles(s);
+  for (int i = 1; i <= kMonopoles; ++i) {
+    s.wireX1[i] = s.wireX2[i] = 0.2131 * (i - 1) + 0.0017 * (i % 2);
+    s.wireZ2[i] = 0.2471;
+  }
+  DeriveGeometry(s);
+  DeriveElectricalConstants(s);
+  Drive(s, 2 * kMonopoleSegments + 1);
+}
+
 }  // namespace kov::bench

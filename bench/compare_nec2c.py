@@ -2,8 +2,10 @@
 """Side-by-side timing of KOVALEN and NEC-2 (Debian's nec2c, run as a black
 box) on the benchmark structures, in one paired run pinned to one core, and
 the figures of our own fill: the share spent in the kernel integrand and the
-bound set by the square roots, sines, cosines, logarithms and arctangents it
-must evaluate.
+bound set by the square roots, divisions, sines, cosines, logarithms and
+arctangents it must evaluate (a sine with the cosine of the same argument as
+one sincos call), each at its measured cost; likewise for the patterns.
+Every figure is the smallest of several runs.
 
 usage: compare_nec2c.py [--core N] [--before OLD_BUILD_DIR] BUILD_DIR
   BUILD_DIR      the build directory with bench/solver_bench87 and 48
@@ -121,43 +123,66 @@ def nec_figures(nec):
 
 def ours(program, pin, names):
     pattern = "^(" + "|".join(re.escape(n) for n in names) + ")$"
-    out = subprocess.run(pin + [program, "--benchmark_format=json", "--benchmark_repetitions=3",
-                                "--benchmark_report_aggregates_only=true", f"--benchmark_filter={pattern}"],
+    out = subprocess.run(pin + [program, "--benchmark_format=json", f"--benchmark_repetitions={REPEATS}",
+                                f"--benchmark_filter={pattern}"],
                          check=True, capture_output=True, text=True).stdout
+    # The smallest of the repetitions, as for nec2c: on a shared machine the
+    # others measure the other programs too.
     times, counters = {}, {}
     for b in json.loads(out)["benchmarks"]:
-        if b.get("aggregate_name") != "median":
+        if b.get("run_type") != "iteration":
             continue
         unit = {"ms": 1.0, "us": 1e-3, "ns": 1e-6}[b["time_unit"]]
-        times[b["run_name"]] = b["real_time"] * unit
-        counters[b["run_name"]] = b
+        t = b["real_time"] * unit
+        if b["run_name"] not in times or t < times[b["run_name"]]:
+            times[b["run_name"]] = t
+            counters[b["run_name"]] = b
     return times, counters
 
 
-BENCHMARKS = ["Fill/a_wire", "Fill/b_monopoles", "Factor/a_wire", "Factor/b_monopoles", "Solve/a_wire",
+BENCHMARKS = ["Fill/a_wire", "Fill/b_monopoles", "Fill/c_irregular", "Analysis/c_irregular", "Factor/a_wire", "Factor/b_monopoles", "Solve/a_wire",
               "Solve/b_monopoles", "Analysis/a_wire", "Analysis/b_monopoles", "Integrand/a_wire",
               "Integrand/b_monopoles", "Pattern/a_wire", "Pattern/b_monopoles", "Pattern/b_monopoles_upper",
-              "Function/sqrt", "Function/sin", "Function/cos", "Function/ln", "Function/atan"]
+              "Function/sqrt", "Function/sin", "Function/cos", "Function/ln", "Function/atan", "Function/sincos",
+              "Function/div"]
+
+FUNCTIONS = ("sqrt", "div", "sin", "cos", "ln", "atan")
 
 
 def print_fill_figures(suffix, times, counters):
-    cost = {f: times[f"Function/{f}"] * 1e6 / 4096 for f in ("sqrt", "sin", "cos", "ln", "atan")}  # ns per call
+    # ns per call; where the counters of the old build lack a function, it counts 0
+    cost = {f: times[f"Function/{f}"] * 1e6 / 4096 for f in FUNCTIONS + ("sincos",) if f"Function/{f}" in times}
     print(f"\n== kovalen{suffix if suffix == '87' else ''} ({'160' if suffix == '87' else '50'} pulses),"
           " milliseconds ==")
     print("cost per call (ns): " + ", ".join(f"{f} {c:.2f}" for f, c in cost.items()))
-    for key, label in (("a_wire", "a"), ("b_monopoles", "b")):
+    for key, label in (("a_wire", "a"), ("b_monopoles", "b"), ("c_irregular", "c")):
+        if f"Fill/{key}" not in times:
+            continue
         fill = times[f"Fill/{key}"]
         c = counters[f"Fill/{key}"]
-        bound = sum(c[f] * cost[f] for f in cost) * 1e-6  # ms
+        # Each sine with its cosine is one sincos call; the rest at their own cost.
+        pairs = min(c.get("sin", 0), c.get("cos", 0)) if "sincos" in cost else 0
+        counts = {f: c.get(f, 0) for f in FUNCTIONS}
+        counts["sin"] -= pairs
+        counts["cos"] -= pairs
+        bound = (sum(counts[f] * cost.get(f, 0) for f in FUNCTIONS) + pairs * cost.get("sincos", 0)) * 1e-6  # ms
+        if key == "c_irregular":
+            print(f"(c) fill {fill:8.3f}  analysis {times[f'Analysis/{key}']:8.3f}"
+                  f"  | bound (libm, roots, divisions) {bound:7.3f}, fill / bound {fill / bound:4.2f}")
+            print(f"    integrals {int(c['integrals'])} (few equal displacements: the fill soon gives up its table)")
+            continue
         print(f"({label}) fill {fill:8.3f}  factor {times[f'Factor/{key}']:8.3f}  solve {times[f'Solve/{key}']:7.3f}"
               f"  analysis {times[f'Analysis/{key}']:8.3f}"
               f"  | integrand share of fill {100 * times[f'Integrand/{key}'] / fill:5.1f} %"
-              f"  | transcendental bound {bound:7.3f}, fill / bound {fill / bound:4.2f}")
-        print(f"    counts: sqrt {int(c['sqrt'])}, sin {int(c['sin'])}, cos {int(c['cos'])}, ln {int(c['ln'])},"
-              f" atan {int(c['atan'])}; integrals {int(c['integrals'])}, samples {int(c['samples'])}")
+              f"  | bound (libm, roots, divisions) {bound:7.3f}, fill / bound {fill / bound:4.2f}")
+        print("    counts: " + ", ".join(f"{f} {int(c.get(f, 0))}" for f in FUNCTIONS) +
+              f" (sin with cos: {int(pairs)} sincos); integrals {int(c['integrals'])}, samples {int(c['samples'])}")
     for key in ("a_wire", "b_monopoles", "b_monopoles_upper"):
         name = f"Pattern/{key}"
-        print(f"pattern {key}: {times[name]:.3f} ms for {int(counters[name]['directions'])} directions")
+        p = counters[name]
+        bound = (p.get("sincos", 0) * cost.get("sincos", 0) + p.get("sin", 0) * cost.get("sin", 0)) * 1e-6
+        print(f"pattern {key}: {times[name]:.3f} ms for {int(p['directions'])} directions"
+              + (f" | bound (sincos, sin) {bound:.3f}, pattern / bound {times[name] / bound:4.2f}" if bound else ""))
 
 
 def print_table(title, rows, left, right, ratio):
@@ -210,8 +235,9 @@ def main():
     if before:
         for suffix in ("87", "48"):
             old, new = before[suffix][0], results[suffix][0]
-            names = ["Fill/a_wire", "Analysis/a_wire", "Fill/b_monopoles", "Factor/b_monopoles",
-                     "Analysis/b_monopoles", "Pattern/b_monopoles", "Pattern/b_monopoles_upper", "Pattern/a_wire"]
+            names = ["Fill/a_wire", "Factor/a_wire", "Analysis/a_wire", "Fill/b_monopoles", "Factor/b_monopoles",
+                     "Analysis/b_monopoles", "Fill/c_irregular", "Analysis/c_irregular", "Pattern/b_monopoles",
+                     "Pattern/b_monopoles_upper", "Pattern/a_wire"]
             print_table(f"kovalen{suffix if suffix == '87' else ''} before and after", [
                 (n, new[n], old[n]) for n in names if n in old], "after", "before", "before / after")
     return 0

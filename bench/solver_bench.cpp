@@ -47,6 +47,7 @@ void Fill(benchmark::State& state, Builder build) {
   state.counters["samples"] = static_cast<double>(probe.samples);
   state.counters["nearSamples"] = static_cast<double>(probe.nearSamples);
   state.counters["sqrt"] = static_cast<double>(probe.squareRoots);
+  state.counters["div"] = static_cast<double>(probe.divisions);
   state.counters["sin"] = static_cast<double>(probe.sines);
   state.counters["cos"] = static_cast<double>(probe.cosines);
   state.counters["ln"] = static_cast<double>(probe.logarithms);
@@ -132,6 +133,11 @@ void Pattern(benchmark::State& state, Builder build, int zenithCount) {
     }
   }
   state.counters["directions"] = 36.0 * zenithCount;
+  // The elementary functions of the pattern: a sine and cosine of the phase
+  // of every pulse on every pass, and at most one sine of each wire's shape
+  // factor a pass (none broadside to the wire).
+  state.counters["sincos"] = 36.0 * zenithCount * s->pulseCount * s->groundPlane;
+  state.counters["sin"] = 36.0 * zenithCount * s->wireCount * s->groundPlane;
 }
 
 // The cost of one elementary function of the build's real type, on arguments
@@ -162,15 +168,24 @@ struct LnOf {
 struct ArcTanOf {
   Real operator()(Real x) const { return ArcTan(x); }
 };
+// The sine and the cosine of one argument (one call of sincos).
+struct SinCosOf {
+  Real operator()(Real x) const { return Sin(x) + Cos(x); }
+};
+struct DivisionOf {
+  Real operator()(Real x) const { return Real(1.2345) / x; }
+};
 
 BENCHMARK_CAPTURE(Fill, a_wire, StraightWire)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Fill, b_monopoles, GroundedMonopoles)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Fill, c_irregular, IrregularMonopoles)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Factor, a_wire, StraightWire)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Factor, b_monopoles, GroundedMonopoles)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Solve, a_wire, StraightWire)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Solve, b_monopoles, GroundedMonopoles)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Analysis, a_wire, StraightWire)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Analysis, b_monopoles, GroundedMonopoles)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Analysis, c_irregular, IrregularMonopoles)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Integrand, a_wire, StraightWire)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Integrand, b_monopoles, GroundedMonopoles)->Unit(benchmark::kMillisecond);
 // The whole circle (coprocessor build 361 x 36, compact build 181 x 36), and
@@ -183,6 +198,8 @@ BENCHMARK_CAPTURE(Function, sin, SinOf{}, 0.0, 30.0);
 BENCHMARK_CAPTURE(Function, cos, CosOf{}, 0.0, 30.0);
 BENCHMARK_CAPTURE(Function, ln, LnOf{}, 1e-6, 2.0);
 BENCHMARK_CAPTURE(Function, atan, ArcTanOf{}, -50.0, 50.0);
+BENCHMARK_CAPTURE(Function, sincos, SinCosOf{}, 0.0, 30.0);
+BENCHMARK_CAPTURE(Function, div, DivisionOf{}, 1e-3, 10.0);
 
 }  // namespace
 }  // namespace kov::bench

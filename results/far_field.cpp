@@ -1,11 +1,10 @@
 #include "results/far_field.h"
 
+#include <vector>
+
 #include "platform/complex.h"
 
 namespace kov {
-namespace {
-
-}  // namespace
 
 Real Decibels(Real value) {
   if (value > Real(kPatternFloor)) return Real(kDecibelsPerNeper) * Ln(value);
@@ -30,56 +29,129 @@ Direction DirectionOf(Real zenithAngle, const AzimuthTrig& azimuth) {
   return d;
 }
 
+namespace {
+
+// The wire and orientation of half `half` (1 or 2) of pulse p: for a
+// junction pulse its plus half first, then its minus half, each on the wire
+// of its code and oriented by the code's sign; otherwise the own wire, +1.
+struct PulseHalf {
+  int wire;
+  Real orientation;
+};
+PulseHalf HalfOf(int minus, int plus, int own, bool junction, int half) {
+  if (!junction) return {own, Real(1)};
+  const int code = half == 1 ? plus : minus;
+  return {WireOfCode(code), Real(SignOf(Real(code)))};
+}
+
+// The phase of the pulse centre, the same for both halves of a junction
+// pulse, and its cosine and sine.
+struct Phase {
+  Real cosPsi, sinPsi;
+};
+Phase PhaseOf(const ProblemState& s, const Direction& d, int centre, Real sigma) {
+  const Real psi =
+      s.waveNumber * (s.pointX[centre] * d.rx + s.pointY[centre] * d.ry + sigma * s.pointZ[centre] * d.ct);
+  return {Cos(psi), Sin(psi)};
+}
+
+// The pulse shape factor F of wire w with the given orientation on one pass.
+Real ShapeFactor(const ProblemState& s, const Direction& d, int w, Real sigma, Real orientation) {
+  const Real u = orientation * (d.rx * s.wireCosX[w] + d.ry * s.wireCosY[w] + sigma * d.ct * s.wireCosZ[w]);
+  const Real h = s.waveNumber * s.wireSegmentLength[w] / 2;
+  if (Abs(u) > Real(1e-07)) return 2 * Sin(u * h) / u;
+  return (2 - u * u * h * h / 3) * h;  // the series of 2 sin(uh) / u near u = 0
+}
+
+// I e^(j psi) F, before its division by the pulse's divisor.
+Complex Contribution(const Complex& current, const Phase& phase, Real shape) {
+  return {(phase.cosPsi * current.re - phase.sinPsi * current.im) * shape,
+          (phase.sinPsi * current.re + phase.cosPsi * current.im) * shape};
+}
+
+// The image reverses the horizontal components and keeps the vertical one.
+void Accumulate(RadiationSum& sum, const ProblemState& s, const PulseHalf& half, Real sigma, const Complex& t) {
+  const int w = half.wire;
+  const Real orientation = half.orientation;
+  sum.x.re += sigma * t.re * s.wireCosX[w] * orientation;
+  sum.x.im += sigma * t.im * s.wireCosX[w] * orientation;
+  sum.y.re += sigma * t.re * s.wireCosY[w] * orientation;
+  sum.y.im += sigma * t.im * s.wireCosY[w] * orientation;
+  sum.z.re += t.re * s.wireCosZ[w] * orientation;
+  sum.z.im += t.im * s.wireCosZ[w] * orientation;
+}
+
+}  // namespace
+
 void AddPulseRadiation(const ProblemState& s, const Direction& d, int p, int imageSign, RadiationSum& sum) {
   const int minus = s.pulseWireMinus[p];
   const int plus = s.pulseWirePlus[p];
-  const int own = OwnWire(s, p);
-  const int centre = CentrePoint(s, p);
   const bool interior = minus == plus;
   const bool junction = !interior && minus != -plus;
   const Real divisor = interior ? Real(1) : Real(2);
   const Real sigma = Real(imageSign);
-  const Complex& current = s.current[p];
-  // The centre's phase is the same for both halves of a junction pulse.
-  const Real psi =
-      s.waveNumber * (s.pointX[centre] * d.rx + s.pointY[centre] * d.ry + sigma * s.pointZ[centre] * d.ct);
-  const Real cosPsi = Cos(psi);
-  const Real sinPsi = Sin(psi);
-  const int halves = junction ? 2 : 1;
-  for (int half = 1; half <= halves; ++half) {
-    int w = own;
-    Real orientation = 1;
-    if (junction) {
-      const int code = half == 1 ? plus : minus;
-      orientation = Real(SignOf(Real(code)));
-      w = WireOfCode(code);
-    }
-    const Real u = orientation * (d.rx * s.wireCosX[w] + d.ry * s.wireCosY[w] + sigma * d.ct * s.wireCosZ[w]);
-    const Real h = s.waveNumber * s.wireSegmentLength[w] / 2;
-    Real shape;
-    if (Abs(u) > Real(1e-07)) {
-      shape = 2 * Sin(u * h) / u;
-    } else {
-      shape = (2 - u * u * h * h / 3) * h;  // the series of 2 sin(uh) / u near u = 0
-    }
-    Complex t;
-    t.re = ((cosPsi * current.re - sinPsi * current.im) * shape) / divisor;
-    t.im = ((sinPsi * current.re + cosPsi * current.im) * shape) / divisor;
-    // The image reverses the horizontal components and keeps the vertical one.
-    sum.x.re += sigma * t.re * s.wireCosX[w] * orientation;
-    sum.x.im += sigma * t.im * s.wireCosX[w] * orientation;
-    sum.y.re += sigma * t.re * s.wireCosY[w] * orientation;
-    sum.y.im += sigma * t.im * s.wireCosY[w] * orientation;
-    sum.z.re += t.re * s.wireCosZ[w] * orientation;
-    sum.z.im += t.im * s.wireCosZ[w] * orientation;
+  const Phase phase = PhaseOf(s, d, CentrePoint(s, p), sigma);
+  for (int half = 1; half <= (junction ? 2 : 1); ++half) {
+    const PulseHalf h = HalfOf(minus, plus, OwnWire(s, p), junction, half);
+    Complex t = Contribution(s.current[p], phase, ShapeFactor(s, d, h.wire, sigma, h.orientation));
+    t.re = t.re / divisor;
+    t.im = t.im / divisor;
+    Accumulate(sum, s, h, sigma, t);
   }
 }
 
-RadiationSum RadiationSumAt(const ProblemState& s, const Direction& d) {
+RadiationSum RadiationSumAsWritten(const ProblemState& s, const Direction& d) {
   RadiationSum sum;
   for (int m = 1; m <= s.groundPlane; ++m) {
     const int imageSign = 3 - 2 * m;
     for (int p = 1; p <= s.pulseCount; ++p) AddPulseRadiation(s, d, p, imageSign, sum);
+  }
+  return sum;
+}
+
+// AddPulseRadiation for every pulse and pass in the same order, with the
+// shape factor of each wire and pass taken once (every pulse that a wire
+// owns, and every junction half on it with a positive code, has the same u
+// and h, and so the same sine; a junction half with a negative code, whose u
+// is the negative, takes its own), and the division by the divisor left out
+// where it is 1: x / 1 is x. The sum is the same to the last bit as
+// RadiationSumAsWritten's.
+RadiationSum RadiationSumAt(const ProblemState& s, const Direction& d) {
+  RadiationSum sum;
+  thread_local std::vector<Real> shapes;
+  thread_local std::vector<char> known;
+  const std::size_t wires = static_cast<std::size_t>(s.wireCount) + 1;
+  shapes.resize(wires);
+  for (int m = 1; m <= s.groundPlane; ++m) {
+    const Real sigma = Real(3 - 2 * m);
+    known.assign(wires, 0);
+    for (int p = 1; p <= s.pulseCount; ++p) {
+      const int minus = s.pulseWireMinus[p];
+      const int plus = s.pulseWirePlus[p];
+      const bool interior = minus == plus;
+      const bool junction = !interior && minus != -plus;
+      const Phase phase = PhaseOf(s, d, CentrePoint(s, p), sigma);
+      for (int half = 1; half <= (junction ? 2 : 1); ++half) {
+        const PulseHalf h = HalfOf(minus, plus, OwnWire(s, p), junction, half);
+        Real shape;
+        if (h.orientation < Real(0)) {
+          shape = ShapeFactor(s, d, h.wire, sigma, h.orientation);
+        } else {
+          const std::size_t at = static_cast<std::size_t>(h.wire);
+          if (!known[at]) {
+            shapes[at] = ShapeFactor(s, d, h.wire, sigma, h.orientation);
+            known[at] = 1;
+          }
+          shape = shapes[at];
+        }
+        Complex t = Contribution(s.current[p], phase, shape);
+        if (!interior) {
+          t.re = t.re / Real(2);
+          t.im = t.im / Real(2);
+        }
+        Accumulate(sum, s, h, sigma, t);
+      }
+    }
   }
   return sum;
 }

@@ -49,6 +49,10 @@ void AddPulseRadiation(const ProblemState& s, const Direction& d, int p, int ima
 
 // The radiation sum of every pulse, with the image pass over a ground plane.
 RadiationSum RadiationSumAt(const ProblemState& s, const Direction& d);
+// The same sum with AddPulseRadiation for every pulse, each step as written:
+// the twin that RadiationSumAt (which takes each wire's shape factor once a
+// pass) must equal to the last bit.
+RadiationSum RadiationSumAsWritten(const ProblemState& s, const Direction& d);
 
 // The two components at zenith angle zenithAngle (degrees) of the cut, as
 // plain data. normalisingPower must not be zero: the callers show their

@@ -4,7 +4,13 @@
 // loads on the diagonal. Units: an impedance Z in ohms stands in the matrix as
 // -j Z / impedanceScale.
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <iterator>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/complex.h"
@@ -18,6 +24,11 @@ using kernel::SourceInterval;
 
 bool IsZero(const Complex& c) { return c.im * c.im + c.re * c.re == Real(0); }
 
+// The three observation points of a row pulse: its centre, and half a
+// segment before and after it.
+enum Side { kCentre, kMinusSide, kPlusSide };
+inline constexpr int kSides = 3;
+
 // Row pulse I: what every element of row I shares.
 struct RowPulse {
   int pulse;
@@ -25,8 +36,8 @@ struct RowPulse {
   int wireProduct;          // the product of its two wires, for the copy rule
   Real observationRadius;   // the mean radius of its two halves
   Real lx, ly, lz;          // the pulse vector: twice the sum of its half-segment vectors
-  Point3 centre, plus, minus;             // the observation points
-  Real indexCentre, indexMinus, indexPlus;  // their point indices
+  Point3 point[kSides];     // the observation points, by Side
+  Real index[kSides];       // their point indices
 };
 
 RowPulse RowPulseOf(const ProblemState& s, int i, const kernel::Constants& k) {
@@ -51,21 +62,24 @@ RowPulse RowPulseOf(const ProblemState& s, int i, const kernel::Constants& k) {
   const Point3 before = GeometryPoint(s, centre - 1);
   const Point3 at = GeometryPoint(s, centre);
   const Point3 after = GeometryPoint(s, centre + 1);
-  r.centre = at;
-  r.plus = kernel::Midpoint(after, at, k);
-  r.minus = kernel::Midpoint(at, before, k);
-  r.indexCentre = Real(centre);
-  r.indexMinus = r.indexCentre - k.half;
-  r.indexPlus = r.indexCentre + k.half;
+  r.point[kCentre] = at;
+  r.point[kPlusSide] = kernel::Midpoint(after, at, k);
+  r.point[kMinusSide] = kernel::Midpoint(at, before, k);
+  r.index[kCentre] = Real(centre);
+  r.index[kMinusSide] = r.index[kCentre] - k.half;
+  r.index[kPlusSide] = r.index[kCentre] + k.half;
   return r;
 }
 
-// Column pulse J: its codes, wires and their signs, its centre's point index.
+// Column pulse J: its codes, wires and their signs, its centre's point
+// index, and the direction cosines and segment lengths of its two wires.
 struct ColumnPulse {
   int pulse;
   int c1, c2, w1, w2;
   Real s1, s2, centre;
   bool ground;
+  Real x1, y1, z1, x2, y2, z2;  // wireCosX, Y, Z of w1 and w2
+  Real d1, d2;                  // wireSegmentLength of w1 and w2
 };
 
 ColumnPulse ColumnPulseOf(const ProblemState& s, int j) {
@@ -79,13 +93,23 @@ ColumnPulse ColumnPulseOf(const ProblemState& s, int j) {
   c.s1 = Real(SignOf(Real(c.c1)));
   c.s2 = Real(SignOf(Real(c.c2)));
   c.ground = c.c1 == -c.c2;
+  c.x1 = s.wireCosX[c.w1];
+  c.y1 = s.wireCosY[c.w1];
+  c.z1 = s.wireCosZ[c.w1];
+  c.x2 = s.wireCosX[c.w2];
+  c.y2 = s.wireCosY[c.w2];
+  c.z2 = s.wireCosZ[c.w2];
+  c.d1 = s.wireSegmentLength[c.w1];
+  c.d2 = s.wireSegmentLength[c.w2];
   return c;
 }
 
 // The four source intervals of a column pulse on one pass: its two half
 // segments (vector potential) and its two whole segments (scalar potential).
+enum Kind { kHalfPlus, kHalfMinus, kSegmentPlus, kSegmentMinus };
+inline constexpr int kKinds = 4;
 struct ColumnIntervals {
-  SourceInterval halfPlus, halfMinus, segmentPlus, segmentMinus;
+  SourceInterval interval[kKinds];  // by Kind
 };
 
 // The intervals of column pulse j on a pass, found once for all rows: the
@@ -103,25 +127,25 @@ ColumnIntervals IntervalsOf(const ProblemState& s, const ColumnPulse& c, Real im
     v.s2 = p2;
     v.s1.z = v.s1.z * imageSign;
     v.s2.z = v.s2.z * imageSign;
+    kernel::Bound(v);
     return v;
   };
   ColumnIntervals v;
-  v.halfPlus = interval(at, kernel::Midpoint(after, at, k), c.w2, c.c2, k.half);
-  v.halfMinus = interval(kernel::Midpoint(at, before, k), at, c.w1, c.c1, k.half);
-  v.segmentPlus = interval(at, after, c.w2, c.c2, k.one);
-  v.segmentMinus = interval(before, at, c.w1, c.c1, k.one);
+  v.interval[kHalfPlus] = interval(at, kernel::Midpoint(after, at, k), c.w2, c.c2, k.half);
+  v.interval[kHalfMinus] = interval(kernel::Midpoint(at, before, k), at, c.w1, c.c1, k.half);
+  v.interval[kSegmentPlus] = interval(at, after, c.w2, c.c2, k.one);
+  v.interval[kSegmentMinus] = interval(before, at, c.w1, c.c1, k.one);
   return v;
 }
 
 // Pass m of a column: the direct structure (+1) or its image (-1).
 struct ColumnPass {
-  const ColumnIntervals* intervals;
   Real imageSign;
   Real z1, z2;  // the vertical factors of the two halves: the code signs on a ground pulse, else 1
 };
 
-ColumnPass PassOf(const ColumnPulse& c, const ColumnIntervals& intervals, int pass, const kernel::Constants& k) {
-  return {&intervals, Real(3 - 2 * pass), c.ground ? c.s1 : k.one, c.ground ? c.s2 : k.one};
+ColumnPass PassOf(const ColumnPulse& c, int pass, const kernel::Constants& k) {
+  return {Real(3 - 2 * pass), c.ground ? c.s1 : k.one, c.ground ? c.s2 : k.one};
 }
 
 // The six kernel integrals of one element on one pass.
@@ -130,29 +154,47 @@ struct ElementTerms {
   Complex pPlus, pMinus, qMinus, qPlus;  // the two segments seen half a segment either side of it
 };
 
-// The integrals of element (I, J) on a pass, in the order the element is
-// written: `call` is given each one's observation point and source interval,
-// their point indices as the design of the call names them (observation,
-// interval start and end, and 1 or 2 for the code of the column that governs
-// the interval), and the place of its result. The two halves of a self term
-// are equal: only the second is asked for.
-template <class Call>
-void ForEachIntegral(const RowPulse& r, const ColumnPulse& c, const ColumnIntervals& v, bool selfHalves,
-                     ElementTerms& e, const kernel::Constants& k, Call&& call) {
-  call(r.centre, v.halfPlus, r.indexCentre, c.centre, c.centre + k.half, 2, e.psi2);
-  if (!selfHalves) call(r.centre, v.halfMinus, r.indexCentre, c.centre - k.half, c.centre, 1, e.psi1);
-  call(r.plus, v.segmentPlus, r.indexPlus, c.centre, c.centre + k.one, 2, e.pPlus);
-  call(r.minus, v.segmentPlus, r.indexMinus, c.centre, c.centre + k.one, 2, e.pMinus);
-  call(r.minus, v.segmentMinus, r.indexMinus, c.centre - k.one, c.centre, 1, e.qMinus);
-  call(r.plus, v.segmentMinus, r.indexPlus, c.centre - k.one, c.centre, 1, e.qPlus);
+// The integrals of an element in the order the element is written: which
+// interval of the column, seen from which point of the row, and where its
+// value goes. The two halves of a self term are equal: only the second is
+// taken (psi1, the second entry, is then a copy of psi2).
+struct Term {
+  Kind kind;
+  Side side;
+  Complex ElementTerms::*out;
+};
+inline constexpr Term kTerms[] = {
+    {kHalfPlus, kCentre, &ElementTerms::psi2},        {kHalfMinus, kCentre, &ElementTerms::psi1},
+    {kSegmentPlus, kPlusSide, &ElementTerms::pPlus},  {kSegmentPlus, kMinusSide, &ElementTerms::pMinus},
+    {kSegmentMinus, kMinusSide, &ElementTerms::qMinus}, {kSegmentMinus, kPlusSide, &ElementTerms::qPlus},
+};
+inline constexpr std::size_t kSelfCopy = 1;  // the entry of psi1
+
+// The governing code of an interval (1 = pulseWireMinus, 2 = pulseWirePlus)
+// and its ends as point indices about the column's centre, as a
+// KernelContext names them.
+int HalfOf(Kind kind) { return kind == kHalfPlus || kind == kSegmentPlus ? 2 : 1; }
+Real StartOf(Kind kind, const ColumnPulse& c, const kernel::Constants& k) {
+  switch (kind) {
+    case kHalfMinus: return c.centre - k.half;
+    case kSegmentMinus: return c.centre - k.one;
+    default: return c.centre;
+  }
+}
+Real EndOf(Kind kind, const ColumnPulse& c, const kernel::Constants& k) {
+  switch (kind) {
+    case kHalfPlus: return c.centre + k.half;
+    case kSegmentPlus: return c.centre + k.one;
+    default: return c.centre;
+  }
 }
 
 // k^2/2 (l . V), V the vector potential of the two current halves of J at
 // the centre of I; on the image pass the vertical part is mirrored.
 Complex VectorPotential(const ProblemState& s, const RowPulse& r, const ColumnPulse& c, const ColumnPass& m,
                         const Complex& psi1, const Complex& psi2) {
-  const Real x1 = s.wireCosX[c.w1], y1 = s.wireCosY[c.w1], zc1 = s.wireCosZ[c.w1];
-  const Real x2 = s.wireCosX[c.w2], y2 = s.wireCosY[c.w2], zc2 = s.wireCosZ[c.w2];
+  const Real x1 = c.x1, y1 = c.y1, zc1 = c.z1;
+  const Real x2 = c.x2, y2 = c.y2, zc2 = c.z2;
   Complex vx, vy, vz;
   vx.re = c.s1 * psi1.re * x1 + c.s2 * psi2.re * x2;
   vx.im = c.s1 * psi1.im * x1 + c.s2 * psi2.im * x2;
@@ -166,10 +208,10 @@ Complex VectorPotential(const ProblemState& s, const RowPulse& r, const ColumnPu
 
 // The charges of the two segments beside the centre of J, seen half a
 // segment either side of the centre of I.
-Complex ScalarPotential(const ProblemState& s, const ColumnPulse& c, const ElementTerms& e) {
-  const Real d2 = s.wireSegmentLength[c.w2];
+Complex ScalarPotential(const ColumnPulse& c, const ElementTerms& e) {
+  const Real d2 = c.d2;
   Complex t{(e.pMinus.re - e.pPlus.re) / d2, (e.pMinus.im - e.pPlus.im) / d2};
-  const Real d1 = s.wireSegmentLength[c.w1];
+  const Real d1 = c.d1;
   t.re = t.re - (e.qMinus.re - e.qPlus.re) / d1;
   t.im = t.im - (e.qMinus.im - e.qPlus.im) / d1;
   return t;
@@ -179,7 +221,7 @@ Complex ScalarPotential(const ProblemState& s, const ColumnPulse& c, const Eleme
 Complex AddPass(Complex element, const ProblemState& s, const RowPulse& r, const ColumnPulse& c,
                 const ColumnPass& m, const ElementTerms& e) {
   const Complex v = VectorPotential(s, r, c, m, e.psi1, e.psi2);
-  const Complex t = ScalarPotential(s, c, e);
+  const Complex t = ScalarPotential(c, e);
   element.re = element.re + m.imageSign * (v.re + t.re);
   element.im = element.im + m.imageSign * (v.im + t.im);
   return element;
@@ -208,6 +250,261 @@ void ReuseSymmetricElements(ProblemState& s, const RowPulse& r, const ColumnPuls
   }
 }
 
+// The bits of a real. Two reals with the same bits are the same input to
+// every operation (the compact build's operations read nothing but a real's
+// exact value, which its double is).
+std::uint64_t BitsOf(Real r) { return std::bit_cast<std::uint64_t>(ToDouble(r)); }
+bool SameBits(const Point3& p, const Point3& q) {
+  return BitsOf(p.x) == BitsOf(q.x) && BitsOf(p.y) == BitsOf(q.y) && BitsOf(p.z) == BitsOf(q.z);
+}
+
+// An integral is a function of its observation point, its source interval,
+// the observation radius and the wave number and of nothing else; given the
+// same bits of all of them it comes out the same to the last bit. So the
+// intervals of all columns and passes are numbered by their defining values,
+// those with the same bits (the plus segment of a pulse and the minus
+// segment of the next on a straight wire, say) under one number, and each
+// side of the present row keeps the integrals it has taken, by that number.
+// The radius is the row's, and the next row takes the plus side over as its
+// minus side when that point has the same bits (the same radius too): it
+// is the midpoint of the same two points.
+//
+// Its ends and the observation point enter only through their differences
+// e1 = P - S1 and e2 = P - S2, the first operations of the integral: the
+// rest of an interval (its direction, sign, radius, length and near-zone
+// bound) is its shape, numbered in the same way, and IntegralTable below
+// keeps integrals by shape, radius and the bits of e1 and e2, so that an
+// interval seen from a point at the same displacement (a row of equal,
+// equally spaced wires) is integrated once.
+//
+// Numbers for arrays of words, in the order of their first appearance: an
+// open-addressed hash table over the arrays themselves, without an
+// allocation per entry (a straight wire's fill is short).
+template <std::size_t n>
+class WordNumbers {
+ public:
+  using Words = std::array<std::uint64_t, n>;
+  int NumberOf(const Words& words, bool& added) {
+    if (2 * (words_.size() + 1) > slots_.size()) Grow();
+    std::size_t at = Hash(words) >> shift_;
+    for (; slots_[at] >= 0; at = (at + 1) & (slots_.size() - 1)) {
+      if (words_[static_cast<std::size_t>(slots_[at])] == words) {
+        added = false;
+        return slots_[at];
+      }
+    }
+    added = true;
+    slots_[at] = static_cast<int>(words_.size());
+    words_.push_back(words);
+    return slots_[at];
+  }
+  int Count() const { return static_cast<int>(words_.size()); }
+
+ private:
+  // The words multiplied in; the top bits, which every bit of every word
+  // reaches, choose the slot (the low bits of exact binary fractions are
+  // zeros, and so are the low bits of their products).
+  // An interval's ends (its first six words) tell it from nearly every
+  // other; the rest is compared when they agree.
+  static std::uint64_t Hash(const Words& words) {
+    std::uint64_t h = 0;
+    for (std::size_t k = 0; k < std::min<std::size_t>(n, 6); ++k) h = (h ^ words[k] ^ (words[k] >> 31)) * 0x9e3779b97f4a7c15u;
+    return h;
+  }
+  void Grow() {
+    const std::size_t size = slots_.empty() ? 256 : 2 * slots_.size();
+    slots_.assign(size, -1);
+    shift_ = 64 - std::countr_zero(size);
+    for (std::size_t k = 0; k < words_.size(); ++k) {
+      std::size_t at = Hash(words_[k]) >> shift_;
+      while (slots_[at] >= 0) at = (at + 1) & (slots_.size() - 1);
+      slots_[at] = static_cast<int>(k);
+    }
+  }
+  std::vector<int> slots_;  // -1: empty
+  int shift_ = 64;
+  std::vector<Words> words_;
+};
+
+class IntervalNumbers {
+ public:
+  // The number of an interval that stays where it is while it is numbered.
+  int NumberOf(const SourceInterval& v) {
+    const std::array<std::uint64_t, 7> shape{BitsOf(v.ux), BitsOf(v.uy),     BitsOf(v.uz),       BitsOf(v.dirSign),
+                                             BitsOf(v.a),  BitsOf(v.length), BitsOf(v.nearBound)};
+    const std::array<std::uint64_t, 13> key{BitsOf(v.s1.x), BitsOf(v.s1.y), BitsOf(v.s1.z), BitsOf(v.s2.x),
+                                            BitsOf(v.s2.y), BitsOf(v.s2.z), shape[0],       shape[1],
+                                            shape[2],       shape[3],       shape[4],       shape[5],
+                                            shape[6]};
+    bool added = false;
+    const int number = numbers_.NumberOf(key, added);
+    if (added) {
+      intervals_.push_back(&v);
+      shapeOf_.push_back(shapes_.NumberOf(shape, added));
+    }
+    return number;
+  }
+  const SourceInterval& Interval(int number) const { return *intervals_[static_cast<std::size_t>(number)]; }
+  int ShapeOf(int number) const { return shapeOf_[static_cast<std::size_t>(number)]; }
+  int Count() const { return static_cast<int>(intervals_.size()); }
+
+ private:
+  WordNumbers<13> numbers_;
+  WordNumbers<7> shapes_;
+  std::vector<const SourceInterval*> intervals_;  // the first of each number, where the caller keeps it
+  std::vector<int> shapeOf_;
+};
+
+// Integrals by the bits of everything they depend on but the wave number
+// (one for the whole fill): the interval's shape, the observation radius and
+// the displacements e1 and e2, computed as the integral computes them. An
+// open-addressed hash table.
+class IntegralTable {
+ public:
+  // The table's memory is kept from fill to fill (cleared, its capacity
+  // kept), so that a fill does not page in fresh memory for it.
+  IntegralTable() : slots_(Memory().slots), old_(Memory().old), kept_(Memory().kept) {
+    kept_.clear();
+    slots_.clear();  // the first look-up lays them out
+  }
+  IntegralTable(const IntegralTable&) = delete;
+  IntegralTable& operator=(const IntegralTable&) = delete;
+
+  struct Key {
+    std::uint64_t e[6];
+    std::uint64_t radius;
+    std::uint64_t shape;
+    bool operator==(const Key&) const = default;
+  };
+  static Key KeyOf(const Point3& p, const SourceInterval& v, int shape, Real b) {
+    return {{BitsOf(p.x - v.s1.x), BitsOf(p.y - v.s1.y), BitsOf(p.z - v.s1.z), BitsOf(p.x - v.s2.x),
+             BitsOf(p.y - v.s2.y), BitsOf(p.z - v.s2.z)},
+            BitsOf(b),
+            static_cast<std::uint64_t>(shape)};
+  }
+
+  // The place of the integral kept under `key` (Value gives it; places
+  // move as the table grows); `added` tells that the place is new and its
+  // value is still to be computed. A row like an earlier one (the same wire
+  // further along a row of wires) asks for the integrals in the order that
+  // one added them, so the one after the last found is tried first.
+  std::size_t Find(const Key& key, bool& added) {
+    added = false;
+    if (next_ < kept_.size() && kept_[next_].key == key) {
+      ++found_;
+      return next_++;
+    }
+    if (2 * (kept_.size() + 1) > slots_.size()) Grow();
+    const std::uint64_t hash = HashOf(key);
+    std::size_t at = hash >> shift_;
+    while (slots_[at].kept != kEmpty) {
+      const std::size_t kept = slots_[at].kept;
+      if (slots_[at].hash == hash && kept_[kept].key == key) {
+        ++found_;
+        next_ = kept + 1;
+        return kept;
+      }
+      at = (at + 1) & (slots_.size() - 1);
+    }
+    added = true;
+    slots_[at] = {hash, kept_.size()};
+    kept_.push_back({key, Complex{}});
+    next_ = kept_.size();
+    return kept_.size() - 1;
+  }
+  Complex& Value(std::size_t place) { return kept_[place].value; }
+
+  // Worth keeping while a fair share of the integrals asked for is found:
+  // where few displacements repeat (no two wires alike) the table would only
+  // cost its look-ups, and the fill goes on without it. With the processor's
+  // own doubles an integral costs only a few look-ups, and a table that has
+  // outgrown the processor's cache costs more than it saves (measured on
+  // five monopoles at a spacing binary fractions do not hold: a tenth
+  // gained with this bound, twice the time without), so there it is kept
+  // only while it is small and most integrals are found in it. The compact
+  // build's integrals cost far more. Either way every integral is the same
+  // to the last bit.
+  bool Worthwhile() const {
+    if (kCheapIntegrals) {
+      return kept_.size() <= kCachedPlaces && (kept_.size() < 1024 || found_ >= kept_.size());
+    }
+    return kept_.size() < 4096 || 4 * found_ >= kept_.size();
+  }
+  static constexpr bool kCheapIntegrals = std::is_same_v<Real, double>;
+  static constexpr std::size_t kCachedPlaces = 8192;  // some 700 kB of slots and places
+
+ private:
+  struct Kept {
+    Key key;
+    Complex value;
+  };
+  // The words in two independent chains of products; the top bits, which
+  // every bit of the words reaches, choose the slot.
+  static std::uint64_t HashOf(const Key& k) {
+    const std::uint64_t a = (k.e[0] * 0x9e3779b97f4a7c15u) ^ (k.e[1] * 0xbf58476d1ce4e5b9u) ^
+                            (k.e[2] * 0x94d049bb133111ebu) ^ (k.radius * 0xd6e8feb86659fd93u);
+    const std::uint64_t b = (k.e[3] * 0xc2b2ae3d27d4eb4fu) ^ (k.e[4] * 0x165667b19e3779f9u) ^
+                            (k.e[5] * 0x27d4eb2f165667c5u) ^ (k.shape * 0xff51afd7ed558ccdu);
+    const std::uint64_t h = a ^ (b >> 17) ^ (b << 47);
+    return (h ^ (h >> 29)) * 0xc4ceb9fe1a85ec53u;
+  }
+  // Small, so that the slots stay in the processor's cache.
+  static constexpr std::size_t kEmpty = ~std::size_t{0};
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::size_t kept = kEmpty;  // its place in kept_
+  };
+  static constexpr std::size_t kFirstSize = 1024;
+  struct Storage {
+    std::vector<Slot> slots, old;
+    std::vector<Kept> kept;
+  };
+  static Storage& Memory() {
+    static thread_local Storage storage;
+    return storage;
+  }
+  void Grow() {
+    old_ = slots_;
+    const std::size_t size = old_.empty() ? kFirstSize : 2 * old_.size();
+    slots_.assign(size, Slot{});
+    shift_ = 64 - std::countr_zero(size);
+    for (const Slot& e : old_) {
+      if (e.kept == kEmpty) continue;
+      std::size_t at = e.hash >> shift_;
+      while (slots_[at].kept != kEmpty) at = (at + 1) & (size - 1);
+      slots_[at] = e;
+    }
+  }
+
+  std::vector<Slot>& slots_;
+  std::vector<Slot>& old_;    // the slots while they grow
+  int shift_ = 64;
+  std::vector<Kept>& kept_;   // in the order added
+  std::size_t next_ = 0;      // the one after the last found or added
+  std::size_t found_ = 0;
+};
+
+// The integrals one side of the present row has taken, by interval number.
+struct SideIntegrals {
+  std::vector<Complex> value;
+  std::vector<unsigned> taken;  // value[n] is this row's when taken[n] == row
+  unsigned row = 0;
+
+  void Resize(int count) {
+    value.assign(static_cast<std::size_t>(count), Complex{});
+    taken.assign(static_cast<std::size_t>(count), 0);
+  }
+  void Forget() { ++row; }
+  bool Has(int n) const { return taken[static_cast<std::size_t>(n)] == row; }
+  // Marks the integral as this row's; its value follows.
+  Complex& Take(int n) {
+    taken[static_cast<std::size_t>(n)] = row;
+    return value[static_cast<std::size_t>(n)];
+  }
+  const Complex& Value(int n) const { return value[static_cast<std::size_t>(n)]; }
+  Complex& Value(int n) { return value[static_cast<std::size_t>(n)]; }
+};
+
 // How the kernel integrals are evaluated. The results are the same to the
 // last bit whichever way.
 enum class Evaluation {
@@ -233,6 +530,9 @@ class MatrixFill {
     } else {
       evaluation_ = Evaluation::kByElements;
     }
+    // Shared integrals are a shortcut like the copies: the direct and the
+    // plain fill take every integral.
+    shared_ = !options.throughKernelContexts && !options.computeEveryElement;
   }
 
   // Row by row, element by element, pass by pass. Copies made while a row is
@@ -242,9 +542,9 @@ class MatrixFill {
   void Run(ProgressLine& progress) {
     PrepareColumns();
     progress.Start(" Matrix Computation:  Row =       Column =");
-    const std::size_t slots = static_cast<std::size_t>(2 * (n_ + 1));
-    terms_.assign(slots, ElementTerms{});
-    computed_.assign(slots, false);
+    computed_.assign(Slot(n_ + 1, 1), false);
+    termOf_.resize(Slot(n_ + 1, 1));
+    for (SideIntegrals& side : sides_) side.Resize(numbers_.Count());
     if (evaluation_ == Evaluation::kByRows) {
       calls_.reserve(static_cast<std::size_t>(12 * n_));
       distant_.reserve(static_cast<std::size_t>(12 * n_));
@@ -253,16 +553,16 @@ class MatrixFill {
       progress.Number(29, i, 4);
       const RowPulse r = RowPulseOf(s_, i, k_);
       Complex* row = s_.matrixRow.Row(i);
+      StartRow(r);
       PlanRow(r, row);
       for (int j = 1; j <= n_; ++j) {
         progress.Number(44, j, 4);
         const ColumnPulse& c = columns_[static_cast<std::size_t>(j)];
         for (int pass = 1; pass <= s_.groundPlane; ++pass) {
           if (c.ground && pass != 1) continue;  // its image half is already in
-          const std::size_t slot = Slot(j, pass);
-          if (computed_[slot]) {
-            if (evaluation_ != Evaluation::kByRows) EvaluateElement(r, c, pass);
-            row[j] = AddPass(row[j], s_, r, c, PassOf(c, intervals_[slot], pass, k_), terms_[slot]);
+          if (computed_[Slot(j, pass)]) {
+            const ElementTerms e = evaluation_ == Evaluation::kByRows ? RowTerms(r, c, pass) : Terms(r, c, pass);
+            row[j] = AddPass(row[j], s_, r, c, PassOf(c, pass, k_), e);
           }
           if (!options_.computeEveryElement) ReuseSymmetricElements(s_, r, c, pass);
         }
@@ -272,22 +572,52 @@ class MatrixFill {
 
  private:
   static std::size_t Slot(int j, int pass) { return static_cast<std::size_t>(2 * j + pass - 1); }
+  static std::vector<ColumnIntervals>& IntervalStorage() {
+    static thread_local std::vector<ColumnIntervals> storage;
+    return storage;
+  }
 
   bool SelfHalves(const RowPulse& r, const ColumnPulse& c, int pass) const {
     return !options_.computeEveryElement && pass == 1 && c.c1 == c.c2 && r.pulse == c.pulse;
   }
 
-  // The column values and intervals, found once for all rows.
+  // The column values and intervals, found once for all rows, and the
+  // intervals' numbers.
   void PrepareColumns() {
     columns_.resize(static_cast<std::size_t>(n_ + 1));
     intervals_.resize(Slot(n_ + 1, 1));
+    numberOf_.resize(Slot(n_ + 1, 1));
     for (int j = 1; j <= n_; ++j) {
       const ColumnPulse c = ColumnPulseOf(s_, j);
       columns_[static_cast<std::size_t>(j)] = c;
       for (int pass = 1; pass <= s_.groundPlane && pass <= 2; ++pass) {
-        intervals_[Slot(j, pass)] = IntervalsOf(s_, c, Real(3 - 2 * pass), k_);
+        const std::size_t slot = Slot(j, pass);
+        intervals_[slot] = IntervalsOf(s_, c, Real(3 - 2 * pass), k_);
+        for (int kind = 0; kind < kKinds; ++kind)
+          numberOf_[slot][static_cast<std::size_t>(kind)] = numbers_.NumberOf(intervals_[slot].interval[kind]);
       }
     }
+  }
+
+  // The sides of a new row: nothing taken yet, except that the minus side
+  // takes over the last row's plus side when it is the same point (and the
+  // radius the same).
+  void StartRow(const RowPulse& r) {
+    const bool follows = r.pulse > 1 && SameBits(r.point[kMinusSide], lastPlus_) &&
+                         BitsOf(r.observationRadius) == BitsOf(lastRadius_);
+    if (follows) {
+      std::swap(sides_[kMinusSide], sides_[kPlusSide]);
+    } else {
+      sides_[kMinusSide].Forget();
+    }
+    sides_[kPlusSide].Forget();
+    sides_[kCentre].Forget();
+    // The first row has nothing to find; on a straight wire it is the only
+    // row computed (the others are copies), so the table starts with the
+    // second.
+    tabled_ = shared_ && r.pulse > 1 && table_.Worthwhile();
+    lastPlus_ = r.point[kPlusSide];
+    lastRadius_ = r.observationRadius;
   }
 
   // Which elements of row I are computed on which pass (a copied element's
@@ -303,78 +633,148 @@ class MatrixFill {
         if (computed_[slot] && evaluation_ == Evaluation::kByRows) AddCalls(r, c, pass);
       }
     }
-    if (evaluation_ == Evaluation::kByRows) EvaluateRow(r.observationRadius);
+    if (evaluation_ != Evaluation::kByRows) return;
+    if (tabled_) LookUpWanted(r.observationRadius);
+    EvaluateRow(r.observationRadius);
   }
 
+  // The integrals of the element that the row has not taken yet, to be
+  // evaluated with the row's others.
   void AddCalls(const RowPulse& r, const ColumnPulse& c, int pass) {
     const std::size_t slot = Slot(c.pulse, pass);
     const bool self = SelfHalves(r, c, pass);
-    ForEachIntegral(r, c, intervals_[slot], self, terms_[slot], k_,
-                    [this](const Point3& p, const SourceInterval& v, Real, Real, Real, int, Complex& out) {
-                      calls_.push_back({&p, &v, &out});
-                    });
-    if (self) selfSlots_.push_back(slot);
+    for (std::size_t t = 0; t < std::size(kTerms); ++t) {
+      if (self && t == kSelfCopy) continue;
+      const Term& term = kTerms[t];
+      const int number = numberOf_[slot][term.kind];
+      SideIntegrals& side = sides_[term.side];
+      termOf_[slot][t] = &side.Value(number);
+      if (side.Has(number)) continue;
+      const Point3& p = r.point[term.side];
+      const SourceInterval& v = numbers_.Interval(number);
+      Complex& out = side.Take(number);
+      if (tabled_) {
+        wanted_.push_back({&p, &v, numbers_.ShapeOf(number), &out});
+      } else {
+        calls_.push_back({&p, &v, &out});
+      }
+    }
   }
 
-  // The element's integrals at once, when it is written.
-  void EvaluateElement(const RowPulse& r, const ColumnPulse& c, int pass) {
+  // The row's integrals that its sides do not have, through the table: the
+  // new ones join the calls (their places are found once the row's table is
+  // complete, as places move while it grows), and every one is copied to
+  // its side after the evaluation.
+  void LookUpWanted(Real b) {
+    const std::size_t first = calls_.size();
+    added_.clear();
+    for (const Wanted& w : wanted_) {
+      bool added = false;
+      const std::size_t kept = table_.Find(IntegralTable::KeyOf(*w.p, *w.v, w.shape, b), added);
+      if (added) {
+        calls_.push_back({w.p, w.v, nullptr});
+        added_.push_back(kept);
+      }
+      copies_.push_back({kept, w.out});
+    }
+    for (std::size_t k = 0; k < added_.size(); ++k) calls_[first + k].out = &table_.Value(added_[k]);
+    wanted_.clear();
+  }
+
+  // The element's integrals on the row path, where AddCalls left them.
+  ElementTerms RowTerms(const RowPulse& r, const ColumnPulse& c, int pass) const {
     const std::size_t slot = Slot(c.pulse, pass);
-    ElementTerms& e = terms_[slot];
+    const std::array<const Complex*, std::size(kTerms)>& at = termOf_[slot];
+    ElementTerms e;
+    for (std::size_t t = 0; t < std::size(kTerms); ++t) {
+      if (t != kSelfCopy) e.*kTerms[t].out = *at[t];
+    }
+    e.psi1 = SelfHalves(r, c, pass) ? e.psi2 : *at[kSelfCopy];
+    return e;
+  }
+
+  // The six integrals of an element on a pass: those of the row's sides
+  // (computed now where the element path meets them first), or on the
+  // direct and plain paths each taken for itself.
+  ElementTerms Terms(const RowPulse& r, const ColumnPulse& c, int pass) {
+    const std::size_t slot = Slot(c.pulse, pass);
     const bool self = SelfHalves(r, c, pass);
-    const Real b = r.observationRadius;
-    const Real imageSign = Real(3 - 2 * pass);
-    ForEachIntegral(r, c, intervals_[slot], self, e, k_,
-                    [&](const Point3& p, const SourceInterval& v, Real observation, Real start, Real end, int half,
-                        Complex& out) {
-                      if (evaluation_ == Evaluation::kThroughIndices) {
-                        KernelContext context;
-                        context.observationIndex = observation;
-                        context.sourceStartIndex = start;
-                        context.sourceEndIndex = end;
-                        context.columnPulse = c.pulse;
-                        context.sourceHalf = half;
-                        context.sourceWire = half == 1 ? c.w1 : c.w2;
-                        context.observationRadius = b;
-                        context.imageSign = imageSign;
-                        out = KernelIntegral(s_, context);
-                      } else if (options_.probe != nullptr) {
-                        out = kernel::Integral(p, v, b, s_.waveNumber, c_, k_, *options_.probe);
-                      } else {
-                        kernel::NoProbe none;
-                        out = kernel::Integral(p, v, b, s_.waveNumber, c_, k_, none);
-                      }
-                    });
+    ElementTerms e;
+    for (std::size_t t = 0; t < std::size(kTerms); ++t) {
+      if (self && t == kSelfCopy) continue;
+      const Term& term = kTerms[t];
+      if (!shared_) {
+        e.*term.out = Integral(r, c, pass, term);
+        continue;
+      }
+      const int number = numberOf_[slot][term.kind];
+      SideIntegrals& side = sides_[term.side];
+      if (!side.Has(number)) side.Take(number) = TabledIntegral(r, c, pass, term, number);
+      e.*term.out = side.Value(number);
+    }
     if (self) e.psi1 = e.psi2;
+    return e;
+  }
+
+  // One integral of an element through the table, at once where it is new.
+  Complex TabledIntegral(const RowPulse& r, const ColumnPulse& c, int pass, const Term& term, int number) {
+    if (!tabled_) return Integral(r, c, pass, term);
+    bool added = false;
+    const std::size_t kept = table_.Find(
+        IntegralTable::KeyOf(r.point[term.side], numbers_.Interval(number), numbers_.ShapeOf(number),
+                             r.observationRadius),
+        added);
+    if (added) table_.Value(kept) = Integral(r, c, pass, term);
+    return table_.Value(kept);
+  }
+
+  // One integral of an element, at once.
+  Complex Integral(const RowPulse& r, const ColumnPulse& c, int pass, const Term& term) {
+    const Real b = r.observationRadius;
+    if (evaluation_ == Evaluation::kThroughIndices) {
+      KernelContext context;
+      context.observationIndex = r.index[term.side];
+      context.sourceStartIndex = StartOf(term.kind, c, k_);
+      context.sourceEndIndex = EndOf(term.kind, c, k_);
+      context.columnPulse = c.pulse;
+      context.sourceHalf = HalfOf(term.kind);
+      context.sourceWire = HalfOf(term.kind) == 1 ? c.w1 : c.w2;
+      context.observationRadius = b;
+      context.imageSign = Real(3 - 2 * pass);
+      return KernelIntegral(s_, context);
+    }
+    const Point3& p = r.point[term.side];
+    const SourceInterval& v = intervals_[Slot(c.pulse, pass)].interval[term.kind];
+    if (options_.probe != nullptr) return kernel::Integral(p, v, b, s_.waveNumber, c_, k_, *options_.probe);
+    kernel::NoProbe none;
+    return kernel::Integral(p, v, b, s_.waveNumber, c_, k_, none);
   }
 
   // Every gathered integral of the row, each exactly as kernel::Integral
-  // computes it, in loops of independent iterations: the geometry, the first
-  // step (its widths bounded, see kernel::FifthBound) and, for the reduced
-  // kernel, the distance of the middle sample, found alongside the look-ahead
-  // that tells whether that sample is the only one, so that the two roots
-  // overlap (when it is not, the root is not used). The sines and cosines of
-  // the distant integrals come in a second loop. The integrals of several
-  // steps or with the exact kernel (a fraction of a per cent) are finished
-  // where they are met.
+  // computes it, in loops of independent iterations: the geometry and the
+  // first step (the near zone and the widths decided by squares and bounds
+  // where they can be, see kernel::SquareBound and kernel::FifthBound) and,
+  // for a distant integral, the distance of its one sample. The sines and
+  // cosines of the distant integrals come in a second loop. The integrals of
+  // several steps or with the exact kernel (a fraction of a per cent) are
+  // finished where they are met.
   void EvaluateRow(Real b) {
     kernel::NoProbe none;
     const Real waveNumber = s_.waveNumber;
     distant_.clear();
     for (const Call& call : calls_) {
+      Complex* out = call.out;
       const KernelGeometry g = kernel::MakeGeometry(*call.p, *call.v, b, waveNumber, k_, none);
-      const kernel::FirstStep first = kernel::FirstWidths(g, k_, kernel::FifthBound(g.length));
-      if (g.lambda == k_.zero) {
-        const Real r = kernel::MiddleDistance(g, k_);
-        if (first.last) {
-          distant_.push_back({kernel::DistantSampleOf(g, first, r), call.out});
-          continue;
-        }
+      const kernel::FirstStep first = kernel::FirstWidths(g, k_, none);
+      if (kernel::IsDistant(g, first, k_)) {
+        distant_.push_back({kernel::DistantSampleOf(g, first, kernel::MiddleDistance(g, k_)), out});
+        continue;
       }
-      *call.out = kernel::SteppedFrom(g, first, c_, k_, none);
+      *out = kernel::SteppedFrom(g, first, c_, k_, none);
     }
     for (const Distant& d : distant_) *d.out = kernel::DistantIntegral(d.sample, k_);
-    for (const std::size_t slot : selfSlots_) terms_[slot].psi1 = terms_[slot].psi2;
-    selfSlots_.clear();
+    for (const Copy& c : copies_) *c.to = table_.Value(c.from);
+    copies_.clear();
   }
 
   // One gathered integral of the row path, and a distant one waiting for its
@@ -388,20 +788,44 @@ class MatrixFill {
     kernel::DistantSample sample;
     Complex* out;
   };
-
+  // An integral of the row to be looked up in the table, and one to be
+  // copied from the table to its side.
+  struct Wanted {
+    const Point3* p;
+    const SourceInterval* v;
+    int shape;
+    Complex* out;
+  };
+  struct Copy {
+    std::size_t from;
+    Complex* to;
+  };
   ProblemState& s_;
   const FillOptions& options_;
   const int n_;
   const kernel::Constants& k_;
   const EllipticCoefficients& c_;
   Evaluation evaluation_;
+  bool shared_;
   std::vector<ColumnPulse> columns_;          // column j at j
-  std::vector<ColumnIntervals> intervals_;    // column j, pass m at 2 j + m - 1, as the slots below
-  std::vector<ElementTerms> terms_;           // the integrals of each element of the present row
-  std::vector<char> computed_;                // whether that element is computed in this row
-  std::vector<Call> calls_;             // the row path: the row's gathered integrals,
-  std::vector<Distant> distant_;              // the distant ones among them,
-  std::vector<std::size_t> selfSlots_;        // and the self terms whose halves are equal
+  // Column j, pass m at 2 j + m - 1, as the slots below. Some hundred
+  // kilobytes: kept from fill to fill, so that a fill does not page in
+  // fresh memory for them (a fifth of a straight wire's fill).
+  std::vector<ColumnIntervals>& intervals_ = IntervalStorage();
+  std::vector<std::array<int, kKinds>> numberOf_;  // their interval numbers
+  IntervalNumbers numbers_;
+  IntegralTable table_;
+  bool tabled_ = false;                       // integrals kept in the table (while it is worth it)
+  SideIntegrals sides_[kSides];               // the integrals of the present row, by side
+  Point3 lastPlus_{};                         // the last row's plus point and radius
+  Real lastRadius_{};
+  std::vector<char> computed_;                // whether an element is computed in this row, by slot
+  std::vector<Call> calls_;                   // the row path: the row's gathered integrals,
+  std::vector<std::array<const Complex*, std::size(kTerms)>> termOf_;  // where each element's are, by slot,
+  std::vector<Distant> distant_;              // and the distant ones among them;
+  std::vector<Wanted> wanted_;                // with the table: the row's integrals to look up,
+  std::vector<std::size_t> added_;            // the places of the new ones
+  std::vector<Copy> copies_;                  // and where the table's values go
 };
 
 }  // namespace

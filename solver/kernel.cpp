@@ -26,15 +26,17 @@ void KernelProbe::Integral(const KernelGeometry& g) {
 
 void KernelProbe::Sample(const KernelGeometry& g, Real s) {
   ++samples;
-  squareRoots += 2;  // the look-ahead width and R
+  ++squareRoots;  // R (the look-ahead's root is counted where it is taken)
   ++sines;
   if (g.lambda == Real(0)) {
     ++cosines;
+    divisions += 2;  // sin / R, cos / R
   } else {
     ++nearSamples;
-    ++squareRoots;  // R+
-    ++logarithms;   // counted also where the m1 = 0 limit replaces it
-    ++sines;        // sin(x / 2)
+    ++squareRoots;   // R+
+    ++logarithms;    // counted also where the m1 = 0 limit replaces it
+    ++sines;         // sin(x / 2)
+    divisions += 6;  // sin / R, m1, q, K', / pi, sin^2 / R
   }
   if (record) sampleList.push_back({static_cast<int>(geometries.size()) - 1, s});
 }

@@ -7,6 +7,7 @@
 // from the integrand and added back in closed form. The matrix fill is the
 // only caller; the pieces are visible here for the tests and the benchmarks.
 
+#include <limits>
 #include <vector>
 
 #include "model/problem_state.h"
@@ -44,6 +45,11 @@ struct KernelGeometry {
   Real b{};                  // B = sqrt(rho^2 + (a + b)^2); set in the near zone only
   Real twoLn2OverB{};        // 2 ln 2 / B; near zone only
   Real lambda{};             // the closed-form term; 0 = reduced kernel throughout
+  // The bounds of the widths (see kernel_core.h): a first root or look-ahead
+  // root above widthBound, or whose square is above widthSquares, makes its
+  // step the last. Infinite: every width computed as written.
+  double widthBound = std::numeric_limits<double>::infinity();
+  double widthSquares = std::numeric_limits<double>::infinity();
 };
 
 // The ten coefficients of the polynomial approximation of the complete
@@ -56,14 +62,15 @@ struct EllipticCoefficients {
 const EllipticCoefficients& Elliptic();
 
 // Counts of the kernel work of the calls it is handed to, for the
-// benchmarks: integrals, samples, and every square root, sine, cosine,
+// benchmarks: integrals, samples, and every square root, division (by
+// anything but 2, which the compiler makes a product), sine, cosine,
 // logarithm and arctangent evaluated. When `record` is set every integrand
 // sample is recorded with its geometry (an index into `geometries`), so its
 // cost can be timed alone. The program passes none: its kernel counts
 // nothing.
 struct KernelProbe {
   long integrals = 0, nearIntegrals = 0, samples = 0, nearSamples = 0;
-  long squareRoots = 0, sines = 0, cosines = 0, logarithms = 0, arcTangents = 0;
+  long squareRoots = 0, divisions = 0, sines = 0, cosines = 0, logarithms = 0, arcTangents = 0;
   struct RecordedSample {
     int geometry;
     Real s;
@@ -74,10 +81,14 @@ struct KernelProbe {
 
   // What the kernel arithmetic reports as it goes.
   void Roots(long n) { squareRoots += n; }
+  void Divisions(long n) { divisions += n; }
+  // B and A; a quotient in each logarithm and arctangent, lambda's two and
+  // 2 ln 2 / B.
   void NearTerm(long logs, long arcs) {
     squareRoots += 2;
     logarithms += logs;
     arcTangents += arcs;
+    divisions += logs + arcs + 3;
   }
   void Integral(const KernelGeometry& g);
   void Sample(const KernelGeometry& g, Real s);

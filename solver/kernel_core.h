@@ -10,7 +10,6 @@
 // to nothing, for the program, or a KernelProbe for the benchmarks.
 
 #include <limits>
-#include <type_traits>
 
 #include "platform/complex.h"
 #include "solver/kernel.h"
@@ -20,6 +19,7 @@ namespace kov::kernel {
 // The probe of the program: counts nothing.
 struct NoProbe {
   void Roots(long) {}
+  void Divisions(long) {}
   void NearTerm(long, long) {}
   void Integral(const KernelGeometry&) {}
   void Sample(const KernelGeometry&, Real) {}
@@ -55,8 +55,33 @@ inline Point3 Midpoint(const Point3& p, const Point3& q, const Constants& k) {
   return {(p.x + q.x) / k.two, (p.y + q.y) / k.two, (p.z + q.z) / k.two};
 }
 
+// A correctly rounded square root that only meets a comparison with a bound
+// t is decided by its square where the square leaves no doubt: for t in
+// [2^-500, 2^500] and v > SquareBound(t) = fl(fl(t t) (1 + 2^-20)), the
+// rounded root of v is above t, so the root need not be taken. Proof, with
+// u = 2^-53: fl(t t) >= t^2 (1 - u), so v > t^2 (1 + 2^-20) (1 - u)^2 and
+// sqrt(v) > t (1 + 2^-21 - 2^-43) (1 - u) > t (1 + 2^-22). The next number
+// of the real type above t (a double: at most t (1 + 2^-52); the compact
+// build's 40-bit real: at most t (1 + 2^-39)) lies below sqrt(v); rounding to
+// nearest is monotone and keeps every number of the type, so the rounded root
+// is at least that next number, and above t. (The compact build rounds the
+// double root once more, to 40 bits: the same argument twice.) Outside that
+// range of t, or for a NaN, the bound is infinite or the comparison false,
+// and the root is taken.
+inline double SquareBound(double t) {
+  if (t >= 0x1p-500 && t <= 0x1p500) return (t * t) * (1 + 0x1p-20);
+  return std::numeric_limits<double>::infinity();
+}
+inline bool RootSurelyAbove(Real v, double squareBound) { return ToDouble(v) > squareBound; }
+
+// No bound: every root taken and every width divided out, as the steps are
+// written.
+inline constexpr double kNoBound = std::numeric_limits<double>::infinity();
+
 // One source interval on one pass: its ends (z already multiplied by
-// imageSign), effective direction, sign and sizes.
+// imageSign), effective direction, sign and sizes, and the bounds that let
+// the fill leave out roots and quotients whose only use is a comparison that
+// is already decided (Bound below; kNoBound: none left out).
 struct SourceInterval {
   Point3 s1, s2;
   Real ux, uy, uz;
@@ -64,6 +89,9 @@ struct SourceInterval {
   Real a;          // radius of the source wire
   Real length;     // L = (end - start) x segment length
   Real nearBound;  // 10 a + segment length
+  double nearSquares = kNoBound;   // SquareBound(nearBound)
+  double widthBound = kNoBound;    // FifthBound(length)
+  double widthSquares = kNoBound;  // SquareBound(widthBound)
 };
 
 // Step 1 and the sizes of step 3 for the interval [start, end] of wire w,
@@ -148,6 +176,12 @@ inline KernelGeometry MakeGeometry(const Point3& p, const SourceInterval& v, Rea
   g.length = v.length;
   g.waveNumber = waveNumber;
   g.lambda = k.zero;
+  g.widthBound = v.widthBound;
+  g.widthSquares = v.widthSquares;
+  // r1 + r2 > nearBound holds for certain when either rounded root is above
+  // the bound (the other is not negative, and the rounded sum is at least its
+  // larger part); see SquareBound.
+  if (RootSurelyAbove(g.r1Squared, v.nearSquares) || RootSurelyAbove(r2Squared, v.nearSquares)) return g;
   const Real r1 = Sqrt(g.r1Squared);
   const Real r2 = Sqrt(r2Squared);
   probe.Roots(2);
@@ -225,34 +259,36 @@ struct FirstStep {
 // the interval length L; when the comparison alone decides a step (the step
 // is the last) the quotient itself is not used. A root y above FifthBound(L)
 // has fl(y / 5) > L for certain, so the division can be left out: for a
-// normal L the bound is at least 5.00000008 L, so y / 5 > 1.000000016 L >
-// L (1 + 2^-52), which is at least the next double above L, and rounding to
-// nearest keeps fl(y / 5) at or above that. Where that argument is not
-// available (a tiny, huge or non-finite L) the bound is infinite and every
-// quotient is computed. The argument is made for doubles only: in the
-// compact build no width is ever decided by a bound.
-inline constexpr bool kBoundedWidths = std::is_same_v<Real, double>;
+// normal L the bound is at least 5.00000008 L, so y / 5 > 1.000000016 L,
+// which is above the next number of the real type after L (a double: at most
+// L (1 + 2^-52); the compact build's 40-bit real: at most L (1 + 2^-39)), and
+// rounding to nearest keeps fl(y / 5) at or above that number. Where that
+// argument is not available (a tiny, huge or non-finite L) the bound is
+// infinite and every quotient is computed.
 inline double FifthBound(Real len) {
-  if constexpr (kBoundedWidths) {
-    const double l = ToDouble(len);
-    if (l >= std::numeric_limits<double>::min() && l <= std::numeric_limits<double>::max() / 8) return l * 5.0000001;
-  }
-  return std::numeric_limits<double>::infinity();  // the compact build: not used
+  const double l = ToDouble(len);
+  if (l >= std::numeric_limits<double>::min() && l <= std::numeric_limits<double>::max() / 8) return l * 5.0000001;
+  return kNoBound;
 }
-// No bound: every width divided out, as the steps are written.
-inline constexpr double kNoBound = std::numeric_limits<double>::infinity();
-inline bool BeyondBound(Real y, double bound) {
-  if constexpr (kBoundedWidths) {
-    return ToDouble(y) > bound;
-  } else {
-    return false;
-  }
+inline bool BeyondBound(Real y, double bound) { return ToDouble(y) > bound; }
+
+// The bounds of the fill's intervals: the near zone decided by the squared
+// distances of the ends, the widths by FifthBound and their squares.
+inline void Bound(SourceInterval& v) {
+  v.nearSquares = SquareBound(ToDouble(v.nearBound));
+  v.widthBound = FifthBound(v.length);
+  v.widthSquares = SquareBound(v.widthBound);
 }
 
 // The width of the first sub-interval.
-inline Real FirstWidth(const KernelGeometry& g, const Constants& k, double bound) {
-  const Real y = Sqrt(g.r1Squared + g.ab);
-  if (BeyondBound(y, bound)) return g.length;
+template <class Probe>
+inline Real FirstWidth(const KernelGeometry& g, const Constants& k, Probe& probe) {
+  const Real ySquared = g.r1Squared + g.ab;
+  if (RootSurelyAbove(ySquared, g.widthSquares)) return g.length;
+  const Real y = Sqrt(ySquared);
+  probe.Roots(1);
+  if (BeyondBound(y, g.widthBound)) return g.length;
+  probe.Divisions(1);
   Real h = y / k.five;
   if (h > g.length) h = g.length;
   return h;
@@ -266,15 +302,24 @@ inline Real FirstWidth(const KernelGeometry& g, const Constants& k, double bound
 // build) would leave s where it is for ever; such an interval is closed like
 // the last one. (s + h/2) + fl(y / 5) >= L holds for certain when s + h/2 >= 0
 // and y is beyond the bound: the sum rounds to at least its larger part.
-inline FirstStep NextStep(const KernelGeometry& g, Real s, Real h, const Constants& k, double bound) {
+// Then y itself is not needed, and its square may tell (SquareBound).
+template <class Probe>
+inline FirstStep NextStep(const KernelGeometry& g, Real s, Real h, const Constants& k, Probe& probe) {
   const Real len = g.length;
   const Real t = s + h;
   const Real dx = g.e1x - g.dirSign * t * g.ux;
   const Real dy = g.e1y - g.dirSign * t * g.uy;
   const Real dz = g.e1z - g.dirSign * t * g.uz;
-  const Real y = Sqrt(dx * dx + dy * dy + dz * dz + g.twoAb + g.aMinusBSquared);
+  const Real ySquared = dx * dx + dy * dy + dz * dz + g.twoAb + g.aMinusBSquared;
   const Real atHalf = s + h / k.two;
-  if (!(BeyondBound(y, bound) && atHalf >= k.zero)) {
+  if (atHalf >= k.zero && RootSurelyAbove(ySquared, g.widthSquares)) {
+    const Real last = (atHalf + len) / k.two;
+    return {last, k.two * (len - last), true};
+  }
+  const Real y = Sqrt(ySquared);
+  probe.Roots(1);
+  if (!(BeyondBound(y, g.widthBound) && atHalf >= k.zero)) {
+    probe.Divisions(1);
     const Real hn = y / k.five;
     const Real next = s + (h + hn) / k.two;
     if (!(atHalf + hn >= len || !(next > s))) return {next, hn, false};
@@ -287,9 +332,10 @@ inline FirstStep NextStep(const KernelGeometry& g, Real s, Real h, const Constan
 // which puts the end of the one before it at 0. When it is the last, it is
 // the whole interval, sampled at exactly L/2 with weight exactly L whatever
 // the widths (s + h/2 is exactly 0).
-inline FirstStep FirstWidths(const KernelGeometry& g, const Constants& k, double bound) {
-  const Real h = FirstWidth(g, k, bound);
-  return NextStep(g, -h / k.two, h, k, bound);
+template <class Probe>
+inline FirstStep FirstWidths(const KernelGeometry& g, const Constants& k, Probe& probe) {
+  const Real h = FirstWidth(g, k, probe);
+  return NextStep(g, -h / k.two, h, k, probe);
 }
 
 // A sum of weighted samples started with its first one: 0 + h f.
@@ -337,7 +383,7 @@ inline Complex SteppedFrom(const KernelGeometry& g, const FirstStep& first, cons
   bool last = first.last;
   Complex psi = FirstTerm(h, Integrand(g, s, c, k));
   while (!last) {
-    const FirstStep step = NextStep(g, s, h, k, kNoBound);
+    const FirstStep step = NextStep(g, s, h, k, probe);
     s = step.s;
     h = step.h;
     last = step.last;
@@ -350,14 +396,12 @@ inline Complex SteppedFrom(const KernelGeometry& g, const FirstStep& first, cons
   return psi;
 }
 
-// The integral of a prepared geometry: its first step (its widths bounded
-// by `bound`, or kNoBound), then the distant shortcut or the stepped rule.
+// The integral of a prepared geometry: its first step, then the distant
+// shortcut or the stepped rule.
 template <class Probe>
-inline Complex IntegralOf(const KernelGeometry& g, const EllipticCoefficients& c, const Constants& k, Probe& probe,
-                          double bound) {
+inline Complex IntegralOf(const KernelGeometry& g, const EllipticCoefficients& c, const Constants& k, Probe& probe) {
   probe.Integral(g);
-  const FirstStep first = FirstWidths(g, k, bound);
-  probe.Roots(1);  // the first width
+  const FirstStep first = FirstWidths(g, k, probe);
   probe.Sample(g, first.s);
   if (IsDistant(g, first, k)) return DistantIntegral(DistantSampleOf(g, first, MiddleDistance(g, k)), k);
   return SteppedFrom(g, first, c, k, probe);
@@ -367,7 +411,7 @@ inline Complex IntegralOf(const KernelGeometry& g, const EllipticCoefficients& c
 template <class Probe>
 inline Complex Integral(const Point3& p, const SourceInterval& v, Real b, Real waveNumber,
                         const EllipticCoefficients& c, const Constants& k, Probe& probe) {
-  return IntegralOf(MakeGeometry(p, v, b, waveNumber, k, probe), c, k, probe, kNoBound);
+  return IntegralOf(MakeGeometry(p, v, b, waveNumber, k, probe), c, k, probe);
 }
 
 }  // namespace kov::kernel

@@ -46,6 +46,11 @@ void FactorMatrix(ProblemState& s, ProgressLine& progress);
 // then partly reduced and the later columns untouched). A pivot whose squared
 // magnitude underflows to 0 counts as zero: it could not be divided by.
 Real FactorMatrix(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress);
+// The same elimination with every step plainly as written, one complex
+// element at a time: the twin that the factors of FactorMatrix (its rows
+// streamed through the vector unit in the coprocessor build) must equal to
+// the last bit.
+Real FactorMatrixAsWritten(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress);
 
 // The substitution and change of units (nothing when currentsSolved). Returns
 // false, leaving currentsSolved false, when a zero diagonal element of the

@@ -6,9 +6,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <vector>
 
 #include "bench/bit_structures.h"
 #include "platform/console_progress.h"
+#include "results/far_field.h"
 #include "solver/excitation.h"
 #include "solver_fixture.h"
 
@@ -128,8 +131,11 @@ TEST_P(SolverFillShortcuts, PreparedPointsAreThePointsTheIndicesName) {
   FillImpedanceMatrix(b, progress, reference);
   ASSERT_EQ(DifferingElements(a, b), 0) << "filled matrix";
 
+  // The reference factorisation is the one written element by element.
   FactorMatrix(a, progress);
-  FactorMatrix(b, progress);
+  b.matrixFactored = true;
+  b.currentsSolved = false;
+  b.factorStatus = FactorMatrixAsWritten(b.matrixRow, b.pulseCount, b.pivot, progress);
   ASSERT_FALSE(FactorisationFailed(a));
   EXPECT_EQ(DifferingElements(a, b), 0) << "factored matrix";
   for (int i = 1; i <= a.pulseCount; ++i) EXPECT_EQ(a.pivot[i], b.pivot[i]) << i;
@@ -139,9 +145,41 @@ TEST_P(SolverFillShortcuts, PreparedPointsAreThePointsTheIndicesName) {
   ASSERT_TRUE(SolveCurrents(a, progress));
   ASSERT_TRUE(SolveCurrents(b, progress));
   for (int p = 1; p <= a.pulseCount; ++p) EXPECT_TRUE(SameBits(a.current[p], b.current[p])) << p;
+
+  // And the radiation sums of the pattern against AddPulseRadiation pulse by
+  // pulse, every 7.5 degrees of zenith over the whole circle (broadside to
+  // the vertical and the horizontal wires included) at azimuths 0 to 330.
+  int sums = 0;
+  for (int azimuth = 0; azimuth < 360; azimuth += 30) {
+    const AzimuthTrig trig = AzimuthTrigOf(Real(azimuth));
+    for (int n = 0; n < 49; ++n) {
+      const Direction d = DirectionOf(Real(7.5 * n), trig);
+      const RadiationSum fast = RadiationSumAt(a, d);
+      const RadiationSum written = RadiationSumAsWritten(a, d);
+      const bool same = SameBits(fast.x, written.x) && SameBits(fast.y, written.y) && SameBits(fast.z, written.z);
+      EXPECT_TRUE(same) << "zenith " << 7.5 * n << " azimuth " << azimuth;
+      sums += same;
+    }
+  }
+  EXPECT_EQ(sums, 12 * 49);
 }
 
-INSTANTIATE_TEST_SUITE_P(Geometries, SolverFillShortcuts, testing::ValuesIn(bench::kBitStructures),
+// A long wire at an angle over ground, its ends at coordinates that binary
+// fractions do not hold: every image term is computed, and few
+// displacements between its points and the image's interval ends repeat bit
+// for bit, which is where the fill gives up its table of integrals.
+void IrregularTiltedWire(ProblemState& s) {
+  bench::SetWires(s, {{0.0131, 0.0207, 0.0373, 1.371, 0.593, 2.213, kBuild.compact ? 51 : 161, 0.0013, 1, 1}}, 2);
+  bench::Drive(s, 20);
+}
+
+std::vector<Geometry> FillGeometries() {
+  std::vector<Geometry> all(std::begin(bench::kBitStructures), std::end(bench::kBitStructures));
+  all.push_back({"IrregularTiltedWire", IrregularTiltedWire});
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Geometries, SolverFillShortcuts, testing::ValuesIn(FillGeometries()),
                          [](const testing::TestParamInfo<Geometry>& p) { return p.param.name; });
 
 TEST(SolverFill, CopiedElementsStillReceiveTheirOwnImageTerm) {

@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
+#include <random>
 
 #include "solver/kernel.h"
+#include "solver/kernel_core.h"
 #include "solver_fixture.h"
 
 namespace kov {
@@ -142,6 +145,38 @@ TEST(SolverKernel, ThinWireSelfTermUsesTheExactKernel) {
   // The imaginary part is -k L for a short interval (sin(kR)/R -> k).
   const double im = ToStd(KernelIntegral(s, k)).imag();
   EXPECT_NEAR(im, -2 * M_PI * 0.03125, 0.01 * 2 * M_PI * 0.03125);
+}
+
+TEST(SolverKernel, SquaresDecideOnlyWhatTheRootsWould) {
+  // A root is left out when its square is above SquareBound(t): the rounded
+  // root must then be above t, for bounds of every size the fill meets and
+  // squares at the very edge of the claim (the first numbers of the type
+  // above the bound). The width rule's FifthBound(L) must likewise put a
+  // fifth of every root above it beyond L.
+  std::mt19937_64 random(15);
+  std::uniform_real_distribution<double> exponent(-60, 20);
+  int decided = 0;
+  for (int n = 0; n < 200000; ++n) {
+    const double t = ToDouble(Real(std::exp2(exponent(random))));
+    const double bound = kernel::SquareBound(t);
+    // The next double; where that rounds back to the bound in the compact
+    // build, one of the next two of its 40-bit numbers.
+    Real v = Real(std::nextafter(bound, 1e300));
+    if (!kernel::RootSurelyAbove(v, bound)) v = Real(bound * (1 + 0x1p-38));
+    if (!kernel::RootSurelyAbove(v, bound)) continue;
+    ++decided;
+    ASSERT_GT(ToDouble(Sqrt(v)), t) << std::hexfloat << t << " " << ToDouble(v);
+    // The width: y just above FifthBound(L) gives y / 5 > L.
+    const Real len = Real(t);
+    const Real y = Real(std::nextafter(kernel::FifthBound(len), 1e300));
+    if (kernel::BeyondBound(y, kernel::FifthBound(len))) {
+      ASSERT_GT(y / Real(5), len) << std::hexfloat << t;
+    }
+  }
+  EXPECT_GT(decided, 190000);
+  // Outside the range of the proof nothing is decided.
+  EXPECT_FALSE(kernel::RootSurelyAbove(Real(1e30), kernel::SquareBound(0x1p-600)));
+  EXPECT_EQ(kernel::SquareBound(std::numeric_limits<double>::infinity()), kernel::kNoBound);
 }
 
 }  // namespace

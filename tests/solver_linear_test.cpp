@@ -1,7 +1,10 @@
 // The factorisation and the substitution on hand-made systems.
 
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -91,6 +94,62 @@ TEST(SolverFactor, ExactlyEqualCandidatesBelowTheDiagonal) {
   EXPECT_EQ(ToStd(a(1, 1)), C(2, 0));
   EXPECT_EQ(ToStd(a(2, 2)), C(5, 0) - C(0.5, 0));  // old row 1 - (1/2) old row 2
 }
+
+// The streamed elimination against the one written element by element:
+// the same factors, pivots and status to the last bit. The sizes are odd
+// and even (rows handled two at a time and one left over; columns left over
+// after the widest vectors); some rows have a zero multiplier at some step,
+// and one matrix stops singular at step 3 with its rows partly reduced.
+struct EliminationCase {
+  const char* name;
+  int n;
+  int zeroMultiplierColumn;  // rows 2, 5, 8, ... hold 0 in this column below the diagonal
+  int singularAt;            // a column of zeros, or 0
+};
+
+class SolverFactorTwins : public testing::TestWithParam<EliminationCase> {};
+
+TEST_P(SolverFactorTwins, StreamedRowsGiveTheWrittenFactorsBitForBit) {
+  const EliminationCase& c = GetParam();
+  test::TestContext fast, written;
+  ImpedanceMatrix& a = fast.s().matrixRow;
+  ImpedanceMatrix& b = written.s().matrixRow;
+  std::mt19937_64 random(20261224u + static_cast<unsigned>(c.n));
+  std::uniform_real_distribution<double> value(-3, 3);
+  for (int i = 1; i <= c.n; ++i) {
+    for (int j = 1; j <= c.n; ++j) {
+      Complex z{Real(value(random)), Real(value(random))};
+      if (i == j) z.re = z.re + Real(4);  // well away from singular
+      if (j == c.zeroMultiplierColumn && i > j && i % 3 == 2) z = Complex{};
+      // A column of zeros stays zero under the updates of the steps before it.
+      if (j == c.singularAt) z = Complex{};
+      a(i, j) = z;
+      b(i, j) = z;
+    }
+  }
+  PivotArray pa, pb;
+  SilentProgress progress;
+  const Real statusA = FactorMatrix(a, c.n, pa, progress);
+  const Real statusB = FactorMatrixAsWritten(b, c.n, pb, progress);
+  EXPECT_EQ(statusA, statusB);
+  EXPECT_EQ(statusA, c.singularAt > 0 ? Real(1e31) : Real(1));
+  int differ = 0;
+  for (int i = 1; i <= c.n; ++i) {
+    for (int j = 1; j <= c.n; ++j) {
+      const auto bits = [](Real r) { return std::bit_cast<std::uint64_t>(ToDouble(r)); };
+      if (bits(a(i, j).re) != bits(b(i, j).re) || bits(a(i, j).im) != bits(b(i, j).im)) ++differ;
+    }
+  }
+  EXPECT_EQ(differ, 0);
+  for (int k = 1; k <= c.n; ++k) EXPECT_EQ(pa[k], pb[k]) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrices, SolverFactorTwins,
+                         testing::Values(EliminationCase{"Odd", 37, 0, 0}, EliminationCase{"Even", 24, 0, 0},
+                                         EliminationCase{"ZeroMultipliers", 23, 4, 0},
+                                         EliminationCase{"SingularAtStep3", 17, 0, 3},
+                                         EliminationCase{"Largest", kBuild.compact ? 50 : 160, 7, 0}),
+                         [](const testing::TestParamInfo<EliminationCase>& p) { return p.param.name; });
 
 TEST(SolverFactor, ZeroColumnStopsWithTheSingularStatus) {
   // Column 1 is zero on and below the diagonal: status 1e+31 at once, and
