@@ -53,12 +53,7 @@ e2e_start "$program"
 e2e_wait_for "Press any key to continue" 10
 e2e_keys x
 e2e_wait_for "Input Data or File"
-e2e_keys f
-e2e_wait_for "Path\\?"
-e2e_keys Enter
-e2e_wait_for "Kovalen Data Input File ="
-e2e_type "DIPOLE.DAT"
-e2e_keys Enter
+e2e_open_data_file "DIPOLE.DAT"
 e2e_wait_for "NUMBER OF WIRES"
 e2e_enter_to_menu
 e2e_report REPORT.TXT y y

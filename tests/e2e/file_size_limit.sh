@@ -26,12 +26,7 @@ e2e_keys "ulimit -f 2; clear; '$program'; echo EXIT=\$?" Enter
 e2e_wait_for "Press any key to continue" 10
 e2e_keys x
 e2e_wait_for "Input Data or File"
-e2e_keys f
-e2e_wait_for "Path\\?"
-e2e_keys Enter
-e2e_wait_for "Kovalen Data Input File ="
-e2e_type WIRES.DAT
-e2e_keys Enter
+e2e_open_data_file WIRES.DAT
 e2e_wait_for "NUMBER OF WIRES (\\(<=[0-9]+\\) )?> 16" 10
 e2e_enter_to_menu
 

@@ -81,6 +81,17 @@ e2e_enter_to_menu() {
   e2e_fail "the main menu did not come"
 }
 
+# At "Input Data or File?": reads the data file NAME from the working
+# folder (F, the default path, NAME typed at the listing's prompt).
+e2e_open_data_file() {
+  e2e_keys f
+  e2e_wait_for "Path\\?"
+  e2e_keys Enter
+  e2e_wait_for "Kovalen Data Input File ="
+  e2e_type "$1"
+  e2e_keys Enter
+}
+
 # After the program ended: the shell is usable again (cooked mode, echo on).
 e2e_check_terminal() {
   e2e_keys "stty -a | tr ' ' '\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' '; echo STTY-DONE" Enter
