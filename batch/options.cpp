@@ -11,13 +11,13 @@
 namespace kov::batch {
 namespace {
 
-struct OptionSpec {
+struct OptionRule {
   std::string_view name;
   char shortName;  // 0: none
   bool takesValue;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRule kOptions[] = {
     {"sweep", 0, true},   {"pattern", 0, true}, {"z0", 0, true},      {"jobs", 'j', true},
     {"format", 0, true},  {"table", 0, true},   {"plot", 0, true},    {"out", 'o', true},
     {"shard", 0, true},   {"no-header", 0, false}, {"help", 'h', false}, {"version", 0, false},
@@ -166,13 +166,13 @@ void SetFlag(Options& o, std::string_view name) {
 }
 
 // The option that a long name (or an unambiguous beginning of one) means.
-const OptionSpec* FindLong(std::string_view name, std::string& error) {
-  const OptionSpec* found = nullptr;
+const OptionRule* FindLong(std::string_view name, std::string& error) {
+  const OptionRule* found = nullptr;
   int matches = 0;
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.name == name) return &spec;
-    if (spec.name.substr(0, name.size()) == name) {
-      found = &spec;
+  for (const OptionRule& rule : kOptions) {
+    if (rule.name == name) return &rule;
+    if (rule.name.substr(0, name.size()) == name) {
+      found = &rule;
       ++matches;
     }
   }
@@ -181,9 +181,9 @@ const OptionSpec* FindLong(std::string_view name, std::string& error) {
   return nullptr;
 }
 
-const OptionSpec* FindShort(char c) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.shortName == c) return &spec;
+const OptionRule* FindShort(char c) {
+  for (const OptionRule& rule : kOptions) {
+    if (rule.shortName == c) return &rule;
   }
   return nullptr;
 }
@@ -238,7 +238,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
       optionsEnded = true;
       continue;
     }
-    const OptionSpec* spec = nullptr;
+    const OptionRule* rule = nullptr;
     std::optional<std::string_view> value;
     if (argument[1] == '-') {
       std::string_view name = argument.substr(2);
@@ -247,38 +247,38 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
         value = name.substr(equals + 1);
         name = name.substr(0, equals);
       }
-      spec = FindLong(name, result.error);
-      if (spec == nullptr) return result;
-      if (!spec->takesValue && value) {
-        result.error = "option --" + std::string(spec->name) + " takes no value";
+      rule = FindLong(name, result.error);
+      if (rule == nullptr) return result;
+      if (!rule->takesValue && value) {
+        result.error = "option --" + std::string(rule->name) + " takes no value";
         return result;
       }
     } else {
-      spec = FindShort(argument[1]);
-      if (spec == nullptr) {
+      rule = FindShort(argument[1]);
+      if (rule == nullptr) {
         result.error = "unknown option " + std::string(argument.substr(0, 2));
         return result;
       }
       if (argument.size() > 2) {
-        if (!spec->takesValue) {
-          result.error = "option -" + std::string(1, spec->shortName) + " takes no value";
+        if (!rule->takesValue) {
+          result.error = "option -" + std::string(1, rule->shortName) + " takes no value";
           return result;
         }
         value = argument.substr(2);
       }
     }
-    if (!spec->takesValue) {
-      SetFlag(o, spec->name);
+    if (!rule->takesValue) {
+      SetFlag(o, rule->name);
       continue;
     }
     if (!value) {
       if (i + 1 >= arguments.size()) {
-        result.error = "option --" + std::string(spec->name) + " needs a value";
+        result.error = "option --" + std::string(rule->name) + " needs a value";
         return result;
       }
       value = arguments[++i];
     }
-    result.error = SetValue(o, spec->name, *value);
+    result.error = SetValue(o, rule->name, *value);
     if (!result.error.empty()) return result;
   }
   result.error = CheckCombination(o);
