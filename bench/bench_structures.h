@@ -54,14 +54,16 @@ inline void StraightWire(ProblemState& s) {
   Drive(s, (kPulses + 1) / 2);
 }
 
-// (b): driven at the ground pulse of the middle monopole.
-inline void GroundedMonopoles(ProblemState& s) {
+// kMonopoles grounded monopoles of `height` in a row along x, monopole i at
+// x(i), driven at the ground pulse of the middle one.
+template <class Place>
+inline void MonopoleRow(ProblemState& s, Place x, double height) {
   s.wireCount = kMonopoles;
   for (int i = 1; i <= kMonopoles; ++i) {
-    s.wireX1[i] = s.wireX2[i] = kMonopoleSpacing * (i - 1);
+    s.wireX1[i] = s.wireX2[i] = x(i);
     s.wireY1[i] = s.wireY2[i] = 0;
     s.wireZ1[i] = 0;
-    s.wireZ2[i] = kMonopoleHeight;
+    s.wireZ2[i] = height;
     s.wireSegments[i] = kMonopoleSegments;
     s.wireRadius[i] = kMonopoleRadius;
     s.wireEnd1Connection[i] = -i;  // grounded
@@ -73,19 +75,17 @@ inline void GroundedMonopoles(ProblemState& s) {
   Drive(s, 2 * kMonopoleSegments + 1);
 }
 
+// (b): equal monopoles at equal spacing.
+inline void GroundedMonopoles(ProblemState& s) {
+  MonopoleRow(s, [](int i) { return kMonopoleSpacing * (i - 1); }, kMonopoleHeight);
+}
+
 // (c), ours only: (b) with a spacing and a height that binary fractions do
 // not hold, so that few displacements between the monopoles repeat bit for
 // bit and the fill integrates (nearly) every pair anew; the general case
 // beside (b)'s exact one.
 inline void IrregularMonopoles(ProblemState& s) {
-  GroundedMonopoles(s);
-  for (int i = 1; i <= kMonopoles; ++i) {
-    s.wireX1[i] = s.wireX2[i] = 0.2131 * (i - 1) + 0.0017 * (i % 2);
-    s.wireZ2[i] = 0.2471;
-  }
-  DeriveGeometry(s);
-  DeriveElectricalConstants(s);
-  Drive(s, 2 * kMonopoleSegments + 1);
+  MonopoleRow(s, [](int i) { return 0.2131 * (i - 1) + 0.0017 * (i % 2); }, 0.2471);
 }
 
 }  // namespace kov::bench

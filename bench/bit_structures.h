@@ -26,7 +26,7 @@ void SetEndsAndSegments(ProblemState& s, int i, const Wire& w) {
   s.wireSegments[i] = w.segments;
 }
 
-struct WireSpec {
+struct WireWithStoredCodes {
   double x1, y1, z1, x2, y2, z2;
   int segments;
   double radius;
@@ -35,9 +35,9 @@ struct WireSpec {
 
 // Replaces the problem's geometry; frequency 299.7924574 MHz (wavelength
 // 1 m) unless changed before the call.
-inline void SetWires(ProblemState& s, std::initializer_list<WireSpec> wires, int groundPlane) {
+inline void SetWires(ProblemState& s, std::initializer_list<WireWithStoredCodes> wires, int groundPlane) {
   int i = 0;
-  for (const WireSpec& w : wires) {
+  for (const WireWithStoredCodes& w : wires) {
     ++i;
     SetEndsAndSegments(s, i, w);
     s.wireRadius[i] = w.radius;

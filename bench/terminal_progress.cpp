@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_structures.h"
+#include "bit_structures.h"
 #include "platform/console_progress.h"
 #include "platform/terminal_console.h"
 #include "solver/solver.h"
@@ -32,7 +33,6 @@ double Analyse(kov::ProblemState& s, kov::ProgressLine& progress) {
   const Clock::time_point start = Clock::now();
   kov::FillImpedanceMatrix(s, progress);
   kov::FactorMatrix(s, progress);
-  s.currentsSolved = false;
   kov::SolveCurrents(s, progress);
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -50,14 +50,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
-  struct Structure {
-    const char* name;
-    void (*build)(kov::ProblemState&);
-  };
-  const Structure structures[] = {{"a_wire", kov::bench::StraightWire}, {"b_monopoles", kov::bench::GroundedMonopoles}};
+  const kov::bench::BitStructure structures[] = {{"a_wire", kov::bench::StraightWire}, {"b_monopoles", kov::bench::GroundedMonopoles}};
   constexpr int kRuns = 201;
   std::string report;
-  for (const Structure& st : structures) {
+  for (const kov::bench::BitStructure& st : structures) {
     auto s = kov::bench::NewState();
     st.build(*s);
     kov::SilentProgress silent;

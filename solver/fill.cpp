@@ -464,7 +464,7 @@ class IntegralTable {
     return storage;
   }
   void Grow() {
-    old_ = slots_;
+    old_.swap(slots_);
     const std::size_t size = old_.empty() ? kFirstSize : 2 * old_.size();
     slots_.assign(size, Slot{});
     shift_ = 64 - std::countr_zero(size);
@@ -501,7 +501,6 @@ struct SideIntegrals {
     taken[static_cast<std::size_t>(n)] = row;
     return value[static_cast<std::size_t>(n)];
   }
-  const Complex& Value(int n) const { return value[static_cast<std::size_t>(n)]; }
   Complex& Value(int n) { return value[static_cast<std::size_t>(n)]; }
 };
 

@@ -66,15 +66,11 @@ void UpdateSse2(double* re1, double* im1, Multiplier t1, double* re2, double* im
 using Kernel = void (*)(double*, double*, Multiplier, double*, double*, Multiplier, bool, const double*,
                         const double*, std::size_t, std::size_t);
 
-bool HasAvx2() {
-  static const bool avx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return avx2;
-}
 Kernel Chosen() {
-  static const Kernel kernel = HasAvx2() ? UpdateAvx2 : UpdateSse2;
+  static const Kernel kernel = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0 ? UpdateAvx2 : UpdateSse2;
+  }();
   return kernel;
 }
 
@@ -105,14 +101,6 @@ void Update2(double* re1, double* im1, Multiplier t1, double* re2, double* im2, 
   Chosen()(re1, im1, t1, re2, im2, t2, true, pivotRe, pivotIm, from, to);
 #else
   UpdateScalar(re1, im1, t1, re2, im2, t2, true, pivotRe, pivotIm, from, to);
-#endif
-}
-
-const char* Width() {
-#if KOV_X86
-  return HasAvx2() ? "avx2" : "sse2";
-#else
-  return "scalar";
 #endif
 }
 

@@ -22,7 +22,4 @@ void Update(double* re, double* im, Multiplier t, const double* pivotRe, const d
 void Update2(double* re1, double* im1, Multiplier t1, double* re2, double* im2, Multiplier t2, const double* pivotRe,
              const double* pivotIm, std::size_t from, std::size_t to);
 
-// The width in use, for the benchmarks: "avx2", "sse2" or "scalar".
-const char* Width();
-
 }  // namespace kov::rows

@@ -95,8 +95,6 @@ SolveFinding SolveProblem(ProblemState& s, ProgressLine& progress, const SolveOp
     if (!factored.Solved()) return factored;
   } else if (s.pulseCount < 1) {
     return Finding(SolveOutcome::kNoPulses);
-  } else if (FactorisationFailed(s)) {
-    return Finding(SolveOutcome::kSingular);
   }
   try {
     if (!SolveCurrents(s, progress)) return Finding(SolveOutcome::kSingular);

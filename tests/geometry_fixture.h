@@ -25,7 +25,7 @@ inline constexpr double kEta = 376.730313668;
 
 using bench::SetEndsAndSegments;
 
-using WireWithStoredCodes = bench::WireSpec;
+using bench::WireWithStoredCodes;
 
 // Replaces the geometry by `wires` over the environment `groundPlane`; fails
 // the test when a wire is refused.
