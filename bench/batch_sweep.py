@@ -6,9 +6,9 @@ points on the same structure.
 usage: batch_sweep.py BUILD_DIR [REPEATS]   (the build folder holding kovalen-batch)
 
 The structure is that of compare_nec2c.py's straight wire: 161 segments of a
-4 m wire of radius 1 mm, both ends free, so KOVALEN has 160 pulses. KOVALEN
-feeds pulse 80 (a segment junction), nec2c segment 81 (the centre segment):
-the feeds differ by half a segment, which does not change the work.
+4 m wire of radius 1 mm, both ends free, so KOVALEN has 160 pulses. Both
+programs read the same deck; kovalen-batch feeds the junction beside its
+centre segment (pulse 80) and says so on standard error.
 
 Each figure is the best of REPEATS whole-process runs (default 5): this
 machine's clock and its neighbours vary, and the best run is the one least
@@ -31,28 +31,6 @@ RADIUS = 0.001
 FEED_PULSE = (WIRE_SEGMENTS - 1) // 2
 
 
-def real(x, width):
-    """The data file's exponent form: four exponent digits, width - 9 fraction digits."""
-    mantissa, exponent = f"{x:.{width - 9}E}".split("E")
-    e = int(exponent)
-    return f"{'' if x < 0 else ' '}{mantissa}E{'-' if e < 0 else '+'}{abs(e):04d}".rjust(width)
-
-
-def data_file():
-    lines = [
-        f"  1{WIRE_SEGMENTS - 1:4d}   -1",
-        f"{WIRE_SEGMENTS:3d}{real(RADIUS, 14)} {1:13d} {1:13d}",
-        " ".join(real(v, 14) for v in (0, 0, 0, 0, 0, WIRE_LENGTH)),
-        real(START, 23),
-        "1",
-        "0",
-        "A",
-        "1",
-        f"{FEED_PULSE} {real(1.0, 23)} {real(0.0, 23)}",
-    ]
-    return "".join(line + "\r\n" for line in lines)
-
-
 def deck():
     step = (STOP - START) / (POINTS - 1)
     return "\n".join([
@@ -72,7 +50,7 @@ def best_time(command, repeats, cwd):
     best = float("inf")
     for _ in range(repeats):
         start = time.perf_counter()
-        subprocess.run(command, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(command, cwd=cwd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         best = min(best, time.perf_counter() - start)
     return best
 
@@ -84,13 +62,14 @@ def main():
     repeats = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     cores = len(os.sched_getaffinity(0))
     with tempfile.TemporaryDirectory() as work:
-        with open(os.path.join(work, "WIRE160.DAT"), "w", newline="") as f:
-            f.write(data_file())
         with open(os.path.join(work, "wire160.nec"), "w") as f:
             f.write(deck())
-        sweep = [batch, "WIRE160.DAT", "--sweep", f"{START:g}:{STOP:g}:{POINTS}", "--format", "csv"]
-        rows = subprocess.run(sweep, cwd=work, check=True, capture_output=True, text=True).stdout.splitlines()
+        sweep = [batch, "wire160.nec", "--sweep", f"{START:g}:{STOP:g}:{POINTS}", "--format", "csv"]
+        run = subprocess.run(sweep, cwd=work, check=True, capture_output=True, text=True)
+        rows = run.stdout.splitlines()
         assert len(rows) == POINTS + 1 and all(r.endswith(",") for r in rows[1:]), "the sweep did not solve every point"
+        header = rows[0].split(",")
+        assert all(r.split(",")[header.index("pulse")] == str(FEED_PULSE) for r in rows[1:]), run.stderr
 
         jobs = sorted({n for n in (1, 2, 4, 8) if n <= cores} | {cores})
         times = {n: best_time(sweep + ["--jobs", str(n)], repeats, work) for n in jobs}
