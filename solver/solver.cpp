@@ -109,7 +109,10 @@ class SplitRows {
   double* data_;
 };
 
+// n >= 2.
 Real FactorSplit(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress) {
+  pivot[n] = 1;
+  progress.Start(" Elimination on Row = ");
   SplitRows rows(a, n);
   std::vector<int> updated;
   updated.reserve(static_cast<std::size_t>(n));
@@ -158,15 +161,12 @@ Real FactorSplit(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& pro
 }  // namespace
 
 Real FactorMatrix(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress) {
+  // The rows stream through the vector unit in the coprocessor build; one
+  // row has nothing to eliminate.
   if constexpr (std::is_same_v<Real, double>) {
-    if (n < 1) return kSingular;
-    pivot[n] = 1;
-    if (n == 1) return ComplexMagnitude(a(1, 1)) == Real(0) ? kSingular : Real(1);
-    progress.Start(" Elimination on Row = ");
-    return FactorSplit(a, n, pivot, progress);
-  } else {
-    return FactorMatrixAsWritten(a, n, pivot, progress);
+    if (n >= 2) return FactorSplit(a, n, pivot, progress);
   }
+  return FactorMatrixAsWritten(a, n, pivot, progress);
 }
 
 Real FactorMatrixAsWritten(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress) {
