@@ -59,8 +59,6 @@ std::string PlainText(const std::string& report) {
 // operations.
 void GatherSources(const ProblemState& s, PointResult& r) {
   const SourceData data = ComputeSourceData(s);
-  r.planeWave = s.sourceKind != 'A';
-  r.totalPower = data.totalPower;
   int k = 0;
   for (const SourceDataLine& line : data.lines) {
     SourceRow row;
@@ -78,7 +76,7 @@ void GatherSources(const ProblemState& s, PointResult& r) {
 void AddCut(const PatternCut& cut, PointResult& r) {
   for (const PatternPoint& p : cut.points) {
     const FarFieldValue& v = p.value;
-    r.pattern.push_back({p.zenithAngle, p.azimuthAngle, v.horizontal, v.vertical, v.horizontalDb, v.verticalDb,
+    r.pattern.push_back({p.zenithAngle, p.azimuthAngle, v.horizontalDb, v.verticalDb,
                          Decibels(v.horizontal + v.vertical)});
   }
 }
