@@ -16,6 +16,7 @@
 #include "model/environment.h"
 #include "model/geometry.h"
 #include "model/loads.h"
+#include "platform/format.h"
 #include "platform/report_writer.h"
 #include "results/current.h"
 #include "results/far_field.h"
@@ -27,15 +28,10 @@
 namespace kov::batch {
 namespace {
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return text;
-}
-
 // Why the reader could not open `path`, in the program's upper-case words.
 std::string CannotOpen(const std::string& path) {
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return Upper(std::strerror(errno));
+  if (stat(path.c_str(), &info) != 0) return UpperText(std::strerror(errno));
   if (S_ISDIR(info.st_mode)) return "THAT NAME IS A FOLDER";
   if (!S_ISREG(info.st_mode)) return "THAT NAME IS NOT A DISK FILE";
   return "CANNOT BE OPENED AND READ";

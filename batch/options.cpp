@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 
+#include "platform/format.h"
 #include "platform/settings.h"
 
 namespace kov::batch {
@@ -288,9 +289,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
 bool IsNecDeck(const Options& o, std::string_view path) {
   if (std::find(o.necDecks.begin(), o.necDecks.end(), path) != o.necDecks.end()) return true;
   if (path.size() < 4) return false;
-  std::string extension;
-  for (char c : path.substr(path.size() - 4)) extension += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return extension == ".nec";
+  return UpperText(path.substr(path.size() - 4)) == ".NEC";
 }
 
 TableKind ChosenTable(const Options& o) {
@@ -301,11 +300,10 @@ TableKind ChosenTable(const Options& o) {
 PictureKind PictureKindOf(std::string_view path) {
   const std::size_t dot = path.rfind('.');
   if (dot == std::string_view::npos || path.find('/', dot) != std::string_view::npos) return PictureKind::kUnknown;
-  std::string extension;
-  for (char c : path.substr(dot + 1)) extension += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (extension == "png") return PictureKind::kPng;
-  if (extension == "svg") return PictureKind::kSvg;
-  if (extension == "pdf") return PictureKind::kPdf;
+  const std::string extension = UpperText(path.substr(dot + 1));
+  if (extension == "PNG") return PictureKind::kPng;
+  if (extension == "SVG") return PictureKind::kSvg;
+  if (extension == "PDF") return PictureKind::kPdf;
   return PictureKind::kUnknown;
 }
 

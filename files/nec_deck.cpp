@@ -135,11 +135,7 @@ class DeckReader {
       error = At(line, "a card starts with its two-letter name: " + Quoted(t));
       return false;
     }
-    for (int k = 0; k < 2; ++k) {
-      const char c = t[static_cast<std::size_t>(k)];
-      card.name += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    card.name = Printable(card.name);
+    card.name = Printable(UpperText(t.substr(0, 2)));
     if (card.name == "CM" || card.name == "CE") {
       std::string_view rest = t.substr(2);
       while (!rest.empty() && Separator(rest.front())) rest.remove_prefix(1);
