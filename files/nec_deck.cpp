@@ -7,6 +7,7 @@
 #include <numeric>
 #include <optional>
 
+#include "files/directory_listing.h"
 #include "model/constants.h"
 #include "model/environment.h"
 #include "model/geometry.h"
@@ -86,13 +87,13 @@ bool IsRealText(std::string_view t) {
   return true;
 }
 
-// The text with every control character as '?' (and, unless keepText, every
-// byte outside ASCII), so that a message or comment stays one printable line.
-std::string Printable(std::string_view t, bool keepText = false) {
+// The text with every control character and every byte outside ASCII as
+// '?', so that a message stays one printable line.
+std::string Printable(std::string_view t) {
   std::string out(t);
   for (char& c : out) {
     const auto u = static_cast<unsigned char>(c);
-    if (u < ' ' || u == 0x7f || (u > 0x7f && !keepText)) c = '?';
+    if (u < ' ' || u >= 0x7f) c = '?';
   }
   return out;
 }
@@ -140,7 +141,7 @@ class DeckReader {
       std::string_view rest = t.substr(2);
       while (!rest.empty() && Separator(rest.front())) rest.remove_prefix(1);
       while (!rest.empty() && Separator(rest.back())) rest.remove_suffix(1);
-      card.text = Printable(rest, true);
+      card.text = ShownName(rest);  // other bytes kept as written
       return true;
     }
     const bool geometry = IsGeometryCardName(card.name);
