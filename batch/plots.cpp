@@ -7,15 +7,14 @@
 #include <map>
 
 #include "batch/tables.h"
+#include "platform/format.h"
 
 namespace kov::batch {
 namespace {
 
 constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
 
-std::string Number(double x) { return ShortestText(x); }
-
-std::string AtFrequency(const std::string& fileName, double f) { return fileName + " at " + Number(f) + " MHz"; }
+std::string AtFrequency(const std::string& fileName, double f) { return fileName + " at " + ShortestText(f) + " MHz"; }
 
 // The cuts of a pattern, in order, each with its rows.
 std::vector<std::vector<const PatternRow*>> Cuts(const PointResult& point) {
@@ -68,7 +67,7 @@ Chart PatternChart(const PointResult& point, const std::string& fileName) {
   int colour = 0;
   for (const auto& cut : cuts) {
     Series h, v;
-    const std::string at = cuts.size() > 1 ? ", azimuth " + Number(cut.front()->azimuth) + "\u00b0" : std::string();
+    const std::string at = cuts.size() > 1 ? ", azimuth " + ShortestText(cut.front()->azimuth) + "\u00b0" : std::string();
     h.label = "horizontal" + at;
     v.label = "vertical" + at;
     h.colour = colour;
@@ -120,7 +119,7 @@ PolarChart PolarPatternChart(const PointResult& point, const std::string& fileNa
   const auto cuts = Cuts(point);
   int colour = 0;
   for (const auto& cut : cuts) {
-    const std::string at = cuts.size() > 1 ? ", azimuth " + Number(cut.front()->azimuth) + "\u00b0" : std::string();
+    const std::string at = cuts.size() > 1 ? ", azimuth " + ShortestText(cut.front()->azimuth) + "\u00b0" : std::string();
     Series total, h, v;
     total.label = "total" + at;
     h.label = "horizontal" + at;
@@ -150,7 +149,7 @@ PolarChart PolarPatternChart(const PointResult& point, const std::string& fileNa
 Chart SwrChart(const std::vector<PointResult>& points, const std::string& fileName, double z0) {
   Chart chart;
   chart.title = "SWR and feed impedance against frequency";
-  chart.subtitle = fileName + " (SWR against " + Number(z0) + " \u03a9)";
+  chart.subtitle = fileName + " (SWR against " + ShortestText(z0) + " \u03a9)";
   chart.x.label = "Frequency (MHz)";
   Panel swr, impedance;
   swr.y.label = "SWR";

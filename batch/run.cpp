@@ -14,6 +14,7 @@
 #include "files/staged_file.h"
 #include "model/geometry_check.h"
 #include "kovalen_version.h"
+#include "platform/format.h"
 #include "platform/heap.h"
 
 namespace kov::batch {

@@ -104,13 +104,8 @@ std::string Quoted(std::string_view t) {
   return "'" + Printable(t.substr(0, kLongest)) + (t.size() > kLongest ? "...'" : "'");
 }
 
-// The shortest text that reads back as exactly x.
-std::string Number(double x) {
-  if (x == 0) return "0";
-  char buffer[40];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, x);
-  return std::string(buffer, r.ptr);
-}
+// The shortest text that reads back as exactly x; "0" for either zero.
+std::string Number(double x) { return x == 0 ? "0" : ShortestText(x); }
 
 std::string Number(double x, int significant) {
   if (x == 0) return "0";
