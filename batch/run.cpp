@@ -46,20 +46,29 @@ NecImportOptions ImportOptions(const Options& o) {
   return import;
 }
 
+// The problem of `path`, read as a deck or a data file by its name into a
+// fresh state, with the deck's notes told; null (the fault told) when it
+// cannot be read or is refused.
+std::unique_ptr<ProblemState> ReadInput(const Options& o, const std::string& path, NecDeck& deck, std::FILE* err) {
+  auto s = std::make_unique<ProblemState>();
+  InitialiseProblem(*s, MaxPulsesFor(FreeHeapBytes()));
+  const std::string fault = IsNecDeck(o, path) ? ReadDeckProblem(path, ImportOptions(o), *s, deck) : ReadProblem(path, *s);
+  if (!fault.empty()) {
+    Say(err, fault);
+    return nullptr;
+  }
+  for (const std::string& note : deck.notes) Say(err, note);
+  return s;
+}
+
 // --to-dat and --to-nec: the one file read (a deck or a data file) and
 // written in the other form through a staged file, so that nothing partial
 // is left on failure; nothing is solved.
 int Convert(const Options& o, std::FILE* err) {
   const std::string& path = o.files.front();
-  auto s = std::make_unique<ProblemState>();
-  InitialiseProblem(*s, MaxPulsesFor(FreeHeapBytes()));
   NecDeck deck;
-  const std::string fault = IsNecDeck(o, path) ? ReadDeckProblem(path, ImportOptions(o), *s, deck) : ReadProblem(path, *s);
-  if (!fault.empty()) {
-    Say(err, fault);
-    return kExitFailure;
-  }
-  for (const std::string& note : deck.notes) Say(err, note);
+  const std::unique_ptr<ProblemState> s = ReadInput(o, path, deck, err);
+  if (!s) return kExitFailure;
   if (o.pattern) ApplyPattern(*o.pattern, *s);
   const std::string& target = o.toDat.empty() ? o.toNec : o.toDat;
   std::string text;
@@ -105,16 +114,10 @@ class FileRun {
   // False when the file could not be read (nothing is written for it).
   // `numericalFault` tells whether a point failed.
   bool Run(nlohmann::ordered_json& json, std::vector<PointResult>& kept, bool& numericalFault) {
-    auto base = std::make_unique<ProblemState>();
-    InitialiseProblem(*base, MaxPulsesFor(FreeHeapBytes()));
     NecDeck deck;
+    const std::unique_ptr<ProblemState> base = ReadInput(o_, path_, deck, err_);
+    if (!base) return false;
     const bool fromDeck = IsNecDeck(o_, path_);
-    const std::string fault = fromDeck ? ReadDeckProblem(path_, ImportOptions(o_), *base, deck) : ReadProblem(path_, *base);
-    if (!fault.empty()) {
-      Say(err_, fault);
-      return false;
-    }
-    for (const std::string& note : deck.notes) Say(err_, note);
     if (o_.pattern) {
       ApplyPattern(*o_.pattern, *base);
     } else if (deck.patterns.size() > 1) {
