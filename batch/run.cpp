@@ -165,7 +165,7 @@ class FileRun {
         Say(err_, o_.sweep ? path_ + ": " + ShortestText(point.frequencyMHz) + " MHz: " + point.error
                            : path_ + ": " + point.error);
       }
-      Emit(point, tables);
+      Emit(point, request.text, tables);
       if (o_.plot != PlotKind::kNone) kept.push_back(std::move(point));
     };
     if (frequencies.size() == 1 && request.pattern && base->azimuthCount > 1) {
@@ -197,7 +197,8 @@ class FileRun {
   }
 
  private:
-  void Emit(const PointResult& point, nlohmann::ordered_json& tables) {
+  // `text`: what the point's request asked to be written for a text run.
+  void Emit(const PointResult& point, TextPart text, nlohmann::ordered_json& tables) {
     switch (o_.format) {
       case Format::kCsv:
         if (o_.header && !wroteHeader_) out_.Write(CsvLine(ColumnsOf(table_)));
@@ -214,7 +215,7 @@ class FileRun {
         if (table_ == TableKind::kSweep) {
           out_.Write(SweepText(point, o_.z0, !wroteHeader_));
           wroteHeader_ = true;
-        } else if (point.error.empty() && ChosenText() == TextPart::kReport) {
+        } else if (point.error.empty() && text == TextPart::kReport) {
           out_.Write(point.text);
         } else {
           // A table, or a failure, after the frequency it is for.
@@ -223,8 +224,6 @@ class FileRun {
         break;
     }
   }
-
-  TextPart ChosenText() const { return RequestFor(o_, table_).text; }
 
   Options o_;  // a deck's FR sweep makes the run a sweep
   std::string path_;
