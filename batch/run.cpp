@@ -147,8 +147,9 @@ class FileRun {
     request.dataName = path_;
     request.deckLoads = deck.loads;
     const int threads = ThreadCount(o_.jobs, frequencies.size());
+    // Each worker's state: SolvePoint copies the problem into it at every point.
     std::vector<std::unique_ptr<ProblemState>> scratch;
-    for (int t = 0; t < threads; ++t) scratch.push_back(std::make_unique<ProblemState>(*base));
+    for (int t = 0; t < threads; ++t) scratch.push_back(std::make_unique<ProblemState>());
 
     nlohmann::ordered_json tables = nlohmann::ordered_json::object();
     for (TableKind t : {TableKind::kSource, TableKind::kCurrents, TableKind::kPattern, TableKind::kSweep}) {
