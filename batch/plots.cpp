@@ -8,6 +8,7 @@
 
 #include "batch/tables.h"
 #include "platform/format.h"
+#include "results/far_field.h"
 
 namespace kov::batch {
 namespace {
@@ -27,8 +28,8 @@ std::vector<std::vector<const PatternRow*>> Cuts(const PointResult& point) {
   return cuts;
 }
 
-// A dB value for a plot: -999 (no field) breaks the line.
-double PlotDb(double db) { return db <= -999 ? kGap : db; }
+// A dB value for a plot: kNoPatternDb (no field) breaks the line.
+double PlotDb(double db) { return db <= kNoPatternDb ? kGap : db; }
 
 }  // namespace
 
@@ -112,7 +113,7 @@ PolarChart PolarPatternChart(const PointResult& point, const std::string& fileNa
   chart.unit = "dB";
   double best = -std::numeric_limits<double>::infinity();
   for (const PatternRow& r : point.pattern) {
-    if (r.totalDb > -999) best = std::max(best, double(r.totalDb));
+    if (r.totalDb > kNoPatternDb) best = std::max(best, double(r.totalDb));
   }
   if (!std::isfinite(best)) best = 0;
   chart.outer = 0;
@@ -130,7 +131,7 @@ PolarChart PolarPatternChart(const PointResult& point, const std::string& fileNa
     h.style = LineStyle::kDashed;
     v.style = LineStyle::kDotted;
     colour += 3;
-    auto relative = [&](double db) { return db <= -999 ? -1e9 : db - best; };
+    auto relative = [&](double db) { return db <= kNoPatternDb ? -1e9 : db - best; };
     for (const PatternRow* r : cut) {
       for (Series* s : {&total, &h, &v}) s->x.push_back(r->zenith);
       total.y.push_back(relative(r->totalDb));
