@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
-#include <memory>
 
 namespace kov::batch {
 namespace {

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include "batch/sweep.h"
 #include "files/data_file.h"
