@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <numeric>
 #include <optional>
 
@@ -21,14 +22,13 @@ namespace {
 constexpr double kJoinFraction = 1e-3;
 // NEC-2's frequency when a deck has no FR card, MHz.
 constexpr double kNecDefaultFrequency = 299.8;
-constexpr double kPi = 3.14159265358979323846;
 // The largest magnitude of a number read (see DeckReader::Parse).
 constexpr double kLargestNumber = 1e30;
 // nec2c reads at most this many characters of a card.
 constexpr std::size_t kNecLineLimit = 132;
 // A plane wave of NEC-2 has an electric field of 1 V/m; KOVALEN's field is
 // sqrt(240 pi A) for the Poynting amplitude A.
-constexpr double kOneVoltPerMetre = 1 / (kPlaneWaveField * kPi);
+constexpr double kOneVoltPerMetre = 1 / (kPlaneWaveField * std::numbers::pi);
 
 // ---------------------------------------------------------------- cards
 
@@ -1136,7 +1136,7 @@ Real NecSweepFrequency(const NecDeck& deck, int i) {
 }
 
 Complex NecLoadImpedance(const NecLoad& load, double frequencyMHz) {
-  const double omega = 2 * kPi * frequencyMHz * 1e6;
+  const double omega = 2 * std::numbers::pi * frequencyMHz * 1e6;
   if (load.kind == NecLoad::kFixed) return Complex{Real(load.resistance), Real(load.reactance)};
   if (load.kind == NecLoad::kSeries) {
     double x = omega * load.inductance;
