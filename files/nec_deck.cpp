@@ -364,12 +364,11 @@ class ContentReader {
     return Fail(c, Unsupported(c), error);
   }
 
-  bool Place(const Card& c, const char* what, PlaceIn& at) {
+  void Place(const Card& c, const char* what, PlaceIn& at) {
     at.line = c.line;
     at.what = what;
     at.tag = c.i[1];
     at.segment = c.i[2];
-    return true;
   }
 
   bool Program(const Card& c, std::string& error) {
