@@ -52,7 +52,7 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-// START:STEP:COUNT of the pattern, the count within 1..limit (0: no limit).
+// START:STEP:COUNT of the pattern, the count within 1..limit.
 bool ParseAngles(std::string_view text, double& start, double& step, int& count, int limit, std::string& error,
                  std::string_view what) {
   const std::vector<std::string_view> parts = Split(text, ':');
@@ -61,9 +61,8 @@ bool ParseAngles(std::string_view text, double& start, double& step, int& count,
     error = "--pattern: the " + std::string(what) + " part " + Quoted(text) + " is not START:STEP:COUNT";
     return false;
   }
-  if (count < 1 || (limit > 0 && count > limit)) {
-    error = "--pattern: the " + std::string(what) + " count must be 1 to " +
-            (limit > 0 ? std::to_string(limit) : std::string("32767"));
+  if (count < 1 || count > limit) {
+    error = "--pattern: the " + std::string(what) + " count must be 1 to " + std::to_string(limit);
     return false;
   }
   return true;
