@@ -110,13 +110,11 @@ PolarChart PolarPatternChart(const PointResult& point, const std::string& fileNa
   chart.title = "Radiation pattern in the plane of the cut";
   chart.subtitle = AtFrequency(fileName, point.frequencyMHz);
   chart.angleLabel = "Zenith angle (0\u00b0 up); dB below the largest total of the cut";
-  chart.unit = "dB";
   double best = -std::numeric_limits<double>::infinity();
   for (const PatternRow& r : point.pattern) {
     if (r.totalDb > kNoPatternDb) best = std::max(best, double(r.totalDb));
   }
   if (!std::isfinite(best)) best = 0;
-  chart.outer = 0;
   const auto cuts = Cuts(point);
   int colour = 0;
   for (const auto& cut : cuts) {
