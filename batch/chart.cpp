@@ -9,12 +9,11 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
-#include <memory>
+#include <numbers>
 
 namespace kov::batch {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr const char* kFont = "DejaVu Sans";
 
 struct Rgb {
@@ -177,7 +176,7 @@ void Polyline(cairo_t* cr, const Series& s, const PointMap& map) {
     double px, py;
     map(s.x[i], s.y[i], px, py);
     cairo_new_sub_path(cr);
-    cairo_arc(cr, px, py, 2.2, 0, 2 * kPi);
+    cairo_arc(cr, px, py, 2.2, 0, 2 * std::numbers::pi);
   }
   cairo_fill(cr);
 }
@@ -302,7 +301,7 @@ void DrawPanel(cairo_t* cr, const Panel& panel, const Box& box, double xLo, doub
   Font(cr, 11);
   cairo_save(cr);
   cairo_translate(cr, box.left - 52, (box.top + box.bottom) / 2);
-  cairo_rotate(cr, -kPi / 2);
+  cairo_rotate(cr, -std::numbers::pi / 2);
   Text(cr, 0, 0, panel.y.label, 0.5, 0.5);
   cairo_restore(cr);
 
@@ -414,7 +413,7 @@ std::string RenderPolarChart(const PolarChart& chart, ChartFile kind) {
     const double centre = chart.outer - chart.range;
     auto map = [&](double angle, double value, double& px, double& py) {
       const double r = radius * std::clamp((value - centre) / chart.range, 0.0, 1.0);
-      const double a = angle * kPi / 180;
+      const double a = angle * std::numbers::pi / 180;
       px = cx + r * std::sin(a);
       py = cy - r * std::cos(a);
     };
@@ -423,7 +422,7 @@ std::string RenderPolarChart(const PolarChart& chart, ChartFile kind) {
     SetStyle(cr, LineStyle::kSolid, 0.7);
     for (double v = chart.outer; v > centre + 1e-9; v -= chart.ringStep) {
       cairo_new_sub_path(cr);
-      cairo_arc(cr, cx, cy, radius * (v - centre) / chart.range, 0, 2 * kPi);
+      cairo_arc(cr, cx, cy, radius * (v - centre) / chart.range, 0, 2 * std::numbers::pi);
     }
     for (int a = 0; a < 360; a += 30) {
       double px, py;
@@ -435,12 +434,12 @@ std::string RenderPolarChart(const PolarChart& chart, ChartFile kind) {
     SetColour(cr, kInk);
     SetStyle(cr, LineStyle::kSolid, 1);
     cairo_new_sub_path(cr);
-    cairo_arc(cr, cx, cy, radius, 0, 2 * kPi);
+    cairo_arc(cr, cx, cy, radius, 0, 2 * std::numbers::pi);
     cairo_stroke(cr);
     // Angle labels outside the outer ring, ring labels along the 0 degree spoke.
     Font(cr, 10);
     for (int a = 0; a < 360; a += 30) {
-      const double r = radius + 14, rad = a * kPi / 180;
+      const double r = radius + 14, rad = a * std::numbers::pi / 180;
       Text(cr, cx + r * std::sin(rad), cy - r * std::cos(rad), std::to_string(a) + "\u00b0", 0.5, 0.5);
     }
     Font(cr, 9);

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include "batch/sweep.h"
 #include "files/data_file.h"
@@ -16,6 +15,7 @@
 #include "model/environment.h"
 #include "model/geometry.h"
 #include "model/loads.h"
+#include "platform/format.h"
 #include "platform/report_writer.h"
 #include "results/current.h"
 #include "results/far_field.h"
@@ -27,15 +27,10 @@
 namespace kov::batch {
 namespace {
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return text;
-}
-
 // Why the reader could not open `path`, in the program's upper-case words.
 std::string CannotOpen(const std::string& path) {
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return Upper(std::strerror(errno));
+  if (stat(path.c_str(), &info) != 0) return UpperText(std::strerror(errno));
   if (S_ISDIR(info.st_mode)) return "THAT NAME IS A FOLDER";
   if (!S_ISREG(info.st_mode)) return "THAT NAME IS NOT A DISK FILE";
   return "CANNOT BE OPENED AND READ";
@@ -59,8 +54,6 @@ std::string PlainText(const std::string& report) {
 // operations.
 void GatherSources(const ProblemState& s, PointResult& r) {
   const SourceData data = ComputeSourceData(s);
-  r.planeWave = s.sourceKind != 'A';
-  r.totalPower = data.totalPower;
   int k = 0;
   for (const SourceDataLine& line : data.lines) {
     SourceRow row;
@@ -78,7 +71,7 @@ void GatherSources(const ProblemState& s, PointResult& r) {
 void AddCut(const PatternCut& cut, PointResult& r) {
   for (const PatternPoint& p : cut.points) {
     const FarFieldValue& v = p.value;
-    r.pattern.push_back({p.zenithAngle, p.azimuthAngle, v.horizontal, v.vertical, v.horizontalDb, v.verticalDb,
+    r.pattern.push_back({p.zenithAngle, p.azimuthAngle, v.horizontalDb, v.verticalDb,
                          Decibels(v.horizontal + v.vertical)});
   }
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <functional>
 #include <limits>
 
+#include "platform/format.h"
 #include "platform/settings.h"
 
 namespace kov::batch {
@@ -52,7 +52,7 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-// START:STEP:COUNT of the pattern, the count within 1..limit (0: no limit).
+// START:STEP:COUNT of the pattern, the count within 1..limit.
 bool ParseAngles(std::string_view text, double& start, double& step, int& count, int limit, std::string& error,
                  std::string_view what) {
   const std::vector<std::string_view> parts = Split(text, ':');
@@ -61,9 +61,8 @@ bool ParseAngles(std::string_view text, double& start, double& step, int& count,
     error = "--pattern: the " + std::string(what) + " part " + Quoted(text) + " is not START:STEP:COUNT";
     return false;
   }
-  if (count < 1 || (limit > 0 && count > limit)) {
-    error = "--pattern: the " + std::string(what) + " count must be 1 to " +
-            (limit > 0 ? std::to_string(limit) : std::string("32767"));
+  if (count < 1 || count > limit) {
+    error = "--pattern: the " + std::string(what) + " count must be 1 to " + std::to_string(limit);
     return false;
   }
   return true;
@@ -288,9 +287,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& argument
 bool IsNecDeck(const Options& o, std::string_view path) {
   if (std::find(o.necDecks.begin(), o.necDecks.end(), path) != o.necDecks.end()) return true;
   if (path.size() < 4) return false;
-  std::string extension;
-  for (char c : path.substr(path.size() - 4)) extension += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return extension == ".nec";
+  return UpperText(path.substr(path.size() - 4)) == ".NEC";
 }
 
 TableKind ChosenTable(const Options& o) {
@@ -301,11 +298,10 @@ TableKind ChosenTable(const Options& o) {
 PictureKind PictureKindOf(std::string_view path) {
   const std::size_t dot = path.rfind('.');
   if (dot == std::string_view::npos || path.find('/', dot) != std::string_view::npos) return PictureKind::kUnknown;
-  std::string extension;
-  for (char c : path.substr(dot + 1)) extension += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (extension == "png") return PictureKind::kPng;
-  if (extension == "svg") return PictureKind::kSvg;
-  if (extension == "pdf") return PictureKind::kPdf;
+  const std::string extension = UpperText(path.substr(dot + 1));
+  if (extension == "PNG") return PictureKind::kPng;
+  if (extension == "SVG") return PictureKind::kSvg;
+  if (extension == "PDF") return PictureKind::kPdf;
   return PictureKind::kUnknown;
 }
 

@@ -27,7 +27,6 @@ class Output {
   // Drops the gathered text: the previous file of that name stays.
   void Discard();
 
-  const std::string& Path() const { return path_; }
   bool ToFile() const { return !path_.empty(); }
 
  private:

@@ -7,15 +7,15 @@
 #include <map>
 
 #include "batch/tables.h"
+#include "platform/format.h"
+#include "results/far_field.h"
 
 namespace kov::batch {
 namespace {
 
 constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
 
-std::string Number(double x) { return ShortestText(x); }
-
-std::string AtFrequency(const std::string& fileName, double f) { return fileName + " at " + Number(f) + " MHz"; }
+std::string AtFrequency(const std::string& fileName, double f) { return fileName + " at " + ShortestText(f) + " MHz"; }
 
 // The cuts of a pattern, in order, each with its rows.
 std::vector<std::vector<const PatternRow*>> Cuts(const PointResult& point) {
@@ -28,8 +28,8 @@ std::vector<std::vector<const PatternRow*>> Cuts(const PointResult& point) {
   return cuts;
 }
 
-// A dB value for a plot: -999 (no field) breaks the line.
-double PlotDb(double db) { return db <= -999 ? kGap : db; }
+// A dB value for a plot: kNoPatternDb (no field) breaks the line.
+double PlotDb(double db) { return db <= kNoPatternDb ? kGap : db; }
 
 }  // namespace
 
@@ -68,7 +68,7 @@ Chart PatternChart(const PointResult& point, const std::string& fileName) {
   int colour = 0;
   for (const auto& cut : cuts) {
     Series h, v;
-    const std::string at = cuts.size() > 1 ? ", azimuth " + Number(cut.front()->azimuth) + "\u00b0" : std::string();
+    const std::string at = cuts.size() > 1 ? ", azimuth " + ShortestText(cut.front()->azimuth) + "\u00b0" : std::string();
     h.label = "horizontal" + at;
     v.label = "vertical" + at;
     h.colour = colour;
@@ -110,17 +110,15 @@ PolarChart PolarPatternChart(const PointResult& point, const std::string& fileNa
   chart.title = "Radiation pattern in the plane of the cut";
   chart.subtitle = AtFrequency(fileName, point.frequencyMHz);
   chart.angleLabel = "Zenith angle (0\u00b0 up); dB below the largest total of the cut";
-  chart.unit = "dB";
   double best = -std::numeric_limits<double>::infinity();
   for (const PatternRow& r : point.pattern) {
-    if (r.totalDb > -999) best = std::max(best, double(r.totalDb));
+    if (r.totalDb > kNoPatternDb) best = std::max(best, double(r.totalDb));
   }
   if (!std::isfinite(best)) best = 0;
-  chart.outer = 0;
   const auto cuts = Cuts(point);
   int colour = 0;
   for (const auto& cut : cuts) {
-    const std::string at = cuts.size() > 1 ? ", azimuth " + Number(cut.front()->azimuth) + "\u00b0" : std::string();
+    const std::string at = cuts.size() > 1 ? ", azimuth " + ShortestText(cut.front()->azimuth) + "\u00b0" : std::string();
     Series total, h, v;
     total.label = "total" + at;
     h.label = "horizontal" + at;
@@ -131,7 +129,7 @@ PolarChart PolarPatternChart(const PointResult& point, const std::string& fileNa
     h.style = LineStyle::kDashed;
     v.style = LineStyle::kDotted;
     colour += 3;
-    auto relative = [&](double db) { return db <= -999 ? -1e9 : db - best; };
+    auto relative = [&](double db) { return db <= kNoPatternDb ? -1e9 : db - best; };
     for (const PatternRow* r : cut) {
       for (Series* s : {&total, &h, &v}) s->x.push_back(r->zenith);
       total.y.push_back(relative(r->totalDb));
@@ -150,7 +148,7 @@ PolarChart PolarPatternChart(const PointResult& point, const std::string& fileNa
 Chart SwrChart(const std::vector<PointResult>& points, const std::string& fileName, double z0) {
   Chart chart;
   chart.title = "SWR and feed impedance against frequency";
-  chart.subtitle = fileName + " (SWR against " + Number(z0) + " \u03a9)";
+  chart.subtitle = fileName + " (SWR against " + ShortestText(z0) + " \u03a9)";
   chart.x.label = "Frequency (MHz)";
   Panel swr, impedance;
   swr.y.label = "SWR";

@@ -26,7 +26,6 @@ using CurrentRow = CurrentTableRow;
 
 struct PatternRow {
   Real zenith{}, azimuth{};  // degrees
-  Real horizontal{}, vertical{};  // linear, normalised
   Real horizontalDb{}, verticalDb{}, totalDb{};
 };
 
@@ -41,9 +40,7 @@ struct CurrentProfile {
 struct PointResult {
   Real frequencyMHz{};
   std::string error;  // empty when solved; else the message of the failure
-  bool planeWave = false;
   std::vector<SourceRow> sources;
-  Real totalPower{};
   std::vector<CurrentRow> currents;
   std::string patternError;  // empty when the pattern is defined
   std::vector<PatternRow> pattern;  // cut after cut

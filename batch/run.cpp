@@ -14,6 +14,7 @@
 #include "files/staged_file.h"
 #include "model/geometry_check.h"
 #include "kovalen_version.h"
+#include "platform/format.h"
 #include "platform/heap.h"
 
 namespace kov::batch {
@@ -45,20 +46,29 @@ NecImportOptions ImportOptions(const Options& o) {
   return import;
 }
 
+// The problem of `path`, read as a deck or a data file by its name into a
+// fresh state, with the deck's notes told; null (the fault told) when it
+// cannot be read or is refused.
+std::unique_ptr<ProblemState> ReadInput(const Options& o, const std::string& path, NecDeck& deck, std::FILE* err) {
+  auto s = std::make_unique<ProblemState>();
+  InitialiseProblem(*s, MaxPulsesFor(FreeHeapBytes()));
+  const std::string fault = IsNecDeck(o, path) ? ReadDeckProblem(path, ImportOptions(o), *s, deck) : ReadProblem(path, *s);
+  if (!fault.empty()) {
+    Say(err, fault);
+    return nullptr;
+  }
+  for (const std::string& note : deck.notes) Say(err, note);
+  return s;
+}
+
 // --to-dat and --to-nec: the one file read (a deck or a data file) and
 // written in the other form through a staged file, so that nothing partial
 // is left on failure; nothing is solved.
 int Convert(const Options& o, std::FILE* err) {
   const std::string& path = o.files.front();
-  auto s = std::make_unique<ProblemState>();
-  InitialiseProblem(*s, MaxPulsesFor(FreeHeapBytes()));
   NecDeck deck;
-  const std::string fault = IsNecDeck(o, path) ? ReadDeckProblem(path, ImportOptions(o), *s, deck) : ReadProblem(path, *s);
-  if (!fault.empty()) {
-    Say(err, fault);
-    return kExitFailure;
-  }
-  for (const std::string& note : deck.notes) Say(err, note);
+  const std::unique_ptr<ProblemState> s = ReadInput(o, path, deck, err);
+  if (!s) return kExitFailure;
   if (o.pattern) ApplyPattern(*o.pattern, *s);
   const std::string& target = o.toDat.empty() ? o.toNec : o.toDat;
   std::string text;
@@ -104,16 +114,10 @@ class FileRun {
   // False when the file could not be read (nothing is written for it).
   // `numericalFault` tells whether a point failed.
   bool Run(nlohmann::ordered_json& json, std::vector<PointResult>& kept, bool& numericalFault) {
-    auto base = std::make_unique<ProblemState>();
-    InitialiseProblem(*base, MaxPulsesFor(FreeHeapBytes()));
     NecDeck deck;
+    const std::unique_ptr<ProblemState> base = ReadInput(o_, path_, deck, err_);
+    if (!base) return false;
     const bool fromDeck = IsNecDeck(o_, path_);
-    const std::string fault = fromDeck ? ReadDeckProblem(path_, ImportOptions(o_), *base, deck) : ReadProblem(path_, *base);
-    if (!fault.empty()) {
-      Say(err_, fault);
-      return false;
-    }
-    for (const std::string& note : deck.notes) Say(err_, note);
     if (o_.pattern) {
       ApplyPattern(*o_.pattern, *base);
     } else if (deck.patterns.size() > 1) {
@@ -143,8 +147,9 @@ class FileRun {
     request.dataName = path_;
     request.deckLoads = deck.loads;
     const int threads = ThreadCount(o_.jobs, frequencies.size());
+    // Each worker's state: SolvePoint copies the problem into it at every point.
     std::vector<std::unique_ptr<ProblemState>> scratch;
-    for (int t = 0; t < threads; ++t) scratch.push_back(std::make_unique<ProblemState>(*base));
+    for (int t = 0; t < threads; ++t) scratch.push_back(std::make_unique<ProblemState>());
 
     nlohmann::ordered_json tables = nlohmann::ordered_json::object();
     for (TableKind t : {TableKind::kSource, TableKind::kCurrents, TableKind::kPattern, TableKind::kSweep}) {
@@ -161,7 +166,7 @@ class FileRun {
         Say(err_, o_.sweep ? path_ + ": " + ShortestText(point.frequencyMHz) + " MHz: " + point.error
                            : path_ + ": " + point.error);
       }
-      Emit(point, tables);
+      Emit(point, request.text, tables);
       if (o_.plot != PlotKind::kNone) kept.push_back(std::move(point));
     };
     if (frequencies.size() == 1 && request.pattern && base->azimuthCount > 1) {
@@ -193,7 +198,8 @@ class FileRun {
   }
 
  private:
-  void Emit(const PointResult& point, nlohmann::ordered_json& tables) {
+  // `text`: what the point's request asked to be written for a text run.
+  void Emit(const PointResult& point, TextPart text, nlohmann::ordered_json& tables) {
     switch (o_.format) {
       case Format::kCsv:
         if (o_.header && !wroteHeader_) out_.Write(CsvLine(ColumnsOf(table_)));
@@ -210,7 +216,7 @@ class FileRun {
         if (table_ == TableKind::kSweep) {
           out_.Write(SweepText(point, o_.z0, !wroteHeader_));
           wroteHeader_ = true;
-        } else if (point.error.empty() && ChosenText() == TextPart::kReport) {
+        } else if (point.error.empty() && text == TextPart::kReport) {
           out_.Write(point.text);
         } else {
           // A table, or a failure, after the frequency it is for.
@@ -219,8 +225,6 @@ class FileRun {
         break;
     }
   }
-
-  TextPart ChosenText() const { return RequestFor(o_, table_).text; }
 
   Options o_;  // a deck's FR sweep makes the run a sweep
   std::string path_;

@@ -1,6 +1,5 @@
 #include "batch/tables.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -100,14 +99,6 @@ std::vector<Row> RowsOf(TableKind table, const PointResult& point, double z0) {
       break;
   }
   return rows;
-}
-
-std::string ShortestText(double x) {
-  if (std::isnan(x)) return "nan";
-  if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
-  char buffer[64];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x);
-  return std::string(buffer, end);
 }
 
 std::string CsvField(std::string_view text) {

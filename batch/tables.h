@@ -36,9 +36,6 @@ struct Match {
 };
 Match MatchOf(const Complex& z, double z0);
 
-// The shortest text that reads back as exactly `x` ("inf", "-inf", "nan" for
-// those values).
-std::string ShortestText(double x);
 
 // CSV (RFC 4180 quoting, '.' decimal point, LF line ends).
 std::string CsvLine(const std::vector<std::string_view>& names);

@@ -1,7 +1,6 @@
 # kovalen-batch: the batch program on the kovalen87 engine (IEEE double, 160
 # pulses). cairo, nlohmann-json and threads are its own: the interactive
-# programs link none of them.
-find_package(PkgConfig REQUIRED)
+# programs link none of them. PkgConfig is found before this file is included.
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-svg cairo-pdf cairo-png)
 find_package(nlohmann_json 3 REQUIRED)
 find_package(Threads REQUIRED)

@@ -270,42 +270,6 @@ void TakeRecords(const DataRecords& d, ProblemState& s) {
   }
 }
 
-enum class Load { kRead, kCannotOpen, kTooLarge };
-
-// Reads the file at `path`: only an ordinary file is read, so that a device or
-// a pipe cannot stall the dialogue.
-Load LoadFile(const std::string& path, std::string& text) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return Load::kCannotOpen;
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return Load::kCannotOpen;
-  }
-  if (info.st_size > kLargestDataFile) {
-    close(fd);
-    return Load::kTooLarge;
-  }
-  text.clear();
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return Load::kCannotOpen;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-    if (text.size() > static_cast<std::size_t>(kLargestDataFile)) {
-      close(fd);
-      return Load::kTooLarge;
-    }
-  }
-  close(fd);
-  return Load::kRead;
-}
-
 }  // namespace
 
 std::string DataFileText(const ProblemState& s) {
@@ -359,11 +323,34 @@ DataFileFinding ReadDataRecords(std::string_view text, ProblemState& s) {
 std::string ReadDataText(std::string_view text, ProblemState& s) { return ReadDataRecords(text, s).Text(); }
 
 DataFileOutcome LoadTextFile(const std::string& path, std::string& text) {
-  switch (LoadFile(path, text)) {
-    case Load::kCannotOpen: return DataFileOutcome::kCannotOpen;
-    case Load::kTooLarge: return DataFileOutcome::kTooLarge;
-    case Load::kRead: break;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return DataFileOutcome::kCannotOpen;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return DataFileOutcome::kCannotOpen;
   }
+  if (info.st_size > kLargestDataFile) {
+    close(fd);
+    return DataFileOutcome::kTooLarge;
+  }
+  text.clear();
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return DataFileOutcome::kCannotOpen;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > static_cast<std::size_t>(kLargestDataFile)) {
+      close(fd);
+      return DataFileOutcome::kTooLarge;
+    }
+  }
+  close(fd);
   return DataFileOutcome::kRead;
 }
 

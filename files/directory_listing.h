@@ -21,8 +21,9 @@ std::string SearchPattern(std::string_view typedPath);
 // The listing's columns: five to a row, each 12 characters, ':' between them.
 inline constexpr int kListingColumns = 5;
 inline constexpr std::size_t kListingColumnWidth = 12;
-// A found name as the listing shows it: control characters (which would move
-// the cursor or clear the screen) as '?'.
+// A found name as the listing shows it (and a deck's comment as the program
+// keeps it): control characters (which would move the cursor or clear the
+// screen) as '?'.
 std::string ShownName(std::string_view name);
 // The whole columns a shown name of `length` characters takes: 1 up to 12
 // characters, else enough that the name and the separators between them fit

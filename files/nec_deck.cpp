@@ -4,9 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <numeric>
 #include <optional>
 
+#include "files/directory_listing.h"
 #include "model/constants.h"
 #include "model/environment.h"
 #include "model/geometry.h"
@@ -20,14 +22,13 @@ namespace {
 constexpr double kJoinFraction = 1e-3;
 // NEC-2's frequency when a deck has no FR card, MHz.
 constexpr double kNecDefaultFrequency = 299.8;
-constexpr double kPi = 3.14159265358979323846;
 // The largest magnitude of a number read (see DeckReader::Parse).
 constexpr double kLargestNumber = 1e30;
 // nec2c reads at most this many characters of a card.
 constexpr std::size_t kNecLineLimit = 132;
 // A plane wave of NEC-2 has an electric field of 1 V/m; KOVALEN's field is
 // sqrt(240 pi A) for the Poynting amplitude A.
-constexpr double kOneVoltPerMetre = 1 / (kPlaneWaveField * kPi);
+constexpr double kOneVoltPerMetre = 1 / (kPlaneWaveField * std::numbers::pi);
 
 // ---------------------------------------------------------------- cards
 
@@ -86,13 +87,13 @@ bool IsRealText(std::string_view t) {
   return true;
 }
 
-// The text with every control character as '?' (and, unless keepText, every
-// byte outside ASCII), so that a message or comment stays one printable line.
-std::string Printable(std::string_view t, bool keepText = false) {
+// The text with every control character and every byte outside ASCII as
+// '?', so that a message stays one printable line.
+std::string Printable(std::string_view t) {
   std::string out(t);
   for (char& c : out) {
     const auto u = static_cast<unsigned char>(c);
-    if (u < ' ' || u == 0x7f || (u > 0x7f && !keepText)) c = '?';
+    if (u < ' ' || u >= 0x7f) c = '?';
   }
   return out;
 }
@@ -103,13 +104,8 @@ std::string Quoted(std::string_view t) {
   return "'" + Printable(t.substr(0, kLongest)) + (t.size() > kLongest ? "...'" : "'");
 }
 
-// The shortest text that reads back as exactly x.
-std::string Number(double x) {
-  if (x == 0) return "0";
-  char buffer[40];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, x);
-  return std::string(buffer, r.ptr);
-}
+// The shortest text that reads back as exactly x; "0" for either zero.
+std::string Number(double x) { return x == 0 ? "0" : ShortestText(x); }
 
 std::string Number(double x, int significant) {
   if (x == 0) return "0";
@@ -135,16 +131,12 @@ class DeckReader {
       error = At(line, "a card starts with its two-letter name: " + Quoted(t));
       return false;
     }
-    for (int k = 0; k < 2; ++k) {
-      const char c = t[static_cast<std::size_t>(k)];
-      card.name += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    card.name = Printable(card.name);
+    card.name = Printable(UpperText(t.substr(0, 2)));
     if (card.name == "CM" || card.name == "CE") {
       std::string_view rest = t.substr(2);
       while (!rest.empty() && Separator(rest.front())) rest.remove_prefix(1);
       while (!rest.empty() && Separator(rest.back())) rest.remove_suffix(1);
-      card.text = Printable(rest, true);
+      card.text = ShownName(rest);  // other bytes kept as written
       return true;
     }
     const bool geometry = IsGeometryCardName(card.name);
@@ -372,12 +364,11 @@ class ContentReader {
     return Fail(c, Unsupported(c), error);
   }
 
-  bool Place(const Card& c, const char* what, PlaceIn& at) {
+  void Place(const Card& c, const char* what, PlaceIn& at) {
     at.line = c.line;
     at.what = what;
     at.tag = c.i[1];
     at.segment = c.i[2];
-    return true;
   }
 
   bool Program(const Card& c, std::string& error) {
@@ -1144,7 +1135,7 @@ Real NecSweepFrequency(const NecDeck& deck, int i) {
 }
 
 Complex NecLoadImpedance(const NecLoad& load, double frequencyMHz) {
-  const double omega = 2 * kPi * frequencyMHz * 1e6;
+  const double omega = 2 * std::numbers::pi * frequencyMHz * 1e6;
   if (load.kind == NecLoad::kFixed) return Complex{Real(load.resistance), Real(load.reactance)};
   if (load.kind == NecLoad::kSeries) {
     double x = omega * load.inductance;

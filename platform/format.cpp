@@ -1,6 +1,7 @@
 #include "platform/format.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -228,6 +229,14 @@ bool ParseInteger(std::string_view text, int& value, int& errorPosition) {
 }
 
 std::string RealToText(Real x, int width) { return FormatReal(x, width); }
+
+std::string ShortestText(double x) {
+  if (std::isnan(x)) return "nan";
+  if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
+  char buffer[64];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x);
+  return std::string(buffer, end);
+}
 
 std::string UpperText(std::string_view text) {
   std::string out(text);

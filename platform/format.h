@@ -44,6 +44,10 @@ bool ParseReal(std::string_view text, Real& value, int& errorPosition);
 // digit that overflows).
 bool ParseInteger(std::string_view text, int& value, int& errorPosition);
 
+// The shortest text that reads back as exactly `x` ("inf", "-inf", "nan" for
+// those values).
+std::string ShortestText(double x);
+
 // ASCII letters upper-cased; every other byte kept.
 std::string UpperText(std::string_view text);
 char UpperKey(int key);

@@ -473,9 +473,7 @@ TEST(DataFileStore, AFileTheUserMayNotWriteIsNotReplaced) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(test::ReadWhole(locked), "kept\r\n");
   EXPECT_EQ(test::ReadWhole(open), "new\r\n");
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(home)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
+  const std::vector<std::string> names = test::SortedNames(home);
   EXPECT_EQ(names, (std::vector<std::string>{"locked.dat", "open.dat"}));
 }
 

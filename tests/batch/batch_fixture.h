@@ -3,18 +3,21 @@
 // files of the corpus, and RunBatch with its standard output and error caught.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "batch/run.h"
+#include "tests/files_fixture.h"
 
 namespace kov::batch::test {
+
+using kov::test::ReadWhole;
+using kov::test::SortedNames;
+using kov::test::WriteWhole;
 
 struct BatchRun {
   int code = -1;
@@ -32,25 +35,32 @@ inline std::string Slurp(std::FILE* f) {
   return text;
 }
 
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+using CsvFields = std::vector<std::string>;
+
+// Every line of a CSV text (the header too), split at its commas.
+inline std::vector<CsvFields> CsvRows(const std::string& text) {
+  std::vector<CsvFields> rows;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    CsvFields f;
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1) {
+      f.push_back(line.substr(start, comma - start));
+    }
+    f.push_back(line.substr(start));
+    rows.push_back(f);
+  }
+  return rows;
 }
 
 class BatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/kovalen-batch-test-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
     const std::filesystem::path corpus = std::filesystem::path(KOVALEN_SOURCE_DIR) / "tests/fuzz/corpus/fuzz_data_file";
     std::filesystem::copy_file(corpus / "default-dipole-87.dat", dir_ / "DIPOLE.DAT");
     std::filesystem::copy_file(corpus / "grounded-two-wire-loads-87.dat", dir_ / "GROUND.DAT");
     std::filesystem::copy_file(corpus / "plane-wave-load-87.dat", dir_ / "PLANE.DAT");
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
@@ -69,7 +79,8 @@ class BatchTest : public ::testing::Test {
     return r;
   }
 
-  std::filesystem::path dir_;
+  kov::test::TempFolder folder_;  // the scratch folder, removed with the test
+  const std::filesystem::path dir_ = folder_.Path();
 };
 
 }  // namespace kov::batch::test

@@ -21,22 +21,7 @@
 namespace kov::batch::test {
 namespace {
 
-using Fields = std::vector<std::string>;
-
-std::vector<Fields> CsvRows(const std::string& text) {
-  std::vector<Fields> rows;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    Fields f;
-    std::size_t start = 0;
-    for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1) {
-      f.push_back(line.substr(start, comma - start));
-    }
-    f.push_back(line.substr(start));
-    rows.push_back(f);
-  }
-  return rows;
-}
+using Fields = CsvFields;
 
 double Exact(const std::string& text) {
   double v = 0;
@@ -353,11 +338,9 @@ TEST_F(BatchTest, FailuresGiveTheirMessageAndExitCodeAndLeaveNoFile) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
     // Nothing but the data files and the file that was there before.
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
+    const std::vector<std::string> names = SortedNames(dir_);
     EXPECT_EQ(names, (std::vector<std::string>{"BAD.DAT", "DIPOLE.DAT", "GROUND.DAT", "OLD.CSV", "PLANE.DAT"}));
-    EXPECT_EQ(ReadFile(Path("OLD.CSV")), "kept\n");
+    EXPECT_EQ(ReadWhole(Path("OLD.CSV")), "kept\n");
   }
 }
 
@@ -366,7 +349,7 @@ TEST_F(BatchTest, AnOutFileAppearsWholeWhenTheRunSucceeds) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "");
   const BatchRun stdoutRun = Run({"@DIPOLE.DAT", "--sweep", "290:310:21", "--format", "csv"});
-  EXPECT_EQ(ReadFile(Path("OUT.CSV")), stdoutRun.out);
+  EXPECT_EQ(ReadWhole(Path("OUT.CSV")), stdoutRun.out);
 }
 
 TEST_F(BatchTest, EitherBuildsFileWithCrLfOrLfGivesTheSameNumbers) {
@@ -374,7 +357,7 @@ TEST_F(BatchTest, EitherBuildsFileWithCrLfOrLfGivesTheSameNumbers) {
   // for the default dipole every value still reads back the same.
   std::filesystem::copy_file(std::filesystem::path(KOVALEN_SOURCE_DIR) / "tests/fuzz/corpus/fuzz_data_file/default-dipole-48.dat",
                              Path("DIPOLE48.DAT"));
-  std::string lf = ReadFile(Path("DIPOLE.DAT"));
+  std::string lf = ReadWhole(Path("DIPOLE.DAT"));
   for (std::size_t at; (at = lf.find('\r')) != std::string::npos;) lf.erase(at, 1);
   std::ofstream(Path("DIPOLELF.DAT"), std::ios::binary) << lf;
   const std::vector<std::string> options = {"--sweep", "290:310:5", "--format", "csv", "--table", "currents"};

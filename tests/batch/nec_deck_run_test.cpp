@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,9 +20,7 @@ class NecDeckRun : public BatchTest {
     BatchTest::SetUp();
     std::filesystem::copy_file(std::filesystem::path(KOVALEN_SOURCE_DIR) / "tests/validation" / kYagi, dir_ / kYagi);
   }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
+  void Write(const std::string& name, const std::string& text) const { WriteWhole(Path(name), text); }
   // The dipole of 11 segments with the cards `program` after GE.
   void WriteDipole(const std::string& name, const std::string& program) const {
     Write(name, "CM dipole\nCE\nGW 1 11 0 0 -0.25 0 0 0.25 0.001\nGE 0\n" + program + "EN\n");
@@ -38,13 +35,9 @@ std::string Fields(const std::string& row, int n) {
 }
 
 // Field k (from 0) of a CSV row as a number.
-double Number(const std::string& row, int k) {
-  std::size_t start = 0;
-  for (int i = 0; i < k; ++i) start = row.find(',', start) + 1;
-  return std::stod(row.substr(start, row.find(',', start) - start));
-}
+double Number(const std::string& row, int k) { return std::stod(CsvRows(row).front().at(static_cast<std::size_t>(k))); }
 
-// The CSV rows after the header.
+// The CSV lines after the header.
 std::vector<std::string> Rows(const std::string& csv) {
   std::vector<std::string> rows;
   std::istringstream in(csv);
@@ -73,7 +66,7 @@ TEST_F(NecDeckRun, ADataFileWrittenAsADeckSolvesAlike) {
   const BatchRun convert = Run({"@DIPOLE.DAT", "--to-nec", "@dipole.nec"});
   ASSERT_EQ(convert.code, 0) << convert.err;
   EXPECT_EQ(convert.out, "");
-  const std::string deck = ReadFile(dir_ / "dipole.nec");
+  const std::string deck = ReadWhole(dir_ / "dipole.nec");
   EXPECT_EQ(deck.rfind("CM " + Path("DIPOLE.DAT") + "\n", 0), 0u) << deck;
   EXPECT_NE(deck.find("\nGW 1 8 0 0 0 0 0 0.5 0.001\n"), std::string::npos) << deck;
   const BatchRun fromDeck = Run({"@dipole.nec", "--format", "csv"});
@@ -157,7 +150,7 @@ TEST_F(NecDeckRun, AFaultyDeckOrTargetWritesNothingAndLeavesTheOldFile) {
   const BatchRun bad = Run({"@bad.nec", "--to-dat", "@OLD.DAT"});
   EXPECT_EQ(bad.code, 1);
   EXPECT_EQ(bad.err, Path("bad.nec") + ":6: card GA is not supported\n");
-  EXPECT_EQ(ReadFile(dir_ / "OLD.DAT"), "the file that was there\n");
+  EXPECT_EQ(ReadWhole(dir_ / "OLD.DAT"), "the file that was there\n");
   const BatchRun run = Run({"@bad.nec"});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out, "");
@@ -168,9 +161,7 @@ TEST_F(NecDeckRun, AFaultyDeckOrTargetWritesNothingAndLeavesTheOldFile) {
   const BatchRun folder = Run({"@DIPOLE.DAT", "--to-nec", "@no/such/folder/x.nec"});
   EXPECT_EQ(folder.code, 1);
   EXPECT_EQ(folder.err.rfind("kovalen-batch: " + Path("no/such/folder/x.nec") + ": ", 0), 0u) << folder.err;
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir_)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
+  const std::vector<std::string> names = SortedNames(dir_);
   EXPECT_EQ(names, (std::vector<std::string>{"DIPOLE.DAT", "GROUND.DAT", "OLD.DAT", "PLANE.DAT", "bad.nec", "yagi3.nec"}));
 }
 

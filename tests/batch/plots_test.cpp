@@ -40,7 +40,7 @@ TEST_F(BatchTest, EveryPlotIsWrittenInEachKindAndTheSvgReadsBack) {
       const BatchRun r = Run(args);
       ASSERT_EQ(r.code, 0) << plot.args[1] << " " << extension << ": " << r.err;
       EXPECT_EQ(r.out, "");
-      const std::string bytes = ReadFile(Path(name));
+      const std::string bytes = ReadWhole(Path(name));
       if (std::string(extension) == "png") {
         ASSERT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
         EXPECT_EQ(PngSize(bytes), plot.size);
@@ -51,7 +51,7 @@ TEST_F(BatchTest, EveryPlotIsWrittenInEachKindAndTheSvgReadsBack) {
         if (haveRsvg) {
           const std::string command = "rsvg-convert '" + Path(name) + "' -o '" + Path("svg.png") + "' 2>&1";
           EXPECT_EQ(std::system(command.c_str()), 0) << plot.args[1];
-          EXPECT_EQ(ReadFile(Path("svg.png")).substr(1, 3), "PNG");
+          EXPECT_EQ(ReadWhole(Path("svg.png")).substr(1, 3), "PNG");
         }
       }
     }

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "batch/tables.h"
+#include "platform/format.h"
 
 namespace kov::batch {
 namespace {
