@@ -19,6 +19,7 @@
 #include "files_fixture.h"
 #include "fixture.h"
 #include "front/main_menu.h"
+#include "geometry_fixture.h"
 #include "model/geometry.h"
 #include "platform/format.h"
 #include "results/current.h"
@@ -361,7 +362,7 @@ TEST(PlotFaults, ValuesThatAreNotNumbersGiveAnEmptyFrame) {
     {
       test::TestContext t;
       ASSERT_EQ(DeriveGeometry(t.s()), 0);
-      for (int p = 1; p <= t.s().pulseCount; ++p) t.s().current[p] = {1, 0};
+      test::SetUniformCurrent(t.s(), {1, 0});
       t.s().current[3] = {Real(bad), 0};
       t.console.Type("k");
       PlotCurrent(t.ctx);
