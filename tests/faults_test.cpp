@@ -272,8 +272,7 @@ TEST(SolveFaults, TheNoCurrentsMessageStandsOnAClearScreen) {
     if (screen.find(message) == std::string::npos) continue;
     seen = true;
     for (int row = 1; row <= 25; ++row) {
-      const std::string text = screen.substr(static_cast<std::size_t>(row - 1) * 81, 80);
-      EXPECT_EQ(text, row == 24 ? test::Row80(message) : std::string(80, ' ')) << row;
+      EXPECT_EQ(test::SnapshotRow(screen, row), row == 24 ? test::Row80(message) : std::string(80, ' ')) << row;
     }
   }
   EXPECT_TRUE(seen);
