@@ -41,7 +41,12 @@ finish() {
   e2e_wait_for "THIS GEOMETRY OK"
   e2e_keys Enter
   e2e_wait_for "PROGRAM CONTROL"
-  e2e_wait_for "IS THIS DATA CORRECT"
+  # Wires too long for the default wavelength of 1 m are told doubtful first.
+  e2e_wait_for "IS THIS DATA CORRECT|RESULTS DOUBTFUL  PRESS ANY KEY"
+  if e2e_screen | grep -q "RESULTS DOUBTFUL  PRESS ANY KEY"; then
+    e2e_keys x
+    e2e_wait_for "IS THIS DATA CORRECT"
+  fi
   if [ -n "$1" ]; then
     e2e_keys n
     e2e_fields "$1"
