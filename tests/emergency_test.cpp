@@ -10,6 +10,7 @@
 #include <string>
 
 #include "files/staged_file.h"
+#include "files_fixture.h"
 #include "platform/array1.h"
 #include "platform/emergency.h"
 
@@ -17,13 +18,6 @@ namespace kov {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path ScratchFolder(const char* name) {
-  const fs::path folder = fs::path(::testing::TempDir()) / name;
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
 
 // The hidden files a store or report stages in the folder.
 int Staged(const fs::path& folder) {
@@ -33,22 +27,21 @@ int Staged(const fs::path& folder) {
 }
 
 TEST(EmergencyCleanup, RemovesTheFileBeingStagedAndOnlyThat) {
-  const fs::path folder = ScratchFolder("kovalen_emergency_staged");
+  const test::TempFolder folder;
   {
     StagedFile report;
-    ASSERT_EQ(report.Create((folder / "REPORT.TXT").string()), "");
-    ASSERT_EQ(Staged(folder), 1);
+    ASSERT_EQ(report.Create(folder / "REPORT.TXT"), "");
+    ASSERT_EQ(Staged(folder.Path()), 1);
     EmergencyCleanup();  // what a signal's handler does while the report is open
-    EXPECT_EQ(Staged(folder), 0);
+    EXPECT_EQ(Staged(folder.Path()), 0);
   }
   // Once committed, the file is the target's, and nothing is removed.
   StagedFile data;
-  ASSERT_EQ(data.Create((folder / "DATA.DAT").string()), "");
+  ASSERT_EQ(data.Create(folder / "DATA.DAT"), "");
   ASSERT_EQ(data.Commit("1\r\n"), "");
   EmergencyCleanup();
   EXPECT_TRUE(fs::exists(folder / "DATA.DAT"));
-  EXPECT_EQ(Staged(folder), 0);
-  fs::remove_all(folder);
+  EXPECT_EQ(Staged(folder.Path()), 0);
 }
 
 TEST(EmergencyCleanup, GivesTheTerminalBackOnce) {
@@ -85,12 +78,11 @@ void IndexBeyondTheEnd(const std::string& staged) {
 // A checked index out of range: the terminal first, so that the message is
 // written on the shell's screen and not on the program's, then the abort.
 TEST(EmergencyCleanupDeathTest, CheckedIndexGivesTheTerminalBackBeforeItsMessage) {
-  const fs::path folder = ScratchFolder("kovalen_emergency_index");
-  const std::string staged = (folder / ".kovalen-TEST01").string();
+  const test::TempFolder folder;
+  const std::string staged = folder / ".kovalen-TEST01";
   std::ofstream(staged) << "half a report";
   EXPECT_DEATH(IndexBeyondTheEnd(staged), "<terminal back>index 162 outside 1..161");
   EXPECT_FALSE(fs::exists(staged));
-  fs::remove_all(folder);
 }
 #endif
 

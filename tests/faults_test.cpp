@@ -19,6 +19,7 @@
 #include "files_fixture.h"
 #include "fixture.h"
 #include "front/main_menu.h"
+#include "geometry_fixture.h"
 #include "model/geometry.h"
 #include "platform/format.h"
 #include "results/current.h"
@@ -271,8 +272,7 @@ TEST(SolveFaults, TheNoCurrentsMessageStandsOnAClearScreen) {
     if (screen.find(message) == std::string::npos) continue;
     seen = true;
     for (int row = 1; row <= 25; ++row) {
-      const std::string text = screen.substr(static_cast<std::size_t>(row - 1) * 81, 80);
-      EXPECT_EQ(text, row == 24 ? test::Row80(message) : std::string(80, ' ')) << row;
+      EXPECT_EQ(test::SnapshotRow(screen, row), row == 24 ? test::Row80(message) : std::string(80, ' ')) << row;
     }
   }
   EXPECT_TRUE(seen);
@@ -318,7 +318,8 @@ TEST(SolveFaults, APatternAngleBeyondTheRealTypeAbandonsOnlyThatCommand) {
 
 // The pixels set inside a plot frame (columns 31 to 607, rows top to
 // bottom, the frame lines excluded) that lie outside the box of a text of
-// `length` characters centred on (320, textRow).
+// `length` characters centred on (320, textRow); with `length` 0, every
+// pixel set inside the frame.
 int InkOutsideText(const Framebuffer& f, int top, int bottom, int textRow, int length) {
   int stray = 0;
   for (int y = top + 1; y < bottom; ++y) {
@@ -328,14 +329,6 @@ int InkOutsideText(const Framebuffer& f, int top, int bottom, int textRow, int l
     }
   }
   return stray;
-}
-
-int InkInFrame(const Framebuffer& f, int top, int bottom) {
-  int ink = 0;
-  for (int y = top + 1; y < bottom; ++y) {
-    for (int x = 32; x < 607; ++x) ink += f.Get(x, y) ? 1 : 0;
-  }
-  return ink;
 }
 
 // The keys of the issue that found the fault: a load of -79.860536 ohms on
@@ -353,7 +346,7 @@ TEST(PlotFaults, AnActiveLoadThatOutweighsTheRadiationGivesAnEmptyPatternFrame) 
   EXPECT_EQ(t.console.GraphicsSessions(), 1);
   const Framebuffer& f = t.graphics.Frame();
   const std::string why(kPatternNegativeText);
-  EXPECT_GT(InkInFrame(f, 29, 179), 0);
+  EXPECT_GT(InkOutsideText(f, 29, 179, 104, 0), 0);
   EXPECT_EQ(InkOutsideText(f, 29, 179, 104, static_cast<int>(why.size())), 0);
   EXPECT_TRUE(f.Get(31, 179) && f.Get(607, 29));  // the frame's corners
   EXPECT_EQ(PatternPlotFault(t.s()), why);
@@ -368,12 +361,12 @@ TEST(PlotFaults, ValuesThatAreNotNumbersGiveAnEmptyFrame) {
     {
       test::TestContext t;
       ASSERT_EQ(DeriveGeometry(t.s()), 0);
-      for (int p = 1; p <= t.s().pulseCount; ++p) t.s().current[p] = {1, 0};
+      test::SetUniformCurrent(t.s(), {1, 0});
       t.s().current[3] = {Real(bad), 0};
       t.console.Type("k");
       PlotCurrent(t.ctx);
       const std::string why(kCurrentNotFiniteText);
-      EXPECT_GT(InkInFrame(t.graphics.Frame(), 25, 175), 0);
+      EXPECT_GT(InkOutsideText(t.graphics.Frame(), 25, 175, 100, 0), 0);
       EXPECT_EQ(InkOutsideText(t.graphics.Frame(), 25, 175, 100, static_cast<int>(why.size())), 0);
     }
     {

@@ -319,11 +319,10 @@ TEST(DataFileDialogue, TheWireCountAfterALongListingKeepsItsOwnRow) {
     if (shots[k].find(refusal) != std::string::npos) at = k;
   }
   ASSERT_LT(at + 1, shots.size());
-  auto row = [](const std::string& screen, int r) { return screen.substr(static_cast<std::size_t>(r - 1) * 81, 80); };
-  EXPECT_EQ(row(shots[at], 22).substr(0, refusal.size()), refusal);
-  EXPECT_EQ(row(shots[at], 24).substr(0, prompt.size() + 1), prompt + "0");
-  EXPECT_EQ(row(shots[at + 1], 24), test::Row80(prompt + "1"));
-  EXPECT_EQ(row(shots[at + 1], 25), std::string(80, ' '));
+  EXPECT_EQ(test::SnapshotRow(shots[at], 22).substr(0, refusal.size()), refusal);
+  EXPECT_EQ(test::SnapshotRow(shots[at], 24).substr(0, prompt.size() + 1), prompt + "0");
+  EXPECT_EQ(test::SnapshotRow(shots[at + 1], 24), test::Row80(prompt + "1"));
+  EXPECT_EQ(test::SnapshotRow(shots[at + 1], 25), std::string(80, ' '));
 }
 
 TEST(DataFileDialogue, AFolderIsNotAFileToRead) {

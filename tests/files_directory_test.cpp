@@ -125,16 +125,15 @@ TEST(DirectoryListing, LongNamesTakeWholeColumnsAndControlCharactersShowAsQuesti
   test::TestContext t;
   RunListing(t, folder.Path() + "/");
   auto pad = [](const std::string& n, std::size_t width) { return n + std::string(width - n.size(), ' '); };
-  auto row = [](const std::string& text) { return text + std::string(80 - text.size(), ' '); };
-  EXPECT_EQ(t.console.RowText(5), row(pad("A.DAT", 12) + ":" + pad(thirteen, 25) + ":" + pad("C.DAT", 12) + ":" +
-                                      pad("D.DAT", 12)));
-  EXPECT_EQ(t.console.RowText(6), row(pad(thirty, 38) + ":" + pad("F.DAT", 12)));
-  EXPECT_EQ(t.console.RowText(7), row(pad(forty, 51)));
+  EXPECT_EQ(t.console.RowText(5), test::Row80(pad("A.DAT", 12) + ":" + pad(thirteen, 25) + ":" + pad("C.DAT", 12) +
+                                              ":" + pad("D.DAT", 12)));
+  EXPECT_EQ(t.console.RowText(6), test::Row80(pad(thirty, 38) + ":" + pad("F.DAT", 12)));
+  EXPECT_EQ(t.console.RowText(7), test::Row80(pad(forty, 51)));
   EXPECT_EQ(t.console.RowText(8), hundred.substr(0, 80));
-  EXPECT_EQ(t.console.RowText(9), row(hundred.substr(80)));
-  EXPECT_EQ(t.console.RowText(10), row(pad("I.DAT", 12) + ":" + pad("J?[2J???.DAT", 12)));
+  EXPECT_EQ(t.console.RowText(9), test::Row80(hundred.substr(80)));
+  EXPECT_EQ(t.console.RowText(10), test::Row80(pad("I.DAT", 12) + ":" + pad("J?[2J???.DAT", 12)));
   EXPECT_EQ(t.console.RowText(11), eighty);
-  EXPECT_EQ(t.console.RowText(12), row(pad("L.DAT", 12)));
+  EXPECT_EQ(t.console.RowText(12), test::Row80(pad("L.DAT", 12)));
   EXPECT_EQ(t.console.WhereY(), 13);
   EXPECT_EQ(t.console.WhereX(), 1);
 }

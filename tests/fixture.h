@@ -59,6 +59,12 @@ inline double RealTolerance(double ulps = 64) {
 // `text` padded with blanks to a whole 80-column row.
 inline std::string Row80(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
 
+// Row `r` (1 to 25) of a console snapshot: 25 rows of 80 characters, each
+// followed by a line break.
+inline std::string SnapshotRow(const std::string& screen, int r) {
+  return screen.substr(static_cast<std::size_t>(r - 1) * 81, 80);
+}
+
 // Splits at CR LF; the piece after the last CR LF is kept as the last element.
 inline std::vector<std::string> SplitCrLf(const std::string& text) {
   std::vector<std::string> lines;

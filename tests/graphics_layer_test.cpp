@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <png.h>
-#include <pty.h>
 #include <unistd.h>
 
 #include <limits>

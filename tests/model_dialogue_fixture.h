@@ -3,7 +3,6 @@
 // for every key read, where the cursor stood when the program asked for it:
 // that is the field the key went to.
 
-#include <memory>
 #include <string>
 #include <vector>
 

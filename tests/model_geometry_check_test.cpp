@@ -203,10 +203,9 @@ TEST(GeometryDoubts, AreToldOnRow24OverTheListingWhichStays) {
   const std::vector<std::string>& shots = t.console.Snapshots();
   // The screen at the notice, then at the question.
   const std::string atNotice = shots[shots.size() - 2], atQuestion = shots.back();
-  auto row = [](const std::string& screen, int r) { return screen.substr(static_cast<std::size_t>(r - 1) * 81, 80); };
-  EXPECT_EQ(row(atNotice, 24), test::Row80(notice));
-  EXPECT_EQ(row(atQuestion, 24), test::Row80("THIS GEOMETRY OK?  (Y/N) > Y"));
-  EXPECT_EQ(row(atNotice, 22), row(atQuestion, 22));
+  EXPECT_EQ(test::SnapshotRow(atNotice, 24), test::Row80(notice));
+  EXPECT_EQ(test::SnapshotRow(atQuestion, 24), test::Row80("THIS GEOMETRY OK?  (Y/N) > Y"));
+  EXPECT_EQ(test::SnapshotRow(atNotice, 22), test::SnapshotRow(atQuestion, 22));
   EXPECT_EQ(t.console.WhereY(), 24);
 }
 

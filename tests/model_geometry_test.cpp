@@ -181,7 +181,7 @@ TEST(GeometryEntry, ScreensShowEveryTextAtItsCell) {
   EXPECT_TRUE(t.console.EverShowed(1, 9, kBuild.compact ? "NUMBER OF WIRES > 1" : "NUMBER OF WIRES (<=160) > 1"));
   // The wire screen as the question waits (the last key).
   const std::string& wire = shots.back();
-  auto row = [&](int r) { return wire.substr(static_cast<std::size_t>(r - 1) * 81, 80); };
+  auto row = [&](int r) { return test::SnapshotRow(wire, r); };
   EXPECT_EQ(row(2).substr(0, 10), "WIRE NO. 1");
   const std::string limit = kBuild.compact ? " 51" : "160";
   EXPECT_EQ(row(5).substr(0, 27), "NO. OF SEGMENTS (<=" + limit + ") > 8");
@@ -256,7 +256,7 @@ TEST(GeometryEntry, DisagreeingEndsBringTheCursorBackToX) {
   EXPECT_EQ(end1, 3);
   EXPECT_EQ(end2, 2);
   for (const std::string& screen : t.console.Snapshots()) {
-    EXPECT_EQ(screen.substr(23 * 81, 80), std::string(80, ' '));  // no message on row 24
+    EXPECT_EQ(test::SnapshotRow(screen, 24), std::string(80, ' '));  // no message on row 24
   }
   EXPECT_EQ(t.s().wireEnd1Connection[2], 1);   // on end 2 of wire 1: the other end
   EXPECT_EQ(t.s().wireEnd2Connection[2], -2);  // grounded

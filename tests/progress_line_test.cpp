@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture.h"
 #include "platform/format.h"
 #include "platform/console_progress.h"
 #include "platform/scripted_console.h"
@@ -111,7 +112,7 @@ TEST(ConsoleProgressLine, ItsLastStateIsShownBeforeTheLineEnds) {
   ASSERT_EQ(console.Snapshots().size(), before + 1);
   // The screen as shown, before the line end scrolls it: row 25 (its 25th
   // line of 81 characters with the line break) ends at element 160.
-  const std::string row25 = console.Snapshots().back().substr(24 * 81, 80);
+  const std::string row25 = test::SnapshotRow(console.Snapshots().back(), 25);
   EXPECT_EQ(row25, " Forward Substitution on Element =  160" + std::string(41, ' '));
 }
 

@@ -204,7 +204,7 @@ TEST(PatternTable, ScreenTableAndPlotQuestionPerCut) {
     }
   }
   ASSERT_FALSE(atQuestion.empty());
-  auto row = [&](int r) { return atQuestion.substr(static_cast<std::size_t>(r - 1) * 81, 80); };
+  auto row = [&](int r) { return test::SnapshotRow(atQuestion, r); };
   EXPECT_EQ(row(25), Row80("PATTERN PLOT      (Y/N) > Y"));
   EXPECT_EQ(row(24), std::string(80, ' '));
   for (int r = 23, zenith = 360; r >= 1; --r, zenith -= 10) {

@@ -46,7 +46,7 @@ TEST(SourceData, VoltageSourceOnAGroundPulse) {
   ShowSourceData(t.ctx);
   EXPECT_EQ(t.console.GraphicsSessions(), 1);
   const auto& screen = t.console.Snapshots().front();  // at the first question
-  auto row = [&](int r) { return screen.substr(static_cast<std::size_t>(r - 1) * 81, 80); };
+  auto row = [&](int r) { return test::SnapshotRow(screen, r); };
   EXPECT_EQ(row(5), Row80(std::string(29, ' ') + "**** SOURCE DATA ****"));
   EXPECT_EQ(row(7), Row80("PULSE    1   VOLTAGE   = " + Pair(1, 0) + "Volts"));
   EXPECT_EQ(row(9), Row80(k12 + " CURRENT   = " + Pair(0.02, -0.01) + " Amps"));

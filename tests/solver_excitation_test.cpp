@@ -15,15 +15,11 @@ namespace {
 using test::ToStd;
 using C = std::complex<double>;
 
-std::string Row(const std::string& snapshot, int row) {
-  return snapshot.substr(static_cast<std::size_t>(row - 1) * 81, 80);
-}
-
 // True when some screen shown while waiting for a key held `text` at
 // (column, row).
 bool Shown(const ScriptedConsole& console, int column, int row, const std::string& text) {
   for (const std::string& snapshot : console.Snapshots()) {
-    if (Row(snapshot, row).substr(static_cast<std::size_t>(column - 1), text.size()) == text) return true;
+    if (test::SnapshotRow(snapshot, row).substr(static_cast<std::size_t>(column - 1), text.size()) == text) return true;
   }
   return false;
 }

@@ -3,9 +3,7 @@
 // fill against the reference path bit for bit, the image terms and the
 // loads.
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <iterator>
 #include <vector>
 
@@ -18,6 +16,7 @@
 namespace kov {
 namespace {
 
+using test::SameBits;
 using test::ToStd;
 
 double Abs(const Complex& c) { return std::abs(ToStd(c)); }
@@ -89,16 +88,6 @@ TEST_P(SolverFillShortcuts, AgreeWithDirectComputationOfEveryElement) {
   FillImpedanceMatrix(shortcut.s(), progress);
   FillImpedanceMatrix(direct.s(), progress, FillOptions{true});
   EXPECT_LT(LargestRelativeDifference(shortcut.s(), direct.s()), 0.01);
-}
-
-// The bits of a real, so that two values compare equal only when they are
-// the same number to the last digit (+0 and -0 included).
-std::uint64_t Bits(const Real& r) { return std::bit_cast<std::uint64_t>(ToDouble(r)); }
-
-::testing::AssertionResult SameBits(const Complex& a, const Complex& b) {
-  if (Bits(a.re) == Bits(b.re) && Bits(a.im) == Bits(b.im)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << std::hexfloat << ToDouble(a.re) << " " << ToDouble(a.im) << " against "
-                                       << ToDouble(b.re) << " " << ToDouble(b.im);
 }
 
 int DifferingElements(const ProblemState& a, const ProblemState& b) {

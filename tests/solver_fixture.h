@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <ios>
 
 #include "fixture.h"
 #include "geometry_fixture.h"
@@ -14,6 +17,17 @@
 #include "solver/solver.h"
 
 namespace kov::test {
+
+// The bits of a real, so that two values compare equal only when they are
+// the same number to the last digit (+0 and -0 included).
+inline std::uint64_t Bits(const Real& r) { return std::bit_cast<std::uint64_t>(ToDouble(r)); }
+
+// Success when both parts of `a` and `b` have the same bits.
+inline ::testing::AssertionResult SameBits(const Complex& a, const Complex& b) {
+  if (Bits(a.re) == Bits(b.re) && Bits(a.im) == Bits(b.im)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << std::hexfloat << ToDouble(a.re) << " " << ToDouble(a.im) << " against "
+                                       << ToDouble(b.re) << " " << ToDouble(b.im);
+}
 
 // The default problem as the G command leaves it before the fill.
 inline void DefaultProblem(ProblemState& s) {

@@ -1,9 +1,7 @@
 // The factorisation and the substitution on hand-made systems.
 
-#include <bit>
 #include <cmath>
 #include <complex>
-#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -136,8 +134,7 @@ TEST_P(SolverFactorTwins, StreamedRowsGiveTheWrittenFactorsBitForBit) {
   int differ = 0;
   for (int i = 1; i <= c.n; ++i) {
     for (int j = 1; j <= c.n; ++j) {
-      const auto bits = [](Real r) { return std::bit_cast<std::uint64_t>(ToDouble(r)); };
-      if (bits(a(i, j).re) != bits(b(i, j).re) || bits(a(i, j).im) != bits(b(i, j).im)) ++differ;
+      if (!test::SameBits(a(i, j), b(i, j))) ++differ;
     }
   }
   EXPECT_EQ(differ, 0);

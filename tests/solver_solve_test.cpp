@@ -1,17 +1,12 @@
 // The solve entry without a console: what it finds, as data, and the
 // excitation it builds from the sources.
 
-#include <bit>
-#include <cstdint>
-
 #include "results/source_data.h"
 #include "solver/solve.h"
 #include "solver_fixture.h"
 
 namespace kov {
 namespace {
-
-std::uint64_t Bits(Real r) { return std::bit_cast<std::uint64_t>(ToDouble(r)); }
 
 // From the sources: the default 1 V at pulse 4 gives the currents of the
 // fixture's plain fill, factor and substitution to the bit, and the source
@@ -30,8 +25,7 @@ TEST(SolveEntry, FromTheSourcesItBuildsTheExcitationAndSolves) {
   test::OneVoltAt(steps.s(), 4);
   ASSERT_TRUE(test::Solve(steps.s()));
   for (int p = 1; p <= s.pulseCount; ++p) {
-    EXPECT_EQ(Bits(s.current[p].re), Bits(steps.s().current[p].re)) << p;
-    EXPECT_EQ(Bits(s.current[p].im), Bits(steps.s().current[p].im)) << p;
+    EXPECT_TRUE(test::SameBits(s.current[p], steps.s().current[p])) << p;
   }
   EXPECT_EQ(s.normalisingPower, NormalisingPowerOf(s));
   EXPECT_GT(ToDouble(s.normalisingPower), 0);

@@ -51,16 +51,17 @@ dpkg-deb -f "$deb" Package Version Section Depends
 [ "$(dpkg-deb -f "$deb" Section)" = hamradio ] || fail "section is not hamradio"
 dpkg-deb -f "$deb" Depends | grep -q 'libncursesw6' || fail "the dependencies were not computed from the programs"
 dpkg-deb -x "$deb" "$scratch/root"
-for path in usr/bin/kovalen87 usr/bin/kovalen usr/share/man/man1/kovalen.1.gz usr/share/man/man1/kovalen87.1.gz \
+for path in usr/share/man/man1/kovalen.1.gz usr/share/man/man1/kovalen87.1.gz \
   usr/share/doc/kovalen/copyright usr/share/doc/kovalen/changelog.Debian.gz usr/share/doc/kovalen/README.md \
   usr/share/kovalen/examples/dipole.dat; do
   [ -e "$scratch/root/$path" ] || fail "the package lacks /$path"
 done
-# Every program of the build is in the package (kovalen-batch too, once it exists).
-for program in kovalen87 kovalen kovalen-batch; do
-  if [ -x "$build/$program" ]; then
-    [ -x "$scratch/root/usr/bin/$program" ] || fail "the package lacks /usr/bin/$program"
-  fi
+# Every program the build installs (KOVALEN_INSTALLED_PROGRAMS of
+# cmake/packaging.cmake) is in the package.
+programs=$(sed -n 's/^set(KOVALEN_INSTALLED_PROGRAMS \(.*\))$/\1/p' "$root/cmake/packaging.cmake")
+[ -n "$programs" ] || fail "no KOVALEN_INSTALLED_PROGRAMS in cmake/packaging.cmake"
+for program in $programs; do
+  [ -x "$scratch/root/usr/bin/$program" ] || fail "the package lacks /usr/bin/$program"
 done
 for binary in "$scratch"/root/usr/bin/*; do
   # Nothing refers back to the build or the source folder, and the

@@ -11,36 +11,27 @@ program=$(cd "${1:-$root/build/check}" && pwd)/kovalen87
 source "$root/tests/e2e/lib.bash"
 out="$root/examples"
 
-fields() {  # types each value and Enter; an empty value keeps the field
-  local v
-  for v in "$@"; do
-    sleep 0.15
-    [ -n "$v" ] && e2e_type "$v"
-    e2e_keys Enter
-  done
-}
-
 # One wire: segments, end 1 (x y z code), end 2 (x y z code), radius.
 wire() {
   e2e_wait_for "^WIRE NO. $1$"
   e2e_wait_for "IS THIS DATA CORRECT"
   e2e_keys n
   shift
-  fields "$@"
+  e2e_fields "$@"
   e2e_wait_for "IS THIS DATA CORRECT"
   e2e_keys Enter
 }
 
 # Starts the program and answers the geometry question and the wire count.
 begin() {
-  e2e_tmux kill-server >/dev/null 2>&1 || true
+  e2e_kill_server
   e2e_start "$program"
   e2e_wait_for "Press any key to continue"
   e2e_keys x
   e2e_wait_for "Input Data or File"
   e2e_keys i
   e2e_wait_for "NUMBER OF WIRES"
-  fields "$1"
+  e2e_fields "$1"
 }
 
 # Accepts the listing, sets the frequency (and the ground plane when the
@@ -50,37 +41,35 @@ finish() {
   e2e_wait_for "THIS GEOMETRY OK"
   e2e_keys Enter
   e2e_wait_for "PROGRAM CONTROL"
-  e2e_wait_for "IS THIS DATA CORRECT"
+  # Wires too long for the default wavelength of 1 m are told doubtful first.
+  e2e_wait_for "IS THIS DATA CORRECT|RESULTS DOUBTFUL  PRESS ANY KEY"
+  if e2e_screen | grep -q "RESULTS DOUBTFUL  PRESS ANY KEY"; then
+    e2e_keys x
+    e2e_wait_for "IS THIS DATA CORRECT"
+  fi
   if [ -n "$1" ]; then
     e2e_keys n
-    fields "$1"
+    e2e_fields "$1"
     if ! e2e_screen | grep -q "ENVIRONMENT HAS A z=0"; then
-      sleep 0.15
+      e2e_pause 0.15
       e2e_keys "${2:-f}"
     fi
     e2e_wait_for "IS THIS DATA CORRECT"
   fi
   e2e_keys Enter
   e2e_wait_for "NO. OF LOADS"
-  fields ""
+  e2e_fields ""
   e2e_wait_for "SOURCE MENU" 20
   e2e_keys a
   e2e_wait_for "NO. OF EXCITATIONS"
-  fields 1
+  e2e_fields 1
   e2e_wait_for "Excitation No. 1 Set"
   e2e_keys n
-  fields "$3" 1 0
+  e2e_fields "$3" 1 0
   e2e_wait_for "IS THIS DATA CORRECT"
   e2e_keys Enter
   e2e_wait_for "KOVALEN MENU"
-  e2e_keys f
-  e2e_wait_for "FILES MENU"
-  e2e_keys s
-  e2e_wait_for "Path\\?"
-  e2e_keys Enter
-  e2e_wait_for "Kovalen Data Output File = NUL"
-  e2e_type "$4"
-  e2e_keys Enter
+  e2e_file_command s "$4"
   e2e_wait_for "KOVALEN MENU"
   e2e_keys q
   e2e_wait_for "EXIT=0"

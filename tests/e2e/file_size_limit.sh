@@ -40,14 +40,7 @@ e2e_wait_for "KOVALEN MENU" 10
 
 # The report over an existing file, with the pattern printout.
 e2e_file_command o OLD.TXT
-e2e_wait_for "Do You Want a Page Eject"
-e2e_keys n
-sleep "$(awk "BEGIN { print 0.3 * ${KOVALEN_SLOW:-1} }")"
-e2e_keys n
-e2e_wait_for "CURRENT PRINTOUT  \\(Y/N\\) > N" 30
-e2e_keys y
-e2e_wait_for "PATTERN PRINTOUT  \\(Y/N\\) > N"
-e2e_keys y
+e2e_report_answers y y 30
 e2e_wait_for "REPORT NOT WRITTEN - FILE TOO LARGE" 30
 [ "$(cat "$work/OLD.TXT")" = $'THE OLD REPORT\r' ] || e2e_fail "the old report was changed"
 e2e_no_temporaries

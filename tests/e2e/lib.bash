@@ -63,6 +63,9 @@ e2e_wait_for() {
   e2e_fail "timed out after ${timeout}s waiting for: $pattern"
 }
 
+# Sleeps SECS seconds, times KOVALEN_SLOW.
+e2e_pause() { sleep "$(awk "BEGIN { print $1 * ${KOVALEN_SLOW:-1} }")"; }
+
 # The screen does not hold the pattern (checked once).
 e2e_absent() { if e2e_screen | grep -Eq -- "$1"; then e2e_fail "unexpected on screen: $1"; fi; }
 
@@ -76,7 +79,7 @@ e2e_enter_to_menu() {
   for i in $(seq 1 40); do
     if e2e_screen | grep -q "KOVALEN MENU"; then return 0; fi
     e2e_keys Enter
-    sleep "$(awk "BEGIN { print 0.3 * ${KOVALEN_SLOW:-1} }")"
+    e2e_pause 0.3
   done
   e2e_fail "the main menu did not come"
 }
@@ -164,19 +167,27 @@ e2e_current_plot() {
   if [ -n "${1-Position}" ]; then e2e_wait_for "${1-Position}" 10; fi
 }
 
+# A report's questions from the first page eject on: no page ejects, the
+# current and pattern printouts answered with $1 and $2, the current
+# printout's question awaited up to $3 seconds (20 unless given). Returns
+# when the last answer is typed.
+e2e_report_answers() {
+  e2e_wait_for "Do You Want a Page Eject"
+  e2e_keys n
+  e2e_pause 0.3
+  e2e_keys n
+  e2e_wait_for "CURRENT PRINTOUT  \\(Y/N\\) > N" "${3:-20}"
+  e2e_keys "$1"
+  e2e_wait_for "PATTERN PRINTOUT  \\(Y/N\\) > N"
+  e2e_keys "$2"
+}
+
 # F, O from the main menu: a report to NAME in the working folder, no page
 # ejects, the current and pattern printouts answered with $2 and $3; back at
 # the menu afterwards.
 e2e_report() {
   e2e_file_command o "$1"
-  e2e_wait_for "Do You Want a Page Eject"
-  e2e_keys n
-  sleep "$(awk "BEGIN { print 0.3 * ${KOVALEN_SLOW:-1} }")"
-  e2e_keys n
-  e2e_wait_for "CURRENT PRINTOUT  \\(Y/N\\) > N" 20
-  e2e_keys "$2"
-  e2e_wait_for "PATTERN PRINTOUT  \\(Y/N\\) > N"
-  e2e_keys "$3"
+  e2e_report_answers "$2" "$3"
   e2e_wait_for "KOVALEN MENU" 20
 }
 
@@ -190,14 +201,7 @@ e2e_print_report() {
   e2e_keys Enter
   e2e_wait_for "Align paper, then press any key:"
   e2e_keys x
-  e2e_wait_for "Do You Want a Page Eject"
-  e2e_keys n
-  sleep "$(awk "BEGIN { print 0.3 * ${KOVALEN_SLOW:-1} }")"
-  e2e_keys n
-  e2e_wait_for "CURRENT PRINTOUT  \\(Y/N\\) > N" 20
-  e2e_keys "${2:-n}"
-  e2e_wait_for "PATTERN PRINTOUT  \\(Y/N\\) > N"
-  e2e_keys "${3:-n}"
+  e2e_report_answers "${2:-n}" "${3:-n}"
 }
 
 # Types each argument into the field edited next and presses Enter (an empty
@@ -205,7 +209,7 @@ e2e_print_report() {
 e2e_fields() {
   local v
   for v in "$@"; do
-    sleep "$(awk "BEGIN { print 0.15 * ${KOVALEN_SLOW:-1} }")"
+    e2e_pause 0.15
     [ -n "$v" ] && e2e_type "$v"
     e2e_keys Enter
   done

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   static ProblemState* const s = [] {
     auto* state = new ProblemState;
-    state->maxPulses = kov::kBuild.compact ? kov::kBuild.fixedMaxPulses : 160;
+    state->maxPulses = kov::MaxPulses(160);
     return state;
   }();
   static const std::string start = Inputs(*s);

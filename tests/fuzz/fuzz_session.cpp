@@ -8,7 +8,6 @@
 
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include <string_view>
 
 #include "front/main_menu.h"
+#include "fuzz_support.h"
 #include "platform/emergency.h"
 #include "platform/format.h"
 #include "platform/scripted_console.h"
@@ -26,13 +26,12 @@ namespace {
 
 using kov::kCapacity;
 using kov::ProblemState;
+using kov::fuzz::Finite;
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "%s\n", what);
   std::abort();
 }
-
-bool Finite(kov::Real x) { return std::isfinite(kov::ToDouble(x)); }
 
 // The keys of one input: each byte a key, a zero byte followed by a scan
 // code an extended key; '/' and '\' become '_'.
