@@ -172,10 +172,10 @@ void ShowPattern(Context& ctx) {
   Console& c = ctx.console;
   ProblemState& s = ctx.state;
   if (!PatternDefined(s)) {
-    ShowMessage(c, 24, kNoPatternMessage);
+    ShowMessage(c, kMessageRow, kNoPatternMessage);
     return;
   }
-  if (InputPowerNotPhysical(s, ComputeSourceData(s))) ShowMessage(c, 24, kNotPhysicalText);
+  if (InputPowerNotPhysical(s, ComputeSourceData(s))) ShowMessage(c, kMessageRow, kNotPhysicalText);
   ChoosePattern(ctx);
   s.azimuthAngle = s.azimuthStart;
   Pattern shown;
@@ -196,7 +196,7 @@ void ShowPattern(Context& ctx) {
     if (s.dialogue.answerKey != 'N') PlotPattern(ctx);
     s.azimuthAngle = CheckedResult(s.azimuthAngle + s.azimuthStep);
   }
-  if (PatternNotPhysical(s, shown)) ShowMessage(c, 24, kNotPhysicalText);
+  if (PatternNotPhysical(s, shown)) ShowMessage(c, kMessageRow, kNotPhysicalText);
   c.ClrScr();
 }
 
