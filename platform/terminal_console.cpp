@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/emergency.h"
+#include "platform/write_all.h"
 
 namespace kov {
 namespace {
@@ -69,16 +70,6 @@ std::string Capability(const char* name) {
   return WithoutPadding(cap);
 }
 
-void WriteAll(const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(STDOUT_FILENO, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
 // Raises the signal again with its default action (ending or stopping the
 // program), from within its own handler.
 void RaiseAsDefault(int signal) {
@@ -120,7 +111,7 @@ void OnContinue(int) {
   const int saved = errno;
   if (gConsoleOpen) {
     if (gHaveProgramModes) tcsetattr(STDIN_FILENO, TCSANOW, &gProgramModes);
-    WriteAll(gEnterSequence, gEnterLength);
+    WriteAll(STDOUT_FILENO, gEnterSequence, gEnterLength);
     gContinued = 1;
   }
   errno = saved;
@@ -246,11 +237,11 @@ void TerminalConsole::Restore(const std::string& lastLine) {
   endwin();
   // endwin leaves keypad-transmit mode on some terminals.
   const std::string keypadOff = Capability("rmkx");
-  WriteAll(keypadOff.data(), keypadOff.size());
+  WriteAll(STDOUT_FILENO, keypadOff.data(), keypadOff.size());
   SetTerminalRestore({}, nullptr);
   if (!lastLine.empty()) {
-    WriteAll(lastLine.data(), lastLine.size());
-    WriteAll("\n", 1);
+    WriteAll(STDOUT_FILENO, lastLine.data(), lastLine.size());
+    WriteAll(STDOUT_FILENO, "\n", 1);
   }
 }
 
@@ -469,7 +460,7 @@ bool TerminalConsole::ReadAnswerAfterEscape(std::string& reply) {
 }
 
 void TerminalConsole::QueryDeviceAttributes() {
-  WriteAll("\x1b[c", 3);
+  WriteAll(STDOUT_FILENO, "\x1b[c", 3);
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kAnswerMilliseconds);
   std::vector<RawKey> typed;
