@@ -42,12 +42,12 @@ std::string Settings(Real start, Real step, int count) {
   return RealToText(start, 12) + " " + RealToText(step, 12) + " " + FormatInt(count);
 }
 
-// The in-place edit of a count at column 76: raised to 1, lowered to `limit`
-// (0: no upper limit), then rewritten without width.
-void EditCount(Console& c, int row, int& count, int limit) {
+// The in-place edit of a count at column 76: raised to 1, lowered to the
+// zenith limit, then rewritten without width.
+void EditCount(Console& c, int row, int& count) {
   EditIntegerField(c, 76, row, count, kClearToEndOfLine, kNoRewrite, After::Nothing);
   if (count < 1) count = 1;
-  if (limit > 0 && count > limit) count = limit;
+  if (count > kBuild.zenithLimit) count = kBuild.zenithLimit;
   c.GotoXY(76, row);
   c.Write(FormatInt(count));
   c.ClrEol();
@@ -159,12 +159,12 @@ void ChoosePattern(Context& ctx) {
   while (!ConfirmData(c, 1, 12)) {
     EditRealField(c, 50, 8, s.zenithStart, 12, 12, After::Blank);
     EditRealField(c, 63, 8, s.zenithStep, 12, 12, After::Blank);
-    EditCount(c, 8, s.zenithCount, kBuild.zenithLimit);
+    EditCount(c, 8, s.zenithCount);
     EditRealField(c, 50, 10, s.azimuthStart, 12, 12, After::Blank);
     EditRealField(c, 63, 10, s.azimuthStep, 12, 12, After::Blank);
     // Bounded like the zenith count: every cut asks for a key on the screen
     // and adds its table to a report held whole until it is written.
-    EditCount(c, 10, s.azimuthCount, kBuild.zenithLimit);
+    EditCount(c, 10, s.azimuthCount);
   }
 }
 
