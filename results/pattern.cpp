@@ -88,8 +88,6 @@ Pattern PatternOf(const ProblemState& s) {
   Pattern pattern;
   const std::vector<Real> azimuths = CutAzimuths(s);
   for (Real azimuth : azimuths) pattern.cuts.push_back(PatternCutOf(s, azimuth));
-  // The running azimuth one step past the last cut, as the table leaves it.
-  pattern.azimuthAfter = azimuths.empty() ? s.azimuthStart : CheckedResult(azimuths.back() + s.azimuthStep);
   return pattern;
 }
 
