@@ -193,6 +193,9 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(std::string& error) {
   }
   std::unique_ptr<TerminalConsole> console(new TerminalConsole());
   console->utf8_ = Utf8Locale();
+  // Braille cells in a UTF-8 locale, else ASCII; the device-attributes answer
+  // may make it sixel.
+  console->plotOutput_ = console->utf8_ ? PlotOutput::kBraille : PlotOutput::kAscii;
   // newterm, unlike initscr, returns instead of ending the process when the
   // terminal type is unknown.
   if (newterm(nullptr, stdout, stdin) == nullptr) {
@@ -337,10 +340,7 @@ void TerminalConsole::Show() {
       erase();
       drawnValid_ = false;
       refresh();
-      const PlotOutput output = plotOutput_ == PlotOutput::kSixel ? PlotOutput::kSixel
-                                : utf8_                            ? PlotOutput::kBraille
-                                                                   : PlotOutput::kAscii;
-      PresentFrame(*frame, output, LINES, COLS, STDOUT_FILENO);
+      PresentFrame(*frame, plotOutput_, LINES, COLS, STDOUT_FILENO);
       graphicsShown_ = true;
       shownVersion_ = frame->Version();
     }
