@@ -215,7 +215,8 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(std::string& error) {
     bkgd(static_cast<chtype>(COLOR_PAIR(kPair)));
   }
   gHaveProgramModes = tcgetattr(STDIN_FILENO, &gProgramModes) == 0;
-  const std::string restore = Capability("rmkx") + Capability("rmcup") + Capability("sgr0") + Capability("cnorm");
+  console->keypadOff_ = Capability("rmkx");
+  const std::string restore = console->keypadOff_ + Capability("rmcup") + Capability("sgr0") + Capability("cnorm");
   const std::string enter = Capability("smcup") + Capability("smkx");
   if (enter.size() < sizeof gEnterSequence) {
     std::memcpy(gEnterSequence, enter.data(), enter.size());
@@ -239,8 +240,7 @@ void TerminalConsole::Restore(const std::string& lastLine) {
   curs_set(1);
   endwin();
   // endwin leaves keypad-transmit mode on some terminals.
-  const std::string keypadOff = Capability("rmkx");
-  WriteAll(STDOUT_FILENO, keypadOff.data(), keypadOff.size());
+  WriteAll(STDOUT_FILENO, keypadOff_);
   SetTerminalRestore({}, nullptr);
   if (!lastLine.empty()) {
     WriteAll(STDOUT_FILENO, lastLine.data(), lastLine.size());
