@@ -16,7 +16,6 @@ namespace kov {
 namespace {
 
 constexpr int kQuestionRow = 23;
-constexpr int kMessageRow = 24;
 
 std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 

@@ -6,8 +6,6 @@
 namespace kov {
 namespace {
 
-constexpr int kMessageRow = 24;
-
 // The finding on a clear screen: the solve's progress lines and their line
 // end have scrolled whatever stood there (the menu, say) up a row.
 bool Shown(Context& ctx, const SolveFinding& finding) {

@@ -50,7 +50,10 @@ int main() {
     kov::Context ctx{*state, *console, progress, graphics, *printer};
 
     kov::ShowTitle(ctx);
-    kov::InitialiseProblem(*state, kov::MaxPulses(kov::MaxPulsesFor(kov::FreeHeapBytes())));
+    // The compact build's count is fixed, so it asks for no memory figure.
+    const int maxPulses = kov::kBuild.fixedMaxPulses > 0 ? kov::kBuild.fixedMaxPulses
+                                                         : kov::MaxPulsesFor(kov::FreeHeapBytes());
+    kov::InitialiseProblem(*state, maxPulses);
     kov::RunMainLoop(ctx);
     const std::string farewell = kov::Farewell(ctx);
     console->Restore(std::string(15, ' ') + farewell);

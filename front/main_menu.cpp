@@ -118,7 +118,7 @@ void Excitation(Context& ctx) {
       return;
     } catch (const RealOverflowError& e) {
       ctx.state.currentsSolved = false;
-      ShowMessage(ctx.console, 24, std::string(e.what()) + " - EXCITATION TOO LARGE");
+      ShowMessage(ctx.console, kMessageRow, std::string(e.what()) + " - EXCITATION TOO LARGE");
     }
   }
 }
@@ -177,7 +177,7 @@ void RunCommand(Context& ctx, char command) {
     ctx.state.matrixFactored = false;
     ctx.state.currentsSolved = false;
     ctx.console.ClrScr();
-    ShowMessage(ctx.console, 24, std::string(e.what()) + " - COMMAND ABANDONED");
+    ShowMessage(ctx.console, kMessageRow, std::string(e.what()) + " - COMMAND ABANDONED");
   }
 }
 

@@ -12,8 +12,6 @@
 namespace kov {
 namespace {
 
-constexpr int kMessageRow = 24;  // no line of this dialogue uses it
-
 constexpr const char* kChoiceLine = "ENVIRONMENT (F>ree space / G>round) > ";
 constexpr const char* kGroundLine = "ENVIRONMENT HAS A z=0 Ground Plane.";
 

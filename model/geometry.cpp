@@ -13,8 +13,6 @@
 namespace kov {
 namespace {
 
-// Refusals are shown on row 24, which no geometry screen uses.
-constexpr int kMessageRow = 24;
 constexpr int kQuestionRow = 23;
 
 constexpr const char* kConnectionLine = "CONNECTION          This Wire: No Connection;";

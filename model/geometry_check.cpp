@@ -9,8 +9,6 @@
 namespace kov {
 namespace {
 
-constexpr int kNoticeRow = 24;
-
 // The checks are judgements, not results: they run in double in both builds.
 struct Vec {
   double x, y, z;
@@ -173,7 +171,7 @@ void ShowGeometryNotices(Console& console, const std::vector<GeometryFinding>& f
   for (const GeometryFinding& finding : findings) {
     if (std::find(shown.begin(), shown.end(), finding.doubt) != shown.end()) continue;
     shown.push_back(finding.doubt);
-    ShowNotice(console, kNoticeRow, GeometryFindingText(finding));
+    ShowNotice(console, kMessageRow, GeometryFindingText(finding));
   }
 }
 

@@ -8,8 +8,6 @@
 namespace kov {
 namespace {
 
-constexpr int kMessageRow = 24;  // no line of the loads screens uses it
-
 // Loads are limited by the pulses of the geometry and by the load table.
 int LoadLimit(const ProblemState& s) { return s.pulseCount < kCapacity ? s.pulseCount : kCapacity; }
 

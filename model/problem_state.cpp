@@ -9,8 +9,8 @@ void ImpedanceMatrix::Allocate(int rows) {
 
 void InitialiseProblem(ProblemState& s, int maxPulses) {
   s.maxPulses = maxPulses;
-  s.matrixRow.Allocate(MaxPulses(maxPulses));
-  const int cleared = maxPulses < kCapacity ? maxPulses : kCapacity;
+  s.matrixRow.Allocate(maxPulses);
+  const int cleared = WireLimit(s);
   for (int i = 1; i <= cleared; ++i) {
     s.wireX1[i] = s.wireY1[i] = s.wireZ1[i] = 0;
     s.wireX2[i] = s.wireY2[i] = s.wireZ2[i] = 0;

@@ -133,13 +133,14 @@ struct ProblemState {
   std::string directoryPrefix;
 };
 
-// Start-up: maxPulses, the matrix rows, the cleared wires and the default
-// problem (one vertical half-wave wire of 8 segments driven by 1 V at pulse 4).
+// Start-up: maxPulses (the run's count, MaxPulses already applied), the matrix
+// rows, the cleared wires and the default problem (one vertical half-wave wire
+// of 8 segments driven by 1 V at pulse 4).
 void InitialiseProblem(ProblemState& s, int maxPulses);
 
 // The largest pulse count of this run (the pulse limit of every rule), and of
 // wires: one pulse at least each, within the wire table.
-inline int PulseLimit(const ProblemState& s) { return MaxPulses(s.maxPulses); }
+inline int PulseLimit(const ProblemState& s) { return s.maxPulses; }
 inline int WireLimit(const ProblemState& s) { return PulseLimit(s) < kCapacity ? PulseLimit(s) : kCapacity; }
 
 // A point of space: a wire end or a geometry point.

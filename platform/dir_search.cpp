@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/format.h"
+
 namespace kov {
 namespace {
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
 
@@ -18,7 +18,7 @@ bool Match(std::string_view pattern, std::string_view name) {
     if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       resume = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || Upper(pattern[p]) == Upper(name[n]))) {
+    } else if (p < pattern.size() && (pattern[p] == '?' || UpperKey(pattern[p]) == UpperKey(name[n]))) {
       ++p;
       ++n;
     } else if (star != std::string_view::npos) {
@@ -74,9 +74,7 @@ std::vector<std::string> FindFiles(std::string_view pattern) {
     if (MatchesDosPattern(namePattern, name)) names.push_back(name);
   }
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    std::string ua(a), ub(b);
-    std::transform(ua.begin(), ua.end(), ua.begin(), Upper);
-    std::transform(ub.begin(), ub.end(), ub.begin(), Upper);
+    const std::string ua = UpperText(a), ub = UpperText(b);
     return ua != ub ? ua < ub : a < b;
   });
   return names;

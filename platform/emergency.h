@@ -33,8 +33,8 @@ void EmergencyCleanup() noexcept;
 // stop, and will take the terminal again when it continues).
 void WriteTerminalRestore() noexcept;
 
-// The signals that end the program through its cleanup, blocked for the
-// lifetime of the guard.
+// The signals that end the program through its cleanup, and SIGTSTP, blocked
+// for the lifetime of the guard.
 class BlockTerminatingSignals {
  public:
   BlockTerminatingSignals();
@@ -46,7 +46,8 @@ class BlockTerminatingSignals {
   sigset_t saved_;
 };
 
-// The signals that end the program and the one that stops it.
+// The signals that end the program (SIGTSTP, which stops it, has a handler
+// of its own).
 inline constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 
 }  // namespace kov

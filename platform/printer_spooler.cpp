@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/format.h"
 #include "platform/printer.h"
 
 extern char** environ;
@@ -43,13 +44,6 @@ std::string FindOnPath(const std::string& name) {
   return {};
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // The first line of what the spooler wrote to its error output, upper-cased,
 // with control characters dropped and cut to fit a message row.
 std::string FirstErrorLine(const std::string& text) {
@@ -63,7 +57,7 @@ std::string FirstErrorLine(const std::string& text) {
     if (u >= 32 && u < 127) line.push_back(c);
   }
   if (line.size() > 40) line.resize(40);
-  return Upper(line);
+  return UpperText(line);
 }
 
 void CloseFd(int& fd) {

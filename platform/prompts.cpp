@@ -96,6 +96,12 @@ void Finish(Console& console, After after) {
   if (after == After::ClearLine) console.ClrEol();
 }
 
+// A real field's display form in `width`: fixed with its decimals, else
+// exponent form.
+std::string RealFieldText(const RealField& field, Real v, int width) {
+  return field.decimals >= 0 ? FormatFixed(v, width, field.decimals) : FormatReal(v, width);
+}
+
 }  // namespace
 
 void EditRealField(Console& console, const RealField& field, Real& v) {
@@ -103,8 +109,7 @@ void EditRealField(Console& console, const RealField& field, Real& v) {
   ReadReal(console, v);
   if (field.writeWidth == kNoRewrite) return;
   console.GotoXY(field.column, field.row);
-  console.Write(field.decimals >= 0 ? FormatFixed(v, field.writeWidth, field.decimals)
-                                    : FormatReal(v, field.writeWidth));
+  console.Write(RealFieldText(field, v, field.writeWidth));
   Finish(console, field.after);
 }
 
@@ -165,9 +170,8 @@ void EditIntegerUntil(Console& console, const IntegerField& field, int& n, int m
 
 void EditRealUntil(Console& console, const RealField& field, Real& v, int messageRow, const RealFault& fault,
                    OnRefusal onRefusal) {
-  EditUntil(console, field, v, messageRow, fault, onRefusal, [&field](Real x, int width) {
-    return field.decimals >= 0 ? FormatFixed(x, width, field.decimals) : FormatReal(x, width);
-  });
+  EditUntil(console, field, v, messageRow, fault, onRefusal,
+            [&field](Real x, int width) { return RealFieldText(field, x, width); });
 }
 
 void ShowMessage(Console& console, int row, std::string_view message) {

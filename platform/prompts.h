@@ -85,5 +85,7 @@ void ShowMessage(Console& console, int row, std::string_view message);
 // The same over a screen that must stay as it was: afterwards the row holds
 // its text again and the cursor stands where it stood.
 void ShowNotice(Console& console, int row, std::string_view message);
+// The row where the dialogues and commands show their messages.
+inline constexpr int kMessageRow = 24;
 
 }  // namespace kov

@@ -94,14 +94,6 @@ class Real48 {
   friend bool operator==(Real48 a, Real48 b) { return a.Decode() == b.Decode(); }
   friend auto operator<=>(Real48 a, Real48 b) { return a.Decode() <=> b.Decode(); }
 
-  // Rounds an exact double result to the type; errorSign tells on which side
-  // of `value` the exact result lay (+1 larger magnitude, -1 smaller, 0 exact),
-  // which settles ties that the double rounding would otherwise decide wrongly.
-  static Real48 RoundFrom(double value, int errorSign) {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
-    return Round(bits, IsTie(bits) ? TieUp(bits, errorSign) : OddBit(bits));
-  }
-
   friend Real48 Sqrt(Real48 x);
   friend Real48 Abs(Real48 x);
 

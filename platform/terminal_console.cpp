@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/emergency.h"
+#include "platform/write_all.h"
 
 namespace kov {
 namespace {
@@ -69,16 +70,6 @@ std::string Capability(const char* name) {
   return WithoutPadding(cap);
 }
 
-void WriteAll(const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(STDOUT_FILENO, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
 // Raises the signal again with its default action (ending or stopping the
 // program), from within its own handler.
 void RaiseAsDefault(int signal) {
@@ -120,7 +111,7 @@ void OnContinue(int) {
   const int saved = errno;
   if (gConsoleOpen) {
     if (gHaveProgramModes) tcsetattr(STDIN_FILENO, TCSANOW, &gProgramModes);
-    WriteAll(gEnterSequence, gEnterLength);
+    WriteAll(STDOUT_FILENO, gEnterSequence, gEnterLength);
     gContinued = 1;
   }
   errno = saved;
@@ -202,6 +193,9 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(std::string& error) {
   }
   std::unique_ptr<TerminalConsole> console(new TerminalConsole());
   console->utf8_ = Utf8Locale();
+  // Braille cells in a UTF-8 locale, else ASCII; the device-attributes answer
+  // may make it sixel.
+  console->plotOutput_ = console->utf8_ ? PlotOutput::kBraille : PlotOutput::kAscii;
   // newterm, unlike initscr, returns instead of ending the process when the
   // terminal type is unknown.
   if (newterm(nullptr, stdout, stdin) == nullptr) {
@@ -221,7 +215,8 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(std::string& error) {
     bkgd(static_cast<chtype>(COLOR_PAIR(kPair)));
   }
   gHaveProgramModes = tcgetattr(STDIN_FILENO, &gProgramModes) == 0;
-  const std::string restore = Capability("rmkx") + Capability("rmcup") + Capability("sgr0") + Capability("cnorm");
+  console->keypadOff_ = Capability("rmkx");
+  const std::string restore = console->keypadOff_ + Capability("rmcup") + Capability("sgr0") + Capability("cnorm");
   const std::string enter = Capability("smcup") + Capability("smkx");
   if (enter.size() < sizeof gEnterSequence) {
     std::memcpy(gEnterSequence, enter.data(), enter.size());
@@ -245,12 +240,11 @@ void TerminalConsole::Restore(const std::string& lastLine) {
   curs_set(1);
   endwin();
   // endwin leaves keypad-transmit mode on some terminals.
-  const std::string keypadOff = Capability("rmkx");
-  WriteAll(keypadOff.data(), keypadOff.size());
+  WriteAll(STDOUT_FILENO, keypadOff_);
   SetTerminalRestore({}, nullptr);
   if (!lastLine.empty()) {
-    WriteAll(lastLine.data(), lastLine.size());
-    WriteAll("\n", 1);
+    WriteAll(STDOUT_FILENO, lastLine.data(), lastLine.size());
+    WriteAll(STDOUT_FILENO, "\n", 1);
   }
 }
 
@@ -346,10 +340,7 @@ void TerminalConsole::Show() {
       erase();
       drawnValid_ = false;
       refresh();
-      const PlotOutput output = plotOutput_ == PlotOutput::kSixel ? PlotOutput::kSixel
-                                : utf8_                            ? PlotOutput::kBraille
-                                                                   : PlotOutput::kAscii;
-      PresentFrame(*frame, output, LINES, COLS, STDOUT_FILENO);
+      PresentFrame(*frame, plotOutput_, LINES, COLS, STDOUT_FILENO);
       graphicsShown_ = true;
       shownVersion_ = frame->Version();
     }
@@ -469,7 +460,7 @@ bool TerminalConsole::ReadAnswerAfterEscape(std::string& reply) {
 }
 
 void TerminalConsole::QueryDeviceAttributes() {
-  WriteAll("\x1b[c", 3);
+  WriteAll(STDOUT_FILENO, "\x1b[c", 3);
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kAnswerMilliseconds);
   std::vector<RawKey> typed;

@@ -73,6 +73,7 @@ class TerminalConsole : public Console {
   bool open_ = false;
   PlotOutput plotOutput_ = PlotOutput::kBraille;
   bool utf8_ = true;
+  std::string keypadOff_;  // rmkx, taken at start-up
   bool graphicsShown_ = false;
   unsigned long long shownVersion_ = ~0ULL;
   std::deque<RawKey> pending_;

@@ -1,30 +1,16 @@
 #include "platform/terminal_graphics.h"
 
 #include <sixel.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "platform/write_all.h"
+
 namespace kov {
 namespace {
-
-void WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;  // the picture is lost, the program goes on
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-}
-
-void WriteAll(int fd, const std::string& text) { WriteAll(fd, text.data(), text.size()); }
 
 int WriteSixel(char* data, int size, void* priv) {
   WriteAll(*static_cast<int*>(priv), data, static_cast<std::size_t>(size));

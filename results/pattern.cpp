@@ -42,12 +42,12 @@ std::string Settings(Real start, Real step, int count) {
   return RealToText(start, 12) + " " + RealToText(step, 12) + " " + FormatInt(count);
 }
 
-// The in-place edit of a count at column 76: raised to 1, lowered to `limit`
-// (0: no upper limit), then rewritten without width.
-void EditCount(Console& c, int row, int& count, int limit) {
+// The in-place edit of a count at column 76: raised to 1, lowered to the
+// zenith limit, then rewritten without width.
+void EditCount(Console& c, int row, int& count) {
   EditIntegerField(c, 76, row, count, kClearToEndOfLine, kNoRewrite, After::Nothing);
   if (count < 1) count = 1;
-  if (limit > 0 && count > limit) count = limit;
+  if (count > kBuild.zenithLimit) count = kBuild.zenithLimit;
   c.GotoXY(76, row);
   c.Write(FormatInt(count));
   c.ClrEol();
@@ -88,8 +88,6 @@ Pattern PatternOf(const ProblemState& s) {
   Pattern pattern;
   const std::vector<Real> azimuths = CutAzimuths(s);
   for (Real azimuth : azimuths) pattern.cuts.push_back(PatternCutOf(s, azimuth));
-  // The running azimuth one step past the last cut, as the table leaves it.
-  pattern.azimuthAfter = azimuths.empty() ? s.azimuthStart : CheckedResult(azimuths.back() + s.azimuthStep);
   return pattern;
 }
 
@@ -159,12 +157,12 @@ void ChoosePattern(Context& ctx) {
   while (!ConfirmData(c, 1, 12)) {
     EditRealField(c, 50, 8, s.zenithStart, 12, 12, After::Blank);
     EditRealField(c, 63, 8, s.zenithStep, 12, 12, After::Blank);
-    EditCount(c, 8, s.zenithCount, kBuild.zenithLimit);
+    EditCount(c, 8, s.zenithCount);
     EditRealField(c, 50, 10, s.azimuthStart, 12, 12, After::Blank);
     EditRealField(c, 63, 10, s.azimuthStep, 12, 12, After::Blank);
     // Bounded like the zenith count: every cut asks for a key on the screen
     // and adds its table to a report held whole until it is written.
-    EditCount(c, 10, s.azimuthCount, kBuild.zenithLimit);
+    EditCount(c, 10, s.azimuthCount);
   }
 }
 
@@ -172,10 +170,10 @@ void ShowPattern(Context& ctx) {
   Console& c = ctx.console;
   ProblemState& s = ctx.state;
   if (!PatternDefined(s)) {
-    ShowMessage(c, 24, kNoPatternMessage);
+    ShowMessage(c, kMessageRow, kNoPatternMessage);
     return;
   }
-  if (InputPowerNotPhysical(s, ComputeSourceData(s))) ShowMessage(c, 24, kNotPhysicalText);
+  if (InputPowerNotPhysical(s, ComputeSourceData(s))) ShowMessage(c, kMessageRow, kNotPhysicalText);
   ChoosePattern(ctx);
   s.azimuthAngle = s.azimuthStart;
   Pattern shown;
@@ -196,7 +194,7 @@ void ShowPattern(Context& ctx) {
     if (s.dialogue.answerKey != 'N') PlotPattern(ctx);
     s.azimuthAngle = CheckedResult(s.azimuthAngle + s.azimuthStep);
   }
-  if (PatternNotPhysical(s, shown)) ShowMessage(c, 24, kNotPhysicalText);
+  if (PatternNotPhysical(s, shown)) ShowMessage(c, kMessageRow, kNotPhysicalText);
   c.ClrScr();
 }
 

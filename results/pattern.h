@@ -34,7 +34,6 @@ struct PatternCut {
 };
 struct Pattern {
   std::vector<PatternCut> cuts;
-  Real azimuthAfter{};
 };
 PatternCut PatternCutOf(const ProblemState& s, Real azimuthAngle);
 // The azimuth of every cut, from azimuthStart by repeated addition of
