@@ -154,7 +154,7 @@ struct DataRecords {
 };
 
 bool ReadRecords(RecordReader& in, const ProblemState& s, DataRecords& d) {
-  const int wireLimit = s.maxPulses < kCapacity ? s.maxPulses : kCapacity;
+  const int wireLimit = WireLimit(s);
   int wireCount = 0, pulses = 0, listed = 0;
   if (!in.Integer("NUMBER OF WIRES", wireCount) || !in.Within("NUMBER OF WIRES", wireCount, 1, wireLimit) ||
       !in.Integer("PULSE COUNT", pulses) || !in.Integer("LISTING INDEX", listed)) {

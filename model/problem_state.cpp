@@ -8,8 +8,8 @@ void ImpedanceMatrix::Allocate(int rows) {
 }
 
 void InitialiseProblem(ProblemState& s, int maxPulses) {
-  s.maxPulses = maxPulses;
-  s.matrixRow.Allocate(maxPulses);
+  s.maxPulses = MaxPulses(maxPulses);
+  s.matrixRow.Allocate(s.maxPulses);
   const int cleared = WireLimit(s);
   for (int i = 1; i <= cleared; ++i) {
     s.wireX1[i] = s.wireY1[i] = s.wireZ1[i] = 0;

@@ -133,9 +133,9 @@ struct ProblemState {
   std::string directoryPrefix;
 };
 
-// Start-up: maxPulses (the run's count, MaxPulses already applied), the matrix
-// rows, the cleared wires and the default problem (one vertical half-wave wire
-// of 8 segments driven by 1 V at pulse 4).
+// Start-up: maxPulses (the run's count as the build allows it, MaxPulses), the
+// matrix rows, the cleared wires and the default problem (one vertical
+// half-wave wire of 8 segments driven by 1 V at pulse 4).
 void InitialiseProblem(ProblemState& s, int maxPulses);
 
 // The largest pulse count of this run (the pulse limit of every rule), and of
