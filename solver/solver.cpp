@@ -109,8 +109,8 @@ class SplitRows {
   double* data_;
 };
 
-// n >= 2.
-Real FactorSplit(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress) {
+// n >= 2. Only the coprocessor build calls it.
+[[maybe_unused]] Real FactorSplit(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress) {
   pivot[n] = 1;
   progress.Start(" Elimination on Row = ");
   SplitRows rows(a, n);
