@@ -9,6 +9,7 @@
 #include "model/constants.h"
 #include "platform/array1.h"
 #include "platform/complex.h"
+#include "platform/matrix_view.h"
 #include "platform/settings.h"
 
 namespace kov {
@@ -36,6 +37,9 @@ class ImpedanceMatrix {
     KOV_CHECK_INDEX(q, kBuild.matrixStride);
     return Row(p)[q];
   }
+  // The rows as a matrix view; the const form is for reading only.
+  MatrixView View() { return {data_.data(), static_cast<std::ptrdiff_t>(kRowLength)}; }
+  MatrixView View() const { return {const_cast<Complex*>(data_.data()), static_cast<std::ptrdiff_t>(kRowLength)}; }
 
  private:
   static constexpr std::size_t kRowLength = static_cast<std::size_t>(kBuild.matrixStride) + 1;

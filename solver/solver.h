@@ -4,6 +4,7 @@
 // in order and says what happened.
 
 #include "model/problem_state.h"
+#include "platform/matrix_view.h"
 #include "platform/progress.h"
 #include "solver/kernel.h"
 
@@ -44,12 +45,13 @@ void FactorMatrix(ProblemState& s, ProgressLine& progress);
 // negated multipliers below it, the interchanges in `pivot` (pivot[n] = 1).
 // Returns 1.0, or 1e+31 when a pivot of magnitude 0 stopped it (the matrix is
 // then partly reduced and the later columns untouched). A pivot whose squared
-// magnitude underflows to 0 counts as zero: it could not be divided by.
+// magnitude underflows to 0 counts as zero: it could not be divided by. It is
+// the blocked factorisation of blocked_factor.h, on the calling thread.
 Real FactorMatrix(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress);
 // The same elimination with every step plainly as written, one complex
-// element at a time: the twin that the factors of FactorMatrix (its rows
-// streamed through the vector unit in the coprocessor build) must equal to
-// the last bit.
+// element at a time: the twin whose factors the blocked factorisation must
+// equal to the last bit. pivot[1..n] as above.
+Real FactorMatrixAsWritten(const MatrixView& a, int n, int* pivot, ProgressLine& progress);
 Real FactorMatrixAsWritten(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress);
 
 // The substitution and change of units (nothing when currentsSolved). Returns
@@ -58,9 +60,14 @@ Real FactorMatrixAsWritten(ImpedanceMatrix& a, int n, PivotArray& pivot, Progres
 bool SolveCurrents(ProblemState& s, ProgressLine& progress);
 // The substitution proper: x := b, then the forward and backward passes
 // through the factors of `a`, in matrix units. Every diagonal element of U
-// must have a squared magnitude above 0 (HasZeroDiagonal tells).
+// must have a squared magnitude above 0 (HasZeroDiagonal tells). It is the
+// vector substitution of blocked_factor.h.
 void Substitute(const ImpedanceMatrix& a, int n, const PivotArray& pivot, const ComplexArray& b,
                 ComplexArray& x, ProgressLine& progress);
+// The same substitution plainly as written, one element at a time, on b[1..n]
+// and x[1..n].
+void SubstituteAsWritten(const MatrixView& a, int n, const int* pivot, const Complex* b, Complex* x,
+                         ProgressLine& progress);
 bool HasZeroDiagonal(const ImpedanceMatrix& a, int n);
 
 // True when the last factorisation met an exactly zero pivot.
