@@ -54,6 +54,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -86,9 +87,31 @@ int RoundUp(int x, int to) { return (x + to - 1) / to * to; }
 // stood in before it.
 inline int BeforeExchange(int pos, int k, int l) { return pos == k ? l : (pos == l ? k : pos); }
 
+}  // namespace
+
+struct FactorWorkspace::Space {
+  std::vector<int> pivot;                   // from 0
+  std::vector<unsigned char> moved;         // rows an exchange of the present range moves
+  std::vector<double> rowMultipliers;       // the pivot rows: K x K (re, im), row r the steps before it
+  std::vector<unsigned char> rowSkips;      // K x K
+  std::vector<double> groups;               // the rows below in pairs: K x 4 a pair
+  std::vector<unsigned char> groupSkips;    // K a pair
+  std::vector<unsigned char> groupSkipped;  // a pair: some multiplier skipped
+  std::vector<double> strips;               // K slots a strip
+  std::vector<double> leafRe, leafIm, sums;  // a leaf
+  std::vector<std::uint64_t> keep;
+  std::vector<double> re, im;               // the substitution's solution
+};
+
+FactorWorkspace::FactorWorkspace() : space_(std::make_unique<Space>()) {}
+FactorWorkspace::~FactorWorkspace() = default;
+
+namespace {
+
 class Blocked {
  public:
-  Blocked(double* base, std::ptrdiff_t stride, int n, ProgressLine& progress, const FactorSettings& settings)
+  Blocked(double* base, std::ptrdiff_t stride, int n, ProgressLine& progress, const FactorSettings& settings,
+          FactorWorkspace::Space& workspace)
       : base_(base),
         stride_(stride),
         n_(n),
@@ -97,11 +120,15 @@ class Blocked {
         crew_(settings.crew),
         leaf_(std::max(1, settings.leaf > 0 ? settings.leaf : kDefaultLeaf)),
         panel_(RoundUp(std::max(settings.panel > 0 ? settings.panel : kDefaultPanel, 2), leaf_)),
-        pivot_(static_cast<std::size_t>(n), 0) {}
+        pivot_(workspace.pivot),
+        w_(workspace) {
+    if (pivot_.size() < static_cast<std::size_t>(n)) pivot_.resize(static_cast<std::size_t>(n));
+  }
 
   // The step that met a zero pivot, or -1.
   int Factor() { return FactorColumns(0, n_); }
   int Pivot(int k) const { return pivot_[static_cast<std::size_t>(k)]; }
+  void SetPivot(int k, int l) { pivot_[static_cast<std::size_t>(k)] = l; }
 
  private:
   double* At(int i, int j) const { return base_ + i * stride_ + 2 * j; }
@@ -131,16 +158,9 @@ class Blocked {
   WorkCrew* const crew_;
   const int leaf_;
   const int panel_;
-  std::vector<int> pivot_;  // row exchanged with row k at step k, from 0
+  std::vector<int>& pivot_;  // row exchanged with row k at step k, from 0
 
-  // The work space of one Apply (one at a time).
-  int steps_ = 0;                          // K: the steps of the present Apply
-  std::vector<double> rowMultipliers_;     // pivot rows: K x K (re, im), row r holds steps before it
-  std::vector<unsigned char> rowSkips_;    // pivot rows: K x K
-  std::vector<double> groups_;             // rows below in pairs: per pair K x 4
-  std::vector<unsigned char> groupSkips_;  // per pair K bytes
-  std::vector<unsigned char> groupSkipped_;  // per pair: some multiplier skipped
-  std::vector<double> strips_;             // per strip K slots
+  FactorWorkspace::Space& w_;
 };
 
 // Steps c0 .. min(c1, n-1)-1 on columns [c0, c1) of rows c0 .. n-1; the
@@ -160,48 +180,76 @@ int Blocked::FactorColumns(int c0, int c1) {
   }
 }
 
-// The written elimination over columns [c0, c1) alone.
+// The written elimination over columns [c0, c1) alone, on a copy of them
+// held apart (column by column, real and imaginary parts in arrays of their
+// own), so that the searches, the multipliers and the updates of a step run
+// down the rows in vector lanes. Each element gets the operations of the
+// written step; the copy goes back into the rows on every way out.
 int Blocked::Leaf(int c0, int c1) {
   using namespace elimination;
   const int last = std::min(c1, n_ - 1);
-  for (int k = c0; k < last; ++k) {
-    progress_.Number(23, k + 1, 4);
-    const int l = PivotRow<double>(
-        k, n_ - 1,
-        [&](int i) {
-          const double* e = At(i, k);
-          return SquaredSum(e[0], e[1]);
-        },
-        RootOf);
-    pivot_[static_cast<std::size_t>(k)] = l;
-    if (l != k) {
-      double* rl = At(l, 0);
-      double* rk = At(k, 0);
-      for (int j = 2 * k; j < 2 * c1; ++j) std::swap(rl[j], rk[j]);
-    }
-    const double* rk = At(k, 0);
-    const double pRe = rk[2 * k];
-    const double pIm = rk[2 * k + 1];
-    const double m = Sqrt(SquaredSum(pRe, pIm));
-    if (m == 0.0) return k;
-    const double d = m * m;
-    if (d == 0.0) return k;
-    for (int i = k + 1; i < n_; ++i) {
-      double* ri = At(i, 0);
-      double tRe, tIm;
-      Multiplier(ri[2 * k], ri[2 * k + 1], pRe, pIm, d, tRe, tIm);
-      ri[2 * k] = tRe;
-      ri[2 * k + 1] = tIm;
-      if (!UpdatesRow(tRe, tIm)) continue;
-      for (int j = k + 1; j < c1; ++j) {
-        const double xRe = rk[2 * j];
-        const double xIm = rk[2 * j + 1];
-        ri[2 * j] = ri[2 * j] + (tRe * xRe - tIm * xIm);
-        ri[2 * j + 1] = ri[2 * j + 1] + (tIm * xRe + tRe * xIm);
-      }
+  if (c0 >= last) return -1;
+  const int rows = n_ - c0;
+  const int width = c1 - c0;
+  const std::size_t ld = static_cast<std::size_t>(RoundUp(rows, 4));
+  if (w_.leafRe.size() < static_cast<std::size_t>(width) * ld) {
+    w_.leafRe.resize(static_cast<std::size_t>(width) * ld);
+    w_.leafIm.resize(static_cast<std::size_t>(width) * ld);
+  }
+  if (w_.sums.size() < ld) {
+    w_.sums.resize(ld);
+    w_.keep.resize(ld);
+  }
+  double* re = w_.leafRe.data();
+  double* im = w_.leafIm.data();
+  double* sums = w_.sums.data();
+  std::uint64_t* keep = w_.keep.data();
+  auto column = [&](double* part, int j) { return part + static_cast<std::size_t>(j) * ld; };
+  for (int r = 0; r < rows; ++r) {
+    const double* e = At(c0 + r, c0);
+    for (int j = 0; j < width; ++j) {
+      column(re, j)[r] = e[2 * j];
+      column(im, j)[r] = e[2 * j + 1];
     }
   }
-  return -1;
+  int failed = -1;
+  for (int k = c0; k < last; ++k) {
+    progress_.Number(23, k + 1, 4);
+    const int p = k - c0;  // the step's column and pivot row in the copy
+    double* pr = column(re, p);
+    double* pi = column(im, p);
+    kernels_.squaredSums(pr + p, pi + p, sums + p, rows - p);
+    const int l = PivotRow<double>(p, rows - 1, [&](int r) { return sums[r]; }, RootOf);
+    pivot_[static_cast<std::size_t>(k)] = c0 + l;
+    if (l != p) {
+      for (int j = p; j < width; ++j) {
+        std::swap(column(re, j)[l], column(re, j)[p]);
+        std::swap(column(im, j)[l], column(im, j)[p]);
+      }
+    }
+    const double pRe = pr[p];
+    const double pIm = pi[p];
+    const double m = Sqrt(SquaredSum(pRe, pIm));
+    if (m == 0.0 || m * m == 0.0) {
+      failed = k;
+      break;
+    }
+    const double d = m * m;
+    const int below = rows - p - 1;
+    kernels_.multipliers(pr + p + 1, pi + p + 1, keep + p + 1, below, pRe, pIm, d);
+    for (int j = p + 1; j < width; ++j) {
+      kernels_.updateColumn(column(re, j) + p + 1, column(im, j) + p + 1, pr + p + 1, pi + p + 1, keep + p + 1, below,
+                            column(re, j)[p], column(im, j)[p]);
+    }
+  }
+  for (int r = 0; r < rows; ++r) {
+    double* e = At(c0 + r, c0);
+    for (int j = 0; j < width; ++j) {
+      e[2 * j] = column(re, j)[r];
+      e[2 * j + 1] = column(im, j)[r];
+    }
+  }
+  return failed;
 }
 
 // Columns [a, b) receive the exchanges of steps s0 .. se-1 and the updates of
@@ -215,15 +263,19 @@ void Blocked::Apply(int s0, int s1, int se, int a, int b) {
   const int below = n_ - s1;
   const int groups = (below + lu::kGroupRows - 1) / lu::kGroupRows;
   const std::size_t slot = lu::StripSlot(columns);
-  steps_ = steps;
   const std::size_t k = static_cast<std::size_t>(steps);
-  if (rowMultipliers_.size() < 2 * k * k) rowMultipliers_.resize(2 * k * k);
-  if (rowSkips_.size() < k * k) rowSkips_.resize(k * k);
-  if (strips_.size() < static_cast<std::size_t>(strips) * k * slot) strips_.resize(static_cast<std::size_t>(strips) * k * slot);
-  if (groups_.size() < static_cast<std::size_t>(groups) * 4 * k) groups_.resize(static_cast<std::size_t>(groups) * 4 * k);
-  if (groupSkips_.size() < static_cast<std::size_t>(groups) * k) groupSkips_.resize(static_cast<std::size_t>(groups) * k);
-  if (groupSkipped_.size() < static_cast<std::size_t>(groups)) groupSkipped_.resize(static_cast<std::size_t>(groups));
+  if (w_.rowMultipliers.size() < 2 * k * k) w_.rowMultipliers.resize(2 * k * k);
+  if (w_.rowSkips.size() < k * k) w_.rowSkips.resize(k * k);
+  if (w_.strips.size() < static_cast<std::size_t>(strips) * k * slot) w_.strips.resize(static_cast<std::size_t>(strips) * k * slot);
+  if (w_.groups.size() < static_cast<std::size_t>(groups) * 4 * k) w_.groups.resize(static_cast<std::size_t>(groups) * 4 * k);
+  if (w_.groupSkips.size() < static_cast<std::size_t>(groups) * k) w_.groupSkips.resize(static_cast<std::size_t>(groups) * k);
+  if (w_.groupSkipped.size() < static_cast<std::size_t>(groups)) w_.groupSkipped.resize(static_cast<std::size_t>(groups));
 
+  if (w_.moved.size() < static_cast<std::size_t>(n_)) w_.moved.resize(static_cast<std::size_t>(n_), 0);
+  for (int step = s0; step < se; ++step) {
+    w_.moved[static_cast<std::size_t>(step)] = 1;
+    w_.moved[static_cast<std::size_t>(Pivot(step))] = 1;
+  }
   GatherPivotRowMultipliers(s0, s1, se);
   // The strips (exchanges, then pivot rows) and the packing of the rows
   // below touch different columns: one job.
@@ -237,6 +289,10 @@ void Blocked::Apply(int s0, int s1, int se, int a, int b) {
       PackGroups(first, std::min(groups, first + kPackGroups), s0, s1, se);
     }
   });
+  for (int step = s0; step < se; ++step) {
+    w_.moved[static_cast<std::size_t>(step)] = 0;
+    w_.moved[static_cast<std::size_t>(Pivot(step))] = 0;
+  }
   if (steps == 0 || below <= 0) return;
   const int rowTiles = (below + kTileRows - 1) / kTileRows;
   const int stripTiles = (strips + kTileStrips - 1) / kTileStrips;
@@ -252,8 +308,8 @@ void Blocked::GatherPivotRowMultipliers(int s0, int s1, int se) {
   const int steps = s1 - s0;
   for (int i = s0; i < s1; ++i) {
     const std::size_t r = static_cast<std::size_t>(i - s0);
-    double* t = rowMultipliers_.data() + 2 * r * static_cast<std::size_t>(steps);
-    unsigned char* skip = rowSkips_.data() + r * static_cast<std::size_t>(steps);
+    double* t = w_.rowMultipliers.data() + 2 * r * static_cast<std::size_t>(steps);
+    unsigned char* skip = w_.rowSkips.data() + r * static_cast<std::size_t>(steps);
     int pos = i;
     for (int k = se - 1; k >= s0; --k) {
       if (k < i) {
@@ -274,8 +330,8 @@ void Blocked::PackGroups(int first, int last, int s0, int s1, int se) {
   const int steps = s1 - s0;
   const std::size_t k = static_cast<std::size_t>(steps);
   for (int g = first; g < last; ++g) {
-    double* group = groups_.data() + static_cast<std::size_t>(g) * 4 * k;
-    unsigned char* skip = groupSkips_.data() + static_cast<std::size_t>(g) * k;
+    double* group = w_.groups.data() + static_cast<std::size_t>(g) * 4 * k;
+    unsigned char* skip = w_.groupSkips.data() + static_cast<std::size_t>(g) * k;
     std::memset(skip, 0, k);
     bool skipped = false;
     for (int r = 0; r < lu::kGroupRows; ++r) {
@@ -289,6 +345,21 @@ void Blocked::PackGroups(int first, int last, int s0, int s1, int se) {
           skip[c] = static_cast<unsigned char>(skip[c] | bit);
         }
         skipped = true;
+        continue;
+      }
+      if (w_.moved[static_cast<std::size_t>(i)] == 0) {
+        // No exchange of the range moved this row: its multipliers stand in it.
+        const double* e = At(i, s0);
+        for (std::size_t c = 0; c < k; ++c) {
+          const double tRe = e[2 * c];
+          const double tIm = e[2 * c + 1];
+          group[4 * c + static_cast<std::size_t>(r)] = tRe;
+          group[4 * c + 2 + static_cast<std::size_t>(r)] = tIm;
+          if (!elimination::UpdatesRow(tRe, tIm)) {
+            skip[c] = static_cast<unsigned char>(skip[c] | bit);
+            skipped = true;
+          }
+        }
         continue;
       }
       int pos = i;
@@ -306,7 +377,7 @@ void Blocked::PackGroups(int first, int last, int s0, int s1, int se) {
         pos = BeforeExchange(pos, step, Pivot(step));
       }
     }
-    groupSkipped_[static_cast<std::size_t>(g)] = skipped ? 1 : 0;
+    w_.groupSkipped[static_cast<std::size_t>(g)] = skipped ? 1 : 0;
   }
 }
 
@@ -324,12 +395,12 @@ void Blocked::SolveStrip(int q, int s0, int s1, int se, int a, int b) {
     for (int j = 0; j < 2 * width; ++j) std::swap(rl[j], rk[j]);
   }
   const int steps = s1 - s0;
-  double* strip = strips_.data() + static_cast<std::size_t>(q) * static_cast<std::size_t>(steps) * lu::StripSlot(columns);
+  double* strip = w_.strips.data() + static_cast<std::size_t>(q) * static_cast<std::size_t>(steps) * lu::StripSlot(columns);
   double edge[2 * lu::kMaxStripColumns];  // a strip that overhangs column b, padded with zeros
   for (int i = s0; i < s1; ++i) {
     const std::size_t r = static_cast<std::size_t>(i - s0);
-    const double* t = rowMultipliers_.data() + 2 * r * static_cast<std::size_t>(steps);
-    const unsigned char* skip = rowSkips_.data() + r * static_cast<std::size_t>(steps);
+    const double* t = w_.rowMultipliers.data() + 2 * r * static_cast<std::size_t>(steps);
+    const unsigned char* skip = w_.rowSkips.data() + r * static_cast<std::size_t>(steps);
     double* row = At(i, ja);
     if (width == columns) {
       kernels_.solveRow(row, t, skip, strip, i - s0);
@@ -354,13 +425,13 @@ void Blocked::UpdateTiles(int rowTile, int stripTile, int s0, int s1, int a, int
   const int lastStrip = std::min(firstStrip + kTileStrips, strips);
   double edge[2 * lu::kGroupRows * lu::kMaxStripColumns];
   for (int q = firstStrip; q < lastStrip; ++q) {
-    const double* strip = strips_.data() + static_cast<std::size_t>(q) * k * lu::StripSlot(columns);
+    const double* strip = w_.strips.data() + static_cast<std::size_t>(q) * k * lu::StripSlot(columns);
     const int ja = a + q * columns;
     const int width = std::min(b - ja, columns);
     for (int g = firstGroup; g < lastGroup; ++g) {
-      const double* group = groups_.data() + static_cast<std::size_t>(g) * 4 * k;
+      const double* group = w_.groups.data() + static_cast<std::size_t>(g) * 4 * k;
       const unsigned char* skip =
-          groupSkipped_[static_cast<std::size_t>(g)] != 0 ? groupSkips_.data() + static_cast<std::size_t>(g) * k : nullptr;
+          w_.groupSkipped[static_cast<std::size_t>(g)] != 0 ? w_.groupSkips.data() + static_cast<std::size_t>(g) * k : nullptr;
       const int i = s1 + lu::kGroupRows * g;
       const int rows = std::min(lu::kGroupRows, n_ - i);
       if (rows == lu::kGroupRows && width == columns) {
@@ -387,6 +458,7 @@ namespace {
 template <class R>
 Real Factor(const MatrixView& a, int n, int* pivot, ProgressLine& progress, const FactorSettings& settings) {
   if constexpr (!std::is_same_v<R, double>) {
+    (void)settings;
     return FactorMatrixAsWritten(a, n, pivot, progress);
   } else {
     if (n < 1) return kSingular;
@@ -394,7 +466,9 @@ Real Factor(const MatrixView& a, int n, int* pivot, ProgressLine& progress, cons
     if (n == 1) return ComplexMagnitude(a(1, 1)) == Real(0) ? kSingular : Real(1);
     progress.Start(" Elimination on Row = ");
     R* base = &a(1, 1).re;
-    Blocked blocked(base, 2 * a.stride, n, progress, settings);
+    FactorWorkspace local;
+    FactorWorkspace& workspace = settings.workspace != nullptr ? *settings.workspace : local;
+    Blocked blocked(base, 2 * a.stride, n, progress, settings, workspace.space());
     const int failed = blocked.Factor();
     const int recorded = failed >= 0 ? failed + 1 : n - 1;
     for (int k = 0; k < recorded; ++k) pivot[k + 1] = blocked.Pivot(k) + 1;
@@ -404,8 +478,10 @@ Real Factor(const MatrixView& a, int n, int* pivot, ProgressLine& progress, cons
 
 template <class R>
 void Substitute(const MatrixView& a, int n, const int* pivot, const Complex* b, Complex* x, ProgressLine& progress,
-                const lu::FactorKernels* kernels) {
+                const lu::FactorKernels* kernels, FactorWorkspace* workspace) {
   if constexpr (!std::is_same_v<R, double>) {
+    (void)kernels;
+    (void)workspace;
     SubstituteAsWritten(a, n, pivot, b, x, progress);
   } else {
     using elimination::Divide;
@@ -415,7 +491,14 @@ void Substitute(const MatrixView& a, int n, const int* pivot, const Complex* b, 
     const R* base = &a(1, 1).re;
     auto at = [&](int i, int j) { return base + i * stride + 2 * j; };  // from 0
     // x in separate real and imaginary parts, from 0.
-    std::vector<double> re(static_cast<std::size_t>(n)), im(static_cast<std::size_t>(n));
+    FactorWorkspace local;
+    FactorWorkspace::Space& space = workspace != nullptr ? workspace->space() : local.space();
+    std::vector<double>& re = space.re;
+    std::vector<double>& im = space.im;
+    if (re.size() < static_cast<std::size_t>(n)) {
+      re.resize(static_cast<std::size_t>(n));
+      im.resize(static_cast<std::size_t>(n));
+    }
     for (int i = 0; i < n; ++i) {
       re[static_cast<std::size_t>(i)] = ToDouble(b[i + 1].re);
       im[static_cast<std::size_t>(i)] = ToDouble(b[i + 1].im);
@@ -458,8 +541,8 @@ Real FactorBlocked(const MatrixView& a, int n, int* pivot, ProgressLine& progres
 }
 
 void SubstituteBlocked(const MatrixView& a, int n, const int* pivot, const Complex* b, Complex* x,
-                       ProgressLine& progress, const lu::FactorKernels* kernels) {
-  Substitute<Real>(a, n, pivot, b, x, progress, kernels);
+                       ProgressLine& progress, const lu::FactorKernels* kernels, FactorWorkspace* workspace) {
+  Substitute<Real>(a, n, pivot, b, x, progress, kernels, workspace);
 }
 
 }  // namespace kov

@@ -13,6 +13,8 @@
 // The compact build's real type has no vector form: there both eliminate as
 // written, element by element.
 
+#include <memory>
+
 #include "platform/progress.h"
 #include "platform/real.h"
 #include "platform/work_crew.h"
@@ -20,6 +22,22 @@
 #include "platform/matrix_view.h"
 
 namespace kov {
+
+// The scratch space of the blocked factorisation and of the substitution,
+// kept between calls so that a run of many problems does not allocate and
+// clear it anew each time. A workspace serves one call at a time.
+class FactorWorkspace {
+ public:
+  FactorWorkspace();
+  ~FactorWorkspace();
+  FactorWorkspace(const FactorWorkspace&) = delete;
+  FactorWorkspace& operator=(const FactorWorkspace&) = delete;
+  struct Space;
+  Space& space() { return *space_; }
+
+ private:
+  std::unique_ptr<Space> space_;
+};
 
 struct FactorSettings {
   // The threads of the trailing updates; null: the calling thread alone.
@@ -31,6 +49,8 @@ struct FactorSettings {
   int leaf = 0;
   // The kernel set; null: the processor's widest.
   const lu::FactorKernels* kernels = nullptr;
+  // Scratch space to use; null: the call's own.
+  FactorWorkspace* workspace = nullptr;
 };
 
 // Rows and columns 1..n of `a`: U on and above the diagonal, the negated
@@ -45,6 +65,7 @@ Real FactorBlocked(const MatrixView& a, int n, int* pivot, ProgressLine& progres
 // factors of FactorBlocked, in matrix units. Every diagonal element of U must
 // have a squared magnitude above 0. b and x may not overlap.
 void SubstituteBlocked(const MatrixView& a, int n, const int* pivot, const Complex* b, Complex* x,
-                       ProgressLine& progress, const lu::FactorKernels* kernels = nullptr);
+                       ProgressLine& progress, const lu::FactorKernels* kernels = nullptr,
+                       FactorWorkspace* workspace = nullptr);
 
 }  // namespace kov

@@ -19,6 +19,7 @@
 //   bit r says that row r of the pair takes no update at that step.
 
 #include <cstddef>
+#include <cstdint>
 
 namespace kov::lu {
 
@@ -43,6 +44,20 @@ struct FactorKernels {
   // when no multiplier of the group is skipped.
   void (*updateTile)(double* c, std::ptrdiff_t ldc, const double* group, const unsigned char* skip,
                      const double* strip, int count);
+
+  // The plain elimination of a narrow panel ("leaf"), on its columns held
+  // apart, each as an array of real and an array of imaginary parts, a row
+  // an index:
+  // sums[i] := im[i]^2 + re[i]^2;
+  void (*squaredSums)(const double* re, const double* im, double* sums, int count);
+  // (re, im)[i] := the multiplier -(re, im)[i] / p with d = |p| x |p|, and
+  // keep[i] all ones when row i takes the updates of the step (its
+  // multiplier's squared sum is above 0), else 0;
+  void (*multipliers)(double* re, double* im, std::uint64_t* keep, int count, double pRe, double pIm, double d);
+  // (re, im)[i] := (re, im)[i] + t[i] x x where keep[i], with x the pivot
+  // row's element of the column.
+  void (*updateColumn)(double* re, double* im, const double* tRe, const double* tIm, const std::uint64_t* keep,
+                       int count, double xRe, double xIm);
 
   // x[i] := x[i] + a_i x t for i = 0 .. count-1, a_i the complex number at
   // column + i * stride (doubles); x in separate real and imaginary arrays.

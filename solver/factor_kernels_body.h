@@ -7,7 +7,7 @@
 //   Lo(a, b), Hi(a, b)  the even and the odd lanes of each pair of a and b
 //                 (the unpack instructions: over a 128-bit half each),
 //   Column(p, s, re, im)  the kWidth complex numbers at p, p + s, ... apart,
-// and then includes this file. It deliberately includes nothing, so that a
+// and then includes this file, after <cstdint>. It includes nothing itself, so that a
 // file built for a wider instruction set compiles no shared inline function
 // in that form.
 //
@@ -130,6 +130,69 @@ struct KernelSet {
     StoreRow(c + ldc, re[1], im[1]);
   }
 
+  static void SquaredSums(const double* re, const double* im, double* sums, int count) {
+    int i = 0;
+    for (; i + kWidth <= count; i += kWidth) {
+      const V r = L::Load(re + i);
+      const V m = L::Load(im + i);
+      L::Store(sums + i, m * m + r * r);
+    }
+    for (; i < count; ++i) sums[i] = im[i] * im[i] + re[i] * re[i];
+  }
+
+  static void Multipliers(double* re, double* im, std::uint64_t* keep, int count, double pRe, double pIm, double d) {
+    const V pr = L::Splat(pRe);
+    const V pi = L::Splat(pIm);
+    const V dd = L::Splat(d);
+    const V zero = L::Splat(0.0);
+    int i = 0;
+    for (; i + kWidth <= count; i += kWidth) {
+      const V ar = L::Load(re + i);
+      const V ai = L::Load(im + i);
+      const V tr = -(ar * pr + ai * pi) / dd;
+      const V ti = (ar * pi - ai * pr) / dd;
+      L::Store(re + i, tr);
+      L::Store(im + i, ti);
+      const auto takes = ti * ti + tr * tr > zero;  // lanes of all ones or 0
+      __builtin_memcpy(keep + i, &takes, sizeof takes);
+    }
+    for (; i < count; ++i) {
+      const double ar = re[i];
+      const double ai = im[i];
+      const double tr = -(ar * pRe + ai * pIm) / d;
+      const double ti = (ar * pIm - ai * pRe) / d;
+      re[i] = tr;
+      im[i] = ti;
+      keep[i] = ti * ti + tr * tr > 0.0 ? ~std::uint64_t{0} : std::uint64_t{0};
+    }
+  }
+
+  static void UpdateColumn(double* re, double* im, const double* tRe, const double* tIm, const std::uint64_t* keep,
+                           int count, double xRe, double xIm) {
+    using Bits = decltype(L::Splat(0.0) > L::Splat(0.0));
+    const V xr = L::Splat(xRe);
+    const V xi = L::Splat(xIm);
+    int i = 0;
+    for (; i + kWidth <= count; i += kWidth) {
+      Bits k;
+      __builtin_memcpy(&k, keep + i, sizeof k);
+      const V tr = L::Load(tRe + i);
+      const V ti = L::Load(tIm + i);
+      const V r = L::Load(re + i);
+      const V m = L::Load(im + i);
+      const V newRe = r + (tr * xr - ti * xi);
+      const V newIm = m + (ti * xr + tr * xi);
+      // A row that takes no update keeps its bits.
+      L::Store(re + i, (V)(((Bits)newRe & k) | ((Bits)r & ~k)));
+      L::Store(im + i, (V)(((Bits)newIm & k) | ((Bits)m & ~k)));
+    }
+    for (; i < count; ++i) {
+      if (keep[i] == 0) continue;
+      re[i] = re[i] + (tRe[i] * xRe - tIm[i] * xIm);
+      im[i] = im[i] + (tIm[i] * xRe + tRe[i] * xIm);
+    }
+  }
+
   static void AddColumn(double* xRe, double* xIm, const double* column, std::ptrdiff_t stride, int count, double tRe,
                         double tIm) {
     const V tr = L::Splat(tRe);
@@ -167,7 +230,8 @@ struct KernelSet {
   }
 
   static constexpr FactorKernels Table(const char* name) {
-    return {name, kColumns, &SolveRow, &UpdateTile, &AddColumn, &SubtractColumn};
+    return {name, kColumns, &SolveRow, &UpdateTile, &SquaredSums, &Multipliers, &UpdateColumn, &AddColumn,
+            &SubtractColumn};
   }
 };
 

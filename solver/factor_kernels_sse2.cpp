@@ -5,6 +5,7 @@
 #include "solver/factor_kernels.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace kov::lu {
 namespace {

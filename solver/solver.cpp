@@ -19,6 +19,13 @@ Real RootOf(Real x) { return Sqrt(x); }
 
 Real SquaredSum(const Complex& c) { return elimination::SquaredSum(c.re, c.im); }
 
+// The factorisation's scratch space, one for each thread that solves, kept
+// from one problem to the next.
+FactorWorkspace& Workspace() {
+  static thread_local FactorWorkspace workspace;
+  return workspace;
+}
+
 Complex Divide(const Complex& t, const Complex& a) {
   Complex q;
   elimination::Divide(t.re, t.im, a.re, a.im, RootOf, q.re, q.im);
@@ -28,7 +35,9 @@ Complex Divide(const Complex& t, const Complex& a) {
 }  // namespace
 
 Real FactorMatrix(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress) {
-  return FactorBlocked(a.View(), n, &pivot[0], progress);
+  FactorSettings settings;
+  settings.workspace = &Workspace();
+  return FactorBlocked(a.View(), n, &pivot[0], progress, settings);
 }
 
 Real FactorMatrixAsWritten(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress) {
@@ -91,7 +100,7 @@ bool HasZeroDiagonal(const ImpedanceMatrix& a, int n) {
 
 void Substitute(const ImpedanceMatrix& a, int n, const PivotArray& pivot, const ComplexArray& b,
                 ComplexArray& x, ProgressLine& progress) {
-  SubstituteBlocked(a.View(), n, &pivot[0], &b[0], &x[0], progress);
+  SubstituteBlocked(a.View(), n, &pivot[0], &b[0], &x[0], progress, nullptr, &Workspace());
 }
 
 void SubstituteAsWritten(const MatrixView& a, int n, const int* pivot, const Complex* b, Complex* x,
