@@ -9,7 +9,7 @@
 #include <string>
 
 #include "front/main_menu.h"
-#include "model/context.h"
+#include "screens/context.h"
 #include "platform/console_progress.h"
 #include "platform/emergency.h"
 #include "platform/heap.h"

@@ -2,17 +2,18 @@
 
 #include <string>
 
-#include "files/data_file.h"
-#include "files/files_menu.h"
 #include "front/commands.h"
 #include "kovalen_version.h"
-#include "model/environment.h"
-#include "model/geometry.h"
-#include "model/loads.h"
 #include "platform/format.h"
 #include "platform/prompts.h"
-#include "results/pattern.h"
-#include "results/source_data.h"
+#include "screens/data_file_dialogue.h"
+#include "screens/environment_dialogue.h"
+#include "screens/excitation_dialogue.h"
+#include "screens/files_menu.h"
+#include "screens/geometry_dialogue.h"
+#include "screens/loads_dialogue.h"
+#include "screens/pattern_screen.h"
+#include "screens/source_data_screen.h"
 #include "solver/excitation.h"
 
 namespace kov {

@@ -149,6 +149,8 @@ std::string FormatChar(char c, int width) {
   return out;
 }
 
+std::string Blanks(int n) { return n > 0 ? std::string(static_cast<std::size_t>(n), ' ') : std::string(); }
+
 bool ParseReal(std::string_view text, Real& value, int& errorPosition) {
   const std::size_t n = text.size();
   std::size_t i = 0;

@@ -24,6 +24,8 @@
 #include "platform/format.h"
 #include "results/current.h"
 #include "results/pattern.h"
+#include "screens/current_screen.h"
+#include "screens/pattern_screen.h"
 
 namespace kov {
 namespace {

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <vector>
 
-#include "files/files_menu.h"
+#include "screens/files_menu.h"
 #include "files/report.h"
 #include "files_fixture.h"
 #include "fixture.h"

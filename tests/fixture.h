@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/context.h"
+#include "screens/context.h"
 #include "platform/scripted_console.h"
 
 namespace kov::test {

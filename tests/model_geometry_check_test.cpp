@@ -15,6 +15,8 @@
 #include "model/geometry.h"
 #include "model/geometry_check.h"
 #include "model_dialogue_fixture.h"
+#include "screens/environment_dialogue.h"
+#include "screens/geometry_dialogue.h"
 #include "solver/solve.h"
 
 namespace kov {

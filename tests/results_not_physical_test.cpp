@@ -14,6 +14,8 @@
 #include "geometry_fixture.h"
 #include "results/pattern.h"
 #include "results/source_data.h"
+#include "screens/pattern_screen.h"
+#include "screens/source_data_screen.h"
 #include "solver/solve.h"
 
 namespace kov {

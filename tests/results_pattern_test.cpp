@@ -13,6 +13,7 @@
 #include "results/far_field.h"
 #include "results/pattern.h"
 #include "results/source_data.h"
+#include "screens/pattern_screen.h"
 #include "solver/solver.h"
 
 namespace kov {

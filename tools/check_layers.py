@@ -2,21 +2,21 @@
 """Checks the include graph of the program's folders.
 
 The folders stand in floors, bottom up:
-  platform (console, widgets, graphics, real types, settings)
-  model    (the problem state and its dialogues)
+  platform (real types, settings, numbers; console, widgets, graphics)
+  model    (the problem state and its rules)
   solver, results (one floor)
-  files
+  files, screens (the engine's files | every dialogue and display; one floor)
   front, batch (program entry and main menu | the batch program; one floor)
 An include may reach its own floor or a lower one, never a higher one, and the
 folders must form no loop (so of solver and results only one may include the
-other). Prints every offending include and exits 1; exits 0 when clean.
+other, and of files and screens). Prints every offending include and exits 1; exits 0 when clean.
 """
 
 import re
 import sys
 from pathlib import Path
 
-FLOORS = {"platform": 0, "model": 1, "solver": 2, "results": 2, "files": 3, "front": 4, "batch": 4}
+FLOORS = {"platform": 0, "model": 1, "solver": 2, "results": 2, "files": 3, "screens": 3, "front": 4, "batch": 4}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"/]+)/[^"]+"')
 
 
