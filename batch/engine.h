@@ -24,7 +24,7 @@ std::string ReadProblem(const std::string& path, ProblemState& s);
 std::string ReadDeckProblem(const std::string& path, const NecImportOptions& options, ProblemState& s, NecDeck& deck);
 
 // The pattern angles of a run: --pattern over the problem's own values.
-void ApplyPattern(const PatternRange& range, ProblemState& s);
+void ApplyPattern(const PatternOption& option, ProblemState& s);
 
 // What a text run writes for a solved point.
 enum class TextPart { kNone, kReport, kSource, kCurrents, kPattern };

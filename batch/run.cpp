@@ -169,15 +169,15 @@ class FileRun {
       Emit(point, request.text, tables);
       if (o_.plot != PlotKind::kNone) kept.push_back(std::move(point));
     };
-    if (frequencies.size() == 1 && request.pattern && base->azimuthCount > 1) {
+    if (frequencies.size() == 1 && request.pattern && base->pattern.azimuthCount > 1) {
       // One frequency: the pattern's cuts share the cores instead.
       PointRequest solveOnly = request;
       solveOnly.pattern = false;
       PointResult point = SolvePoint(*base, *scratch.front(), frequencies.front(), solveOnly);
       if (point.error.empty()) {
-        ProgressBar cuts(path_ + " pattern", static_cast<std::size_t>(base->azimuthCount),
+        ProgressBar cuts(path_ + " pattern", static_cast<std::size_t>(base->pattern.azimuthCount),
                          ProgressBar::StandardErrorIsTerminal());
-        AddPattern(*scratch.front(), point, ThreadCount(o_.jobs, static_cast<std::size_t>(base->azimuthCount)),
+        AddPattern(*scratch.front(), point, ThreadCount(o_.jobs, static_cast<std::size_t>(base->pattern.azimuthCount)),
                    [&](std::size_t done) { cuts.Update(done); });
       }
       emit(0, point);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/constants.h"
+#include "model/pattern_range.h"
 #include "platform/array1.h"
 #include "platform/complex.h"
 #include "platform/settings.h"
@@ -95,10 +96,7 @@ struct ProblemState {
   Real wavePolarization{};
 
   // Pattern request.
-  Real zenithStart = 0.0, zenithStep = 10.0;
-  int zenithCount = 37;
-  Real azimuthStart = 0.0, azimuthStep = 0.0;
-  int azimuthCount = 1;
+  PatternRange pattern;
   // The running angles of a pattern table; after a cut zenithAngle stands one
   // increment beyond the last zenith angle tabulated.
   Real zenithAngle{}, azimuthAngle{};

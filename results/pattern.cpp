@@ -39,16 +39,16 @@ PatternCut PatternCutOf(const ProblemState& s, Real azimuthAngle) {
   PatternCut cut;
   cut.azimuthAngle = azimuthAngle;
   const AzimuthTrig azimuth = AzimuthTrigOf(azimuthAngle);
-  Real zenith = s.zenithStart;
+  Real zenith = s.pattern.zenithStart;
   CheckedResult(azimuthAngle);
-  for (int n = 1; n <= s.zenithCount; ++n) {
+  for (int n = 1; n <= s.pattern.zenithCount; ++n) {
     // An angle stepped past the type's range, or a value divided by a power
     // too small to hold it, has no row to show.
     const FarFieldValue value = FarFieldOf(s, CheckedResult(zenith), azimuth);
     CheckedResult(value.horizontal);
     CheckedResult(value.vertical);
     cut.points.push_back({zenith, azimuthAngle, value});
-    zenith = CheckedResult(zenith + s.zenithStep);
+    zenith = CheckedResult(zenith + s.pattern.zenithStep);
   }
   cut.zenithAfter = zenith;
   return cut;
@@ -56,10 +56,10 @@ PatternCut PatternCutOf(const ProblemState& s, Real azimuthAngle) {
 
 std::vector<Real> CutAzimuths(const ProblemState& s) {
   std::vector<Real> azimuths;
-  Real azimuth = s.azimuthStart;
-  for (int cut = 1; cut <= s.azimuthCount; ++cut) {
+  Real azimuth = s.pattern.azimuthStart;
+  for (int cut = 1; cut <= s.pattern.azimuthCount; ++cut) {
     azimuths.push_back(azimuth);
-    azimuth = CheckedResult(azimuth + s.azimuthStep);
+    azimuth = CheckedResult(azimuth + s.pattern.azimuthStep);
   }
   return azimuths;
 }
@@ -72,12 +72,12 @@ Pattern PatternOf(const ProblemState& s) {
 }
 
 bool FullSpherePattern(const ProblemState& s) {
-  const double zenithStart = ToDouble(s.zenithStart), zenithStep = ToDouble(s.zenithStep);
-  const double azimuthStep = ToDouble(s.azimuthStep);
-  const double zenithLast = zenithStart + (s.zenithCount - 1) * zenithStep;
+  const double zenithStart = ToDouble(s.pattern.zenithStart), zenithStep = ToDouble(s.pattern.zenithStep);
+  const double azimuthStep = ToDouble(s.pattern.azimuthStep);
+  const double zenithLast = zenithStart + (s.pattern.zenithCount - 1) * zenithStep;
   constexpr double kSlack = 1e-9;  // angles reached by repeated addition
   return zenithStep > 0 && zenithStart <= kSlack && zenithLast >= 180 - kSlack && azimuthStep > 0 &&
-         s.azimuthCount * azimuthStep >= 360 - kSlack;
+         s.pattern.azimuthCount * azimuthStep >= 360 - kSlack;
 }
 
 double RadiatedFraction(const Pattern& pattern) {
@@ -130,9 +130,9 @@ void WriteRadiationPattern(ProblemState& s, ReportWriter& report) {
 void WriteRadiationPattern(ProblemState& s, ReportWriter& report, ProgressLine& progress) {
   report.EndLine();
   report.WriteLine(Blanks(29) + "****RADIATION PATTERN***");
-  report.WriteLine("ZENITH ANGLE : INITIAL INCREMENT NUMBER > " + PatternSettingsText(s.zenithStart, s.zenithStep, s.zenithCount));
+  report.WriteLine("ZENITH ANGLE : INITIAL INCREMENT NUMBER > " + PatternSettingsText(s.pattern.zenithStart, s.pattern.zenithStep, s.pattern.zenithCount));
   report.WriteLine("AZIMUTH ANGLE: INITIAL INCREMENT NUMBER > " +
-                   PatternSettingsText(s.azimuthStart, s.azimuthStep, s.azimuthCount));
+                   PatternSettingsText(s.pattern.azimuthStart, s.pattern.azimuthStep, s.pattern.azimuthCount));
   report.EndLine();
   if (!PatternDefined(s)) {
     report.WriteLine(kNoPatternMessage);
@@ -153,7 +153,7 @@ void WriteRadiationPattern(ProblemState& s, ReportWriter& report, ProgressLine& 
     WriteCutRows(s, pattern.cuts.back(), [&report](const std::string& row) { report.WriteLine(row); });
   }
   progress.Start("");
-  s.azimuthAngle = azimuths.empty() ? s.azimuthStart : CheckedResult(azimuths.back() + s.azimuthStep);
+  s.azimuthAngle = azimuths.empty() ? s.pattern.azimuthStart : CheckedResult(azimuths.back() + s.pattern.azimuthStep);
   if (PatternNotPhysical(s, pattern)) report.WriteLine(kNotPhysicalText);
 }
 
@@ -161,7 +161,7 @@ int PatternColumn(int n, int count) { return static_cast<int>(Round(Real(577 * (
 
 std::string PatternPlotFault(const ProblemState& s) {
   bool negative = false;
-  for (int n = 1; n <= s.zenithCount; ++n) {
+  for (int n = 1; n <= s.pattern.zenithCount; ++n) {
     const ResultPair& value = s.resultTable[n];
     if (!FiniteReal(value.first) || !FiniteReal(value.second)) return std::string(kPatternNotFiniteText);
     if (value.first < Real(0) || value.second < Real(0)) negative = true;

@@ -34,18 +34,18 @@ void ChoosePattern(Context& ctx) {
   c.WriteLn(Blanks(25) + "(Plot is versus zenith angle.)");
   c.WriteLn();
   c.WriteLn("ZENITH ANGLE : INITIAL INCREMENT NUMBER (<" + FormatInt(kBuild.zenithLimit) + ") > " +
-            PatternSettingsText(s.zenithStart, s.zenithStep, s.zenithCount));
+            PatternSettingsText(s.pattern.zenithStart, s.pattern.zenithStep, s.pattern.zenithCount));
   c.WriteLn();
-  c.Write("AZIMUTH ANGLE: INITIAL INCREMENT NUMBER        > " + PatternSettingsText(s.azimuthStart, s.azimuthStep, s.azimuthCount));
+  c.Write("AZIMUTH ANGLE: INITIAL INCREMENT NUMBER        > " + PatternSettingsText(s.pattern.azimuthStart, s.pattern.azimuthStep, s.pattern.azimuthCount));
   while (!ConfirmData(c, 1, 12)) {
-    EditRealField(c, 50, 8, s.zenithStart, 12, 12, After::Blank);
-    EditRealField(c, 63, 8, s.zenithStep, 12, 12, After::Blank);
-    EditCount(c, 8, s.zenithCount);
-    EditRealField(c, 50, 10, s.azimuthStart, 12, 12, After::Blank);
-    EditRealField(c, 63, 10, s.azimuthStep, 12, 12, After::Blank);
+    EditRealField(c, 50, 8, s.pattern.zenithStart, 12, 12, After::Blank);
+    EditRealField(c, 63, 8, s.pattern.zenithStep, 12, 12, After::Blank);
+    EditCount(c, 8, s.pattern.zenithCount);
+    EditRealField(c, 50, 10, s.pattern.azimuthStart, 12, 12, After::Blank);
+    EditRealField(c, 63, 10, s.pattern.azimuthStep, 12, 12, After::Blank);
     // Bounded like the zenith count: every cut asks for a key on the screen
     // and adds its table to a report held whole until it is written.
-    EditCount(c, 10, s.azimuthCount);
+    EditCount(c, 10, s.pattern.azimuthCount);
   }
 }
 
@@ -58,10 +58,10 @@ void ShowPattern(Context& ctx) {
   }
   if (InputPowerNotPhysical(s, ComputeSourceData(s))) ShowMessage(c, kMessageRow, kNotPhysicalText);
   ChoosePattern(ctx);
-  s.azimuthAngle = s.azimuthStart;
+  s.azimuthAngle = s.pattern.azimuthStart;
   Pattern shown;
-  for (int cut = 1; cut <= s.azimuthCount; ++cut) {
-    s.zenithAngle = s.zenithStart;
+  for (int cut = 1; cut <= s.pattern.azimuthCount; ++cut) {
+    s.zenithAngle = s.pattern.zenithStart;
     c.WriteLn();
     c.WriteLn(Blanks(29) + "**** PATTERN DATA ****");
     c.WriteLn();
@@ -75,7 +75,7 @@ void ShowPattern(Context& ctx) {
     c.GotoXY(c.WhereX() - 1, c.WhereY());
     s.dialogue.answerKey = UpperKey(c.ReadAnswerKey());
     if (s.dialogue.answerKey != 'N') PlotPattern(ctx);
-    s.azimuthAngle = CheckedResult(s.azimuthAngle + s.azimuthStep);
+    s.azimuthAngle = CheckedResult(s.azimuthAngle + s.pattern.azimuthStep);
   }
   if (PatternNotPhysical(s, shown)) ShowMessage(c, kMessageRow, kNotPhysicalText);
   c.ClrScr();
@@ -83,7 +83,7 @@ void ShowPattern(Context& ctx) {
 
 void PlotPattern(Context& ctx) {
   ProblemState& s = ctx.state;
-  const int count = s.zenithCount;
+  const int count = s.pattern.zenithCount;
   if (count <= 1) return;
   Graphics& g = ctx.graphics;
   const std::string fault = PatternPlotFault(s);
@@ -127,8 +127,8 @@ void PlotPattern(Context& ctx) {
   g.SetTextStyle(0, 1, 1);
   g.OutTextXY(15, 104, "Amplitude Ratio");
   g.SetTextStyle(0, 0, 1);
-  g.OutTextXY(48, 186, RealToText(s.zenithStart, 12));
-  g.OutTextXY(572, 186, RealToText(s.zenithAngle - s.zenithStep, 12));
+  g.OutTextXY(48, 186, RealToText(s.pattern.zenithStart, 12));
+  g.OutTextXY(572, 186, RealToText(s.zenithAngle - s.pattern.zenithStep, 12));
   g.OutTextXY(320, 196, "Zenith Degrees (Azimuth = " + RealToText(s.azimuthAngle, 12) + ")");
   WaitAndCloseGraph(ctx);
 }

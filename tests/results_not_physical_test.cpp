@@ -43,12 +43,12 @@ struct Solved {
 
 // Zenith 0 to 180 by 10 in 12 cuts of 30 degrees: the whole sphere.
 void AskFullSphere(ProblemState& s) {
-  s.zenithStart = 0;
-  s.zenithStep = 10;
-  s.zenithCount = 19;
-  s.azimuthStart = 0;
-  s.azimuthStep = 30;
-  s.azimuthCount = 12;
+  s.pattern.zenithStart = 0;
+  s.pattern.zenithStep = 10;
+  s.pattern.zenithCount = 19;
+  s.pattern.azimuthStart = 0;
+  s.pattern.azimuthStep = 30;
+  s.pattern.azimuthCount = 12;
 }
 
 void Unchanged(ProblemState&) {}
@@ -170,11 +170,11 @@ TEST(NotPhysical, OnlyAPatternOfTheWholeSphereIsWeighed) {
     SCOPED_TRACE(c.name);
     test::TestContext t;
     ProblemState& s = t.s();
-    s.zenithStart = c.zenithStart;
-    s.zenithStep = c.zenithStep;
-    s.zenithCount = c.zenithCount;
-    s.azimuthStep = c.azimuthStep;
-    s.azimuthCount = c.azimuthCount;
+    s.pattern.zenithStart = c.zenithStart;
+    s.pattern.zenithStep = c.zenithStep;
+    s.pattern.zenithCount = c.zenithCount;
+    s.pattern.azimuthStep = c.azimuthStep;
+    s.pattern.azimuthCount = c.azimuthCount;
     EXPECT_EQ(FullSpherePattern(s), c.full);
   }
 }

@@ -86,11 +86,11 @@ TEST(ChoosePattern, EditedCountsAreClamped) {
     c.Type("N").Line("5").Line("").Line(k.zenith).Line("").Line("45").Line(k.azimuth).Enter();
     ChoosePattern(t.ctx);
     EXPECT_EQ(c.KeysLeft(), 0u);
-    EXPECT_EQ(D(s.zenithStart), 5);
-    EXPECT_EQ(D(s.zenithStep), 10);  // Enter keeps the value
-    EXPECT_EQ(s.zenithCount, k.zenithCount) << k.zenith;
-    EXPECT_EQ(D(s.azimuthStep), 45);
-    EXPECT_EQ(s.azimuthCount, k.azimuthCount) << k.azimuth;
+    EXPECT_EQ(D(s.pattern.zenithStart), 5);
+    EXPECT_EQ(D(s.pattern.zenithStep), 10);  // Enter keeps the value
+    EXPECT_EQ(s.pattern.zenithCount, k.zenithCount) << k.zenith;
+    EXPECT_EQ(D(s.pattern.azimuthStep), 45);
+    EXPECT_EQ(s.pattern.azimuthCount, k.azimuthCount) << k.azimuth;
     EXPECT_EQ(c.Text(76, 8, 5), Row80(std::string(75, ' ') + std::to_string(k.zenithCount)).substr(75, 5));
     EXPECT_EQ(c.Text(50, 8, 13), RealToText(5, 12) + " ");
   }
@@ -130,11 +130,11 @@ TEST(PatternTable, EveryCutIntoTheReportWithoutHeadingsBetween) {
   test::TestContext t;
   ProblemState& s = t.s();
   ShortDipole(s);
-  s.zenithCount = 3;
-  s.zenithStep = 45;
-  s.azimuthCount = 2;
-  s.azimuthStart = 10;
-  s.azimuthStep = 90;
+  s.pattern.zenithCount = 3;
+  s.pattern.zenithStep = 45;
+  s.pattern.azimuthCount = 2;
+  s.pattern.azimuthStart = 10;
+  s.pattern.azimuthStep = 90;
   ReportWriter report;
   WriteRadiationPattern(s, report);
   const std::vector<std::string> lines = Lines(report.Text());
@@ -155,9 +155,9 @@ TEST(PatternTable, TheReportCountsItsCutsOnTheProgressLine) {
   test::TestContext t;
   ProblemState& s = t.s();
   ShortDipole(s);
-  s.zenithCount = 2;
-  s.azimuthCount = 3;
-  s.azimuthStep = 120;
+  s.pattern.zenithCount = 2;
+  s.pattern.azimuthCount = 3;
+  s.pattern.azimuthStep = 120;
   ReportWriter report;
   test::RecordingProgress progress;
   WriteRadiationPattern(s, report, progress);
@@ -189,8 +189,8 @@ TEST(PatternTable, ScreenTableAndPlotQuestionPerCut) {
   test::TestContext t;
   ProblemState& s = t.s();
   ShortDipole(s);
-  s.azimuthCount = 2;
-  s.azimuthStep = 30;
+  s.pattern.azimuthCount = 2;
+  s.pattern.azimuthStep = 30;
   t.console.Enter().Type("n").Type("\r").Type(" ");  // accept; no plot; a plot (Enter) and its key
   ShowPattern(t.ctx);
   EXPECT_EQ(t.console.KeysLeft(), 0u);
@@ -230,7 +230,7 @@ TEST(PatternPlot, ColumnsFrom31To608) {
 
 TEST(PatternPlot, OneZenithStepDrawsNothing) {
   test::TestContext t;
-  t.s().zenithCount = 1;
+  t.s().pattern.zenithCount = 1;
   PlotPattern(t.ctx);  // would throw ScriptExhausted if it waited for a key
   EXPECT_EQ(t.console.GraphicsSessions(), 0);
 }

@@ -100,8 +100,8 @@ TEST_F(BatchTest, PatternInCsvIsTheEngineFarFieldExactlyAndRoundsToTheReportRows
   ASSERT_EQ(rows.size(), 1u + 50u);
 
   ProblemState& s = *engine.s;
-  s.zenithStart = 0, s.zenithStep = 15, s.zenithCount = 25;
-  s.azimuthStart = 0, s.azimuthStep = 45, s.azimuthCount = 2;
+  s.pattern.zenithStart = 0, s.pattern.zenithStep = 15, s.pattern.zenithCount = 25;
+  s.pattern.azimuthStart = 0, s.pattern.azimuthStep = 45, s.pattern.azimuthCount = 2;
   ReportWriter report;
   WriteRadiationPattern(s, report);
   const std::vector<std::string> reportRows = ReportRows(report.Text(), 4);
