@@ -77,7 +77,7 @@ void Solve(benchmark::State& state, Builder build) {
   FillImpedanceMatrix(*s, progress);
   FactorMatrix(*s, progress);
   for (auto _ : state) {
-    s->currentsSolved = false;
+    MarkCurrentsStale(*s);
     benchmark::DoNotOptimize(SolveCurrents(*s, progress));
   }
 }

@@ -118,7 +118,7 @@ void Excitation(Context& ctx) {
       DefineExcitation(ctx);
       return;
     } catch (const RealOverflowError& e) {
-      ctx.state.currentsSolved = false;
+      MarkCurrentsStale(ctx.state);
       ShowMessage(ctx.console, kMessageRow, std::string(e.what()) + " - EXCITATION TOO LARGE");
     }
   }
@@ -175,8 +175,7 @@ void RunCommand(Context& ctx, char command) {
     // discarded with its temporary file, a plot gives the screen back, and the
     // next solve starts afresh.
     if (ctx.console.GraphicsFrame() != nullptr) ctx.graphics.CloseGraph();
-    ctx.state.matrixFactored = false;
-    ctx.state.currentsSolved = false;
+    MarkSolutionStale(ctx.state);
     ctx.console.ClrScr();
     ShowMessage(ctx.console, kMessageRow, std::string(e.what()) + " - COMMAND ABANDONED");
   }

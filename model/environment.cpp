@@ -25,8 +25,7 @@ void DeriveElectricalConstants(ProblemState& s) {
   s.impedanceScale = Real(kImpedanceScalePerWavelength) * s.wavelength;
   s.waveNumber = Real(2) * Pi() / s.wavelength;
   s.halfWaveNumberSquared = s.waveNumber * s.waveNumber / Real(2);
-  s.matrixFactored = false;
-  s.currentsSolved = false;
+  MarkSolutionStale(s);
 }
 
 }  // namespace kov

@@ -10,7 +10,7 @@ bool FrequencyUsable(Real frequencyMHz);
 
 // The exit steps of the frequency and environment dialogue without the
 // screen: wavelength from the frequency, then impedanceScale, waveNumber and
-// halfWaveNumberSquared, and both solve flags cleared.
+// halfWaveNumberSquared, and the solution marked stale.
 void DeriveElectricalConstants(ProblemState& s);
 
 }  // namespace kov

@@ -131,6 +131,16 @@ struct ProblemState {
   std::string directoryPrefix;
 };
 
+// A change of the geometry, the frequency, the environment or the loads
+// makes the solution stale: the matrix must be filled and factored again and
+// the currents solved again. A change of the excitation leaves the factored
+// matrix as it is and makes only the currents stale.
+inline void MarkSolutionStale(ProblemState& s) {
+  s.matrixFactored = false;
+  s.currentsSolved = false;
+}
+inline void MarkCurrentsStale(ProblemState& s) { s.currentsSolved = false; }
+
 // Start-up: maxPulses (the run's count as the build allows it, MaxPulses), the
 // matrix rows, the cleared wires and the default problem (one vertical
 // half-wave wire of 8 segments driven by 1 V at pulse 4).

@@ -4,7 +4,7 @@
 namespace kov {
 
 // The "PROGRAM CONTROL" dialogue: frequency and environment, then the
-// electrical constants (DeriveElectricalConstants); clears both solve flags.
+// electrical constants (DeriveElectricalConstants); marks the solution stale.
 void ProgramControl(Context& ctx);
 
 }  // namespace kov

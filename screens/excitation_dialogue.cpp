@@ -134,7 +134,7 @@ void DefineExcitation(Context& ctx) {
     s.sourceKind = 'A';  // the only other kind there is
     VoltageSources(ctx);
   }
-  s.currentsSolved = false;
+  MarkCurrentsStale(s);
 }
 
 }  // namespace kov

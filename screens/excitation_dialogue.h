@@ -3,7 +3,7 @@
 
 namespace kov {
 
-// The excitation dialogue and the right-hand side; clears currentsSolved.
+// The excitation dialogue and the right-hand side; marks the currents stale.
 // Source counts outside 0..the capacity, source pulses outside 1..pulseCount
 // and a negative Poynting amplitude are refused with a message and entered
 // again, both when typed and when a screen is accepted as it stands.

@@ -246,8 +246,7 @@ void GeometryLoop(Context& ctx, DataFileDialogue readDataFile) {
     s.dialogue.lastKey = static_cast<char>(ctx.console.ReadAnswerKey());
     if (s.dialogue.lastKey != 'N' && s.dialogue.lastKey != 'n') break;
   }
-  s.matrixFactored = false;
-  s.currentsSolved = false;
+  MarkSolutionStale(s);
 }
 
 void ShowGeometryNotices(Console& console, const std::vector<GeometryFinding>& findings) {

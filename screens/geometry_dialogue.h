@@ -19,7 +19,8 @@ using DataFileDialogue = void (*)(Context& ctx);
 // codes, direction cosines, segment lengths, pulse numbering and geometry
 // points.
 void GeometryEntry(Context& ctx, DataFileDialogue readDataFile = nullptr);
-// Entry and listing until the user accepts the geometry; clears both solve flags.
+// Entry and listing until the user accepts the geometry; marks the solution
+// stale.
 void GeometryLoop(Context& ctx, DataFileDialogue readDataFile = nullptr);
 // The listing of every pulse; sets lastListedPoint.
 void GeometryListing(Context& ctx);

@@ -59,8 +59,7 @@ void LoadsDialogue(Context& ctx) {
       EditRealField(c, 53, 7, s.loadImpedance[k].im, 12, 12, After::ClearLine);
     }
   }
-  s.matrixFactored = false;
-  s.currentsSolved = false;
+  MarkSolutionStale(s);
 }
 
 }  // namespace kov

@@ -3,7 +3,7 @@
 
 namespace kov {
 
-// The loads dialogue; clears both solve flags.
+// The loads dialogue; marks the solution stale.
 void LoadsDialogue(Context& ctx);
 // The screen of load k.
 void ShowLoad(Context& ctx, int k);

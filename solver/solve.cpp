@@ -45,8 +45,7 @@ bool ResultsFinite(const ProblemState& s, const SourceData& data) {
 // solution to show: the matrix and the currents are both marked invalid so
 // that nothing half computed is taken for a result.
 SolveFinding NoSolution(ProblemState& s, const char* what) {
-  s.matrixFactored = false;
-  s.currentsSolved = false;
+  MarkSolutionStale(s);
   return Finding(SolveOutcome::kOverflow, 0, what);
 }
 
@@ -68,8 +67,7 @@ SolveFinding FillAndFactor(ProblemState& s, ProgressLine& progress) {
   try {
     const int bare = FillImpedanceMatrix(s, progress);
     if (bare != 0) {
-      s.matrixFactored = false;
-      s.currentsSolved = false;
+      MarkSolutionStale(s);
       return Finding(SolveOutcome::kWireWithoutRadius, bare);
     }
     FactorMatrix(s, progress);
@@ -82,7 +80,7 @@ SolveFinding FillAndFactor(ProblemState& s, ProgressLine& progress) {
 
 SolveFinding SolveProblem(ProblemState& s, ProgressLine& progress, const SolveOptions& options) {
   if (options.excitation == ExcitationSource::kFromSources) {
-    s.currentsSolved = false;
+    MarkCurrentsStale(s);
     try {
       BuildExcitation(s);
     } catch (const RealOverflowError& e) {

@@ -211,7 +211,7 @@ Real FactorMatrixAsWritten(ImpedanceMatrix& a, int n, PivotArray& pivot, Progres
 
 void FactorMatrix(ProblemState& s, ProgressLine& progress) {
   s.matrixFactored = true;
-  s.currentsSolved = false;
+  MarkCurrentsStale(s);
   s.factorStatus = FactorMatrix(s.matrixRow, s.pulseCount, s.pivot, progress);
 }
 

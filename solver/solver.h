@@ -37,7 +37,7 @@ int FillImpedanceMatrix(ProblemState& s, ProgressLine& progress, const FillOptio
 // The first wire that carries a pulse half and has no positive radius, or 0.
 int FirstWireWithoutRadius(const ProblemState& s);
 
-// Factors matrixRow in place; sets matrixFactored, clears currentsSolved, and
+// Factors matrixRow in place; sets matrixFactored, marks the currents stale, and
 // leaves factorStatus 1.0, or 1e+31 when an exactly zero pivot stopped it.
 void FactorMatrix(ProblemState& s, ProgressLine& progress);
 // The elimination itself on rows 1..n of `a`: U on and above the diagonal, the
