@@ -16,6 +16,7 @@ struct PatternRange {
   int zenithCount = 37;
   Real azimuthStart = 0.0, azimuthStep = 0.0;
   int azimuthCount = 1;
+  bool operator==(const PatternRange&) const = default;
 };
 
 }  // namespace kov
