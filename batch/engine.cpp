@@ -180,7 +180,8 @@ void AddPattern(const ProblemState& solved, PointResult& r, int threads, const s
       [&](std::size_t, PatternCut& cut) { AddCut(cut, r); }, tick);
 }
 
-PointResult SolvePoint(const ProblemState& base, ProblemState& s, double frequencyMHz, const PointRequest& request) {
+PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequencyMHz, const PointRequest& request) {
+  ProblemState& s = *worker.state;
   s = base;
   PointResult r;
   r.frequencyMHz = frequencyMHz;
@@ -189,7 +190,7 @@ PointResult SolvePoint(const ProblemState& base, ProblemState& s, double frequen
   SetNecLoads(request.deckLoads, frequencyMHz, s);
   // The excitation is built at this frequency (a plane wave's depends on it).
   SilentProgress progress;
-  const SolveFinding finding = SolveProblem(s, progress, SolveOptions{ExcitationSource::kFromSources});
+  const SolveFinding finding = SolveProblem(s, progress, worker.workspace, SolveOptions{ExcitationSource::kFromSources});
   if (!finding.Solved()) {
     r.error = FindingText(finding);
     return r;

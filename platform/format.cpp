@@ -30,7 +30,7 @@ struct Decimal {
 };
 
 Decimal ExactScientific(double magnitude) {
-  static thread_local char buffer[900];
+  char buffer[900];  // 800 digits, the point, the sign and the exponent
   std::snprintf(buffer, sizeof buffer, "%.800e", magnitude);
   Decimal d;
   const char* p = buffer;

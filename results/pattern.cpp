@@ -39,12 +39,13 @@ PatternCut PatternCutOf(const ProblemState& s, Real azimuthAngle) {
   PatternCut cut;
   cut.azimuthAngle = azimuthAngle;
   const AzimuthTrig azimuth = AzimuthTrigOf(azimuthAngle);
+  PatternWorkspace workspace;  // for every direction of the cut
   Real zenith = s.pattern.zenithStart;
   CheckedResult(azimuthAngle);
   for (int n = 1; n <= s.pattern.zenithCount; ++n) {
     // An angle stepped past the type's range, or a value divided by a power
     // too small to hold it, has no row to show.
-    const FarFieldValue value = FarFieldOf(s, CheckedResult(zenith), azimuth);
+    const FarFieldValue value = FarFieldOf(s, CheckedResult(zenith), azimuth, workspace);
     CheckedResult(value.horizontal);
     CheckedResult(value.vertical);
     cut.points.push_back({zenith, azimuthAngle, value});

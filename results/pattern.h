@@ -37,6 +37,9 @@ struct PatternCut {
 struct Pattern {
   std::vector<PatternCut> cuts;
 };
+// A cut keeps one PatternWorkspace for all its directions; cuts read the
+// state and change nothing, so separate cuts may be computed on separate
+// threads.
 PatternCut PatternCutOf(const ProblemState& s, Real azimuthAngle);
 // The azimuth of every cut, from azimuthStart by repeated addition of
 // azimuthStep.

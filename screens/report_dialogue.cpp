@@ -48,7 +48,7 @@ class ConsoleReportQuestions : public ReportQuestions {
     ProblemState& s = ctx_.state;
     Console& c = ctx_.console;
     if (s.currentsSolved) return true;
-    const SolveFinding finding = SolveProblem(s, ctx_.progress);
+    const SolveFinding finding = SolveProblem(s, ctx_.progress, ctx_.workspace);
     if (!finding.Solved()) ShowMessage(c, kMessageRow, FindingText(finding));
     c.GotoXY(1, kMessageRow);
     c.ClrEol();

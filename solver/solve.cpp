@@ -62,15 +62,15 @@ std::string FindingText(const SolveFinding& finding) {
   return {};
 }
 
-SolveFinding FillAndFactor(ProblemState& s, ProgressLine& progress) {
+SolveFinding FillAndFactor(ProblemState& s, ProgressLine& progress, SolverWorkspace& workspace) {
   if (s.pulseCount < 1) return Finding(SolveOutcome::kNoPulses);
   try {
-    const int bare = FillImpedanceMatrix(s, progress);
+    const int bare = FillImpedanceMatrix(s, progress, workspace.fill);
     if (bare != 0) {
       MarkSolutionStale(s);
       return Finding(SolveOutcome::kWireWithoutRadius, bare);
     }
-    FactorMatrix(s, progress);
+    FactorMatrix(s, progress, workspace.factor);
   } catch (const RealOverflowError& e) {
     return NoSolution(s, e.what());
   }
@@ -78,7 +78,8 @@ SolveFinding FillAndFactor(ProblemState& s, ProgressLine& progress) {
   return {};
 }
 
-SolveFinding SolveProblem(ProblemState& s, ProgressLine& progress, const SolveOptions& options) {
+SolveFinding SolveProblem(ProblemState& s, ProgressLine& progress, SolverWorkspace& workspace,
+                          const SolveOptions& options) {
   if (options.excitation == ExcitationSource::kFromSources) {
     MarkCurrentsStale(s);
     try {
@@ -89,7 +90,7 @@ SolveFinding SolveProblem(ProblemState& s, ProgressLine& progress, const SolveOp
   }
   if (s.currentsSolved) return {};
   if (!s.matrixFactored) {
-    const SolveFinding factored = FillAndFactor(s, progress);
+    const SolveFinding factored = FillAndFactor(s, progress, workspace);
     if (!factored.Solved()) return factored;
   } else if (s.pulseCount < 1) {
     return Finding(SolveOutcome::kNoPulses);

@@ -46,7 +46,8 @@ struct BasicTestContext {
   SilentProgress progress;
   Graphics graphics{console};
   RecordingPrinter printer;
-  Context ctx{*state, console, progress, graphics, printer};
+  SolverWorkspace workspace;
+  Context ctx{*state, console, progress, graphics, printer, workspace};
   ProblemState& s() { return *state; }
 };
 using TestContext = BasicTestContext<ScriptedConsole>;

@@ -153,7 +153,7 @@ class RecordingProgress : public ProgressLine {
 TEST(ResultsAfterCommands, XAfterCOnlySubstitutesAtTheNextC) {
   test::TestContext t;
   RecordingProgress progress;
-  Context ctx{t.s(), t.console, progress, t.graphics, t.printer};
+  Context ctx{t.s(), t.console, progress, t.graphics, t.printer, t.workspace};
   ProblemState& s = t.s();
   DefaultProblemEntered(s);
   t.console.Type("\rn");

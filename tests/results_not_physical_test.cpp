@@ -29,13 +29,14 @@ double D(Real x) { return ToDouble(x); }
 // The default dipole (8 segments over 0.5 m, 1 V at pulse 4) changed by
 // `change`, then solved from its sources.
 struct Solved {
+  SolverWorkspace workspace;
   explicit Solved(void (*change)(ProblemState&)) {
     ProblemState& s = t.s();
     SetTypedGeometry(s, {{0, 0, 0, 0, 0, 0.5, 8}});
     s.sourcePulse[1] = 4;
     change(s);
     DeriveElectricalConstants(s);
-    const SolveFinding finding = SolveProblem(s, t.progress, {ExcitationSource::kFromSources});
+    const SolveFinding finding = SolveProblem(s, t.progress, workspace, {ExcitationSource::kFromSources});
     EXPECT_TRUE(finding.Solved()) << FindingText(finding);
   }
   test::TestContext t;

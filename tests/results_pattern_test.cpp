@@ -30,13 +30,14 @@ using test::ShortDipole;
 // The default problem solved: the 0.5 m wire of 8 segments driven by 1 V at
 // pulse 4, normalised by the power the source delivers.
 void SolvedDefaultDipole(test::TestContext& t) {
+  SolverWorkspace workspace;
   ProblemState& s = t.s();
   ASSERT_EQ(DeriveGeometry(s), 0);
   DeriveElectricalConstants(s);
   s.excitation.Fill(Complex{});
   s.excitation[4] = {1, 0};
-  FillImpedanceMatrix(s, t.progress);
-  FactorMatrix(s, t.progress);
+  FillImpedanceMatrix(s, t.progress, workspace.fill);
+  FactorMatrix(s, t.progress, workspace.factor);
   ASSERT_TRUE(SolveCurrents(s, t.progress));
   s.normalisingPower = NormalisingPowerOf(s);
 }
@@ -320,6 +321,7 @@ TEST(PatternPlot, ShortDipoleCut) {
 // of 8 segments (1 % allowed); broadside it is within 0.02 of the 1.641
 // (2.15 dB) of a half-wave dipole with a sinusoidal current.
 TEST(PatternPlot, DefaultDipolePatternAndGain) {
+  PatternWorkspace pattern;
   test::TestContext t;
   ProblemState& s = t.s();
   SolvedDefaultDipole(t);
@@ -331,11 +333,11 @@ TEST(PatternPlot, DefaultDipolePatternAndGain) {
   for (int k = 0; k <= steps; ++k) {
     const double theta = 180.0 * k / steps;
     const double weight = k == 0 || k == steps ? 1 : k % 2 == 1 ? 4 : 2;
-    sum += weight * D(FarFieldAt(s, theta, azimuth, 1).vertical) * std::sin(theta * kPi / 180);
+    sum += weight * D(FarFieldAt(s, theta, azimuth, 1, pattern).vertical) * std::sin(theta * kPi / 180);
   }
   const double average = 0.5 * sum * (kPi / steps) / 3;
   EXPECT_NEAR(average, 1.0, 0.01);
-  const double broadside = D(FarFieldAt(s, 90, azimuth, 1).vertical);
+  const double broadside = D(FarFieldAt(s, 90, azimuth, 1, pattern).vertical);
   EXPECT_NEAR(broadside, 1.641, 0.02);
 
   t.console.Enter().Type("\r").Type(" ");

@@ -90,6 +90,7 @@ TEST_F(BatchTest, CurrentsInCsvAreTheEngineCurrentsExactlyAndRoundToTheReportRow
 }
 
 TEST_F(BatchTest, PatternInCsvIsTheEngineFarFieldExactlyAndRoundsToTheReportRows) {
+  PatternWorkspace pattern;
   EngineDipole engine;
   ASSERT_TRUE(engine.solved);
   const BatchRun run = Run({"@DIPOLE.DAT", "--format", "csv", "--table", "pattern", "--pattern", "0:15:25,0:45:2"});
@@ -112,7 +113,7 @@ TEST_F(BatchTest, PatternInCsvIsTheEngineFarFieldExactlyAndRoundsToTheReportRows
     for (int n = 1; n <= 25; ++n, ++k) {
       const Fields& f = rows[k];
       const double zenith = Exact(f[1]);
-      const FarFieldValue v = FarFieldAt(s, zenith, trig, n);
+      const FarFieldValue v = FarFieldAt(s, zenith, trig, n, pattern);
       EXPECT_EQ(Exact(f[2]), 45.0 * cut);
       EXPECT_EQ(Exact(f[3]), v.horizontalDb);
       EXPECT_EQ(Exact(f[4]), v.verticalDb);
