@@ -5,6 +5,22 @@
 
 namespace kov {
 
+// A load given as a circuit, whose impedance depends on the frequency: R, L
+// and C in series or in parallel, or a fixed R + jX.
+struct LoadCircuit {
+  enum Kind { kSeries = 0, kParallel = 1, kFixed = 4 };
+  Kind kind = kFixed;
+  double resistance = 0;   // ohms
+  double inductance = 0;   // henries; 0: none
+  double capacitance = 0;  // farads; 0: none
+  double reactance = 0;    // ohms, kFixed only
+};
+// The impedance of the circuit at the frequency (MHz): series R + jwL +
+// 1/(jwC), the parallel circuit's 1 / (1/R + 1/(jwL) + jwC), or the fixed
+// R + jX. An element given as 0 is left out of the circuit: no capacitor in
+// series, no resistor or inductor in parallel.
+Complex LoadCircuitImpedance(const LoadCircuit& load, double frequencyMHz);
+
 // The loads dialogue; clears both solve flags.
 void LoadsDialogue(Context& ctx);
 void ShowLoad(Context& ctx, int k);

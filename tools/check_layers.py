@@ -25,7 +25,7 @@ def main() -> int:
     faults = []
     edges = {}  # folder -> {included folder: first place}
     for folder in FLOORS:
-        for path in sorted((root / folder).glob("*")):
+        for path in sorted((root / folder).rglob("*")):
             if path.suffix not in (".h", ".cpp"):
                 continue
             for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
@@ -33,7 +33,7 @@ def main() -> int:
                 if not m:
                     continue
                 target = m.group(1)
-                place = f"{folder}/{path.name}:{number}"
+                place = f"{path.relative_to(root)}:{number}"
                 if target not in FLOORS:
                     faults.append(f"{place}: includes {target}/, which is not part of the program")
                     continue
