@@ -105,6 +105,8 @@ struct FactorWorkspace::Space {
 
 FactorWorkspace::FactorWorkspace() : space_(std::make_unique<Space>()) {}
 FactorWorkspace::~FactorWorkspace() = default;
+FactorWorkspace::FactorWorkspace(FactorWorkspace&&) noexcept = default;
+FactorWorkspace& FactorWorkspace::operator=(FactorWorkspace&&) noexcept = default;
 
 namespace {
 

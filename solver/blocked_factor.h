@@ -23,15 +23,17 @@
 
 namespace kov {
 
-// The scratch space of the blocked factorisation and of the substitution,
-// kept between calls so that a run of many problems does not allocate and
-// clear it anew each time. A workspace serves one call at a time.
+// The factorisation's scratch memory (packed multipliers and pivot rows, a
+// leaf's columns) and the substitution's, in the double build; the compact
+// build uses none. Kept by its owner from factorisation to factorisation (one
+// for each thread that factors), so that a run of many problems does not
+// allocate and clear it anew each time. It serves one call at a time.
 class FactorWorkspace {
  public:
   FactorWorkspace();
   ~FactorWorkspace();
-  FactorWorkspace(const FactorWorkspace&) = delete;
-  FactorWorkspace& operator=(const FactorWorkspace&) = delete;
+  FactorWorkspace(FactorWorkspace&&) noexcept;
+  FactorWorkspace& operator=(FactorWorkspace&&) noexcept;
   struct Space;
   Space& space() { return *space_; }
 

@@ -19,13 +19,6 @@ Real RootOf(Real x) { return Sqrt(x); }
 
 Real SquaredSum(const Complex& c) { return elimination::SquaredSum(c.re, c.im); }
 
-// The factorisation's scratch space, one for each thread that solves, kept
-// from one problem to the next.
-FactorWorkspace& Workspace() {
-  static thread_local FactorWorkspace workspace;
-  return workspace;
-}
-
 Complex Divide(const Complex& t, const Complex& a) {
   Complex q;
   elimination::Divide(t.re, t.im, a.re, a.im, RootOf, q.re, q.im);
@@ -34,9 +27,9 @@ Complex Divide(const Complex& t, const Complex& a) {
 
 }  // namespace
 
-Real FactorMatrix(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress) {
+Real FactorMatrix(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress, FactorWorkspace& workspace) {
   FactorSettings settings;
-  settings.workspace = &Workspace();
+  settings.workspace = &workspace;
   return FactorBlocked(a.View(), n, &pivot[0], progress, settings);
 }
 
@@ -84,10 +77,10 @@ Real FactorMatrixAsWritten(const MatrixView& a, int n, int* pivot, ProgressLine&
   return 1;
 }
 
-void FactorMatrix(ProblemState& s, ProgressLine& progress) {
+void FactorMatrix(ProblemState& s, ProgressLine& progress, FactorWorkspace& workspace) {
   s.matrixFactored = true;
-  s.currentsSolved = false;
-  s.factorStatus = FactorMatrix(s.matrixRow, s.pulseCount, s.pivot, progress);
+  MarkCurrentsStale(s);
+  s.factorStatus = FactorMatrix(s.matrixRow, s.pulseCount, s.pivot, progress, workspace);
 }
 
 bool HasZeroDiagonal(const ImpedanceMatrix& a, int n) {
@@ -100,7 +93,7 @@ bool HasZeroDiagonal(const ImpedanceMatrix& a, int n) {
 
 void Substitute(const ImpedanceMatrix& a, int n, const PivotArray& pivot, const ComplexArray& b,
                 ComplexArray& x, ProgressLine& progress) {
-  SubstituteBlocked(a.View(), n, &pivot[0], &b[0], &x[0], progress, nullptr, &Workspace());
+  SubstituteBlocked(a.View(), n, &pivot[0], &b[0], &x[0], progress);
 }
 
 void SubstituteAsWritten(const MatrixView& a, int n, const int* pivot, const Complex* b, Complex* x,
