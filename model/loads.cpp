@@ -9,7 +9,7 @@ namespace kov {
 namespace {
 
 // Loads are limited by the pulses of the geometry and by the load table.
-int LoadLimit(const ProblemState& s) { return s.pulseCount < kCapacity ? s.pulseCount : kCapacity; }
+int LoadLimit(const ProblemState& s) { return s.pulseCount < EntryLimit(s) ? s.pulseCount : EntryLimit(s); }
 
 }  // namespace
 

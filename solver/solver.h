@@ -13,8 +13,10 @@
 
 namespace kov {
 
-using PivotArray = Array1<int, kCapacity>;
-using ComplexArray = Array1<Complex, kCapacity>;
+// The interchanges and a right-hand side or solution: tables like those of
+// the problem state (made with the build's capacity).
+using PivotArray = EntryTable<int>;
+using ComplexArray = EntryTable<Complex>;
 
 // The fill's scratch memory: the source intervals of every column and the
 // table of integrals. Its owner keeps it from fill to fill (one for each

@@ -17,12 +17,13 @@ enum class DeckSection { kComments, kGeometry, kProgram, kEnded };
 // What a handler reads and writes: the content, the section it moves on, the
 // run's limits, and the message of a refusal.
 struct CardContext {
-  CardContext(const DeckMessages& m, DeckContent& d, int pulses, int wires)
-      : messages(m), content(d), pulseLimit(pulses), wireLimit(wires) {}
+  CardContext(const DeckMessages& m, DeckContent& d, int pulses, int wires, int entries)
+      : messages(m), content(d), pulseLimit(pulses), wireLimit(wires), entryLimit(entries) {}
   const DeckMessages& messages;
   DeckContent& content;
   int pulseLimit;
   int wireLimit;
+  int entryLimit;  // sources, and loads
   DeckSection section = DeckSection::kComments;
   std::string error;
 

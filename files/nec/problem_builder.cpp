@@ -111,6 +111,7 @@ bool ProblemBuilder::Codes(ProblemState& t) {
     }
   }
   t.wireCount = WireTotal();
+  SetTableCapacity(t, WireTotal() + 1);
   for (int k = 0; k < WireTotal(); ++k) {
     const int o = order_[static_cast<std::size_t>(k)];
     const int i = k + 1;
@@ -150,6 +151,7 @@ bool ProblemBuilder::Codes(ProblemState& t) {
 }
 
 bool ProblemBuilder::Derive(ProblemState& t, std::string& error) {
+  MakeRoomForGeometry(t);
   t.pulseCount = 0;
   long needed = 0;
   for (int i = 1; i <= WireTotal(); ++i) needed += PulsesOfWire(t, i);
@@ -164,7 +166,7 @@ bool ProblemBuilder::Derive(ProblemState& t, std::string& error) {
     }
     if (fault == WireFault::kTooManyPoints) {
       return Fail(w.line,
-                  "the wires need more than the " + std::to_string(kPointCapacity) + " geometry points KOVALEN holds",
+                  "the wires need more than the " + std::to_string(PointCapacity(t)) + " geometry points KOVALEN holds",
                   error);
     }
     if (fault != WireFault::kNone) return Fail(w.line, Tag(w) + " cannot be taken into the geometry", error);

@@ -45,8 +45,8 @@ bool TakeExcitation(CardContext& x, const Card& c, const CardEntry&) {
   const long type = c.i[0];
   if (type == 0) {
     if (d.plane) return x.Fail(c, "a plane wave and voltage sources in one deck are not supported");
-    if (static_cast<int>(d.sources.size()) >= kCapacity) {
-      return x.Fail(c, "more than " + std::to_string(kCapacity) + " sources");
+    if (static_cast<int>(d.sources.size()) >= x.entryLimit) {
+      return x.Fail(c, "more than " + std::to_string(x.entryLimit) + " sources");
     }
     SourceIn v;
     Place(c, "source", v.at);
@@ -105,8 +105,8 @@ bool TakeLoad(CardContext& x, const Card& c, const CardEntry&) {
     return x.Fail(c, "LD on segments " + std::to_string(from) + " to " + std::to_string(to) +
                          " is not supported: a KOVALEN load sits on one segment");
   }
-  if (static_cast<int>(d.loads.size()) >= kCapacity) {
-    return x.Fail(c, "more than " + std::to_string(kCapacity) + " loads");
+  if (static_cast<int>(d.loads.size()) >= x.entryLimit) {
+    return x.Fail(c, "more than " + std::to_string(x.entryLimit) + " loads");
   }
   LoadIn l;
   Place(c, "load", l.at);

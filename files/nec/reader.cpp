@@ -19,7 +19,7 @@ using nec::DeckMessages;
 // message of the first card refused.
 std::string ReadCards(std::string_view text, const DeckMessages& messages, const ProblemState& s,
                       nec::DeckContent& content) {
-  nec::CardContext cards(messages, content, PulseLimit(s), WireLimit(s));
+  nec::CardContext cards(messages, content, PulseLimit(s), WireLimit(s), EntryLimit(s));
   int line = 0;
   std::size_t pos = 0;
   std::string error;
@@ -63,6 +63,7 @@ std::string BuildProblem(const DeckMessages& messages, nec::DeckContent& content
 // The built problem's inputs into `s`, derived there as the geometry entry
 // leaves them; both solve flags cleared.
 void AdoptProblem(const ProblemState& scratch, ProblemState& s) {
+  SetTableCapacity(s, TableCapacity(scratch));
   CopyInputs(scratch, s);
   DeriveGeometry(s);
   DeriveElectricalConstants(s);
