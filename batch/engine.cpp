@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -180,9 +181,39 @@ void AddPattern(const ProblemState& solved, PointResult& r, int threads, const s
       [&](std::size_t, PatternCut& cut) { AddCut(cut, r); }, tick);
 }
 
+void Worker::SetThreads(int count) {
+  threads = count > 1 ? count : 1;
+  crew = threads > 1 ? std::make_unique<WorkCrew>(threads) : nullptr;
+  workspace.crew = crew.get();
+}
+
+RunShape ShapeOfRun(int pulses, std::size_t points, int cores, long long available) {
+  RunShape shape;
+  cores = std::max(cores, 1);
+  int workers = static_cast<int>(std::min<std::size_t>(std::max<std::size_t>(points, 1), static_cast<std::size_t>(cores)));
+  for (; workers >= 1; --workers) {
+    shape.threads.assign(static_cast<std::size_t>(workers), cores / workers);
+    for (int w = 0; w < cores % workers; ++w) ++shape.threads[static_cast<std::size_t>(w)];
+    long long bytes = 0;
+    for (int t : shape.threads) bytes += SolveMemoryBytes(pulses, t);
+    shape.bytes = bytes;
+    if (bytes <= available) {
+      shape.workers = workers;
+      return shape;
+    }
+  }
+  shape.threads.clear();
+  shape.bytes = SolveMemoryBytes(pulses, 1);
+  return shape;
+}
+
 PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequencyMHz, const PointRequest& request) {
   ProblemState& s = *worker.state;
+  // The worker's matrix stays its own (a large one is not copied or made
+  // anew at every point): the base's has no rows.
+  ImpedanceMatrix matrix = std::move(s.matrixRow);
   s = base;
+  s.matrixRow = std::move(matrix);
   PointResult r;
   r.frequencyMHz = frequencyMHz;
   s.frequencyMHz = frequencyMHz;
@@ -201,7 +232,7 @@ PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequenc
       r.currents.push_back(CurrentTableRowOf(s, p));
     }
   }
-  if (request.pattern) AddPattern(s, r, 1);
+  if (request.pattern) AddPattern(s, r, worker.threads);
   if (request.profile) GatherProfile(s, r);
   r.text = PointText(s, request);
   return r;

@@ -12,6 +12,7 @@
 #include "batch/point.h"
 #include "files/nec/deck.h"
 #include "model/problem_state.h"
+#include "platform/work_crew.h"
 #include "solver/solver.h"
 
 namespace kov::batch {
@@ -43,11 +44,27 @@ struct PointRequest {
 };
 
 // What one thread of a run solves in, kept from point to point: the state
-// each point copies the problem into, and the solver's workspace.
+// each point copies the problem into, the solver's workspace, and the crew of
+// threads that shares its fill, factorisation and pattern (none: the worker's
+// thread alone).
 struct Worker {
   std::unique_ptr<ProblemState> state = std::make_unique<ProblemState>();
   SolverWorkspace workspace;
+  std::unique_ptr<WorkCrew> crew;
+  int threads = 1;
+  // A crew of `count` threads (1: none).
+  void SetThreads(int count);
 };
+
+// How a run shares out its cores: `workers` points solved at a time, worker
+// w on threads[w] of them, so that neither many small points nor one large
+// one leaves a core idle, and as many at a time as the memory holds.
+struct RunShape {
+  int workers = 0;           // 0: not even one solve fits in the memory
+  std::vector<int> threads;  // of each worker
+  long long bytes = 0;       // the memory of the solves at a time (of one, when none fits)
+};
+RunShape ShapeOfRun(int pulses, std::size_t points, int cores, long long available);
 
 // Solves the worker's state, first made a copy of `base`, at `frequencyMHz`
 // and gathers what `request` asks for. A failure comes back as the point's

@@ -1,6 +1,7 @@
 #include "batch/run.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "batch/engine.h"
@@ -16,11 +17,14 @@
 #include "kovalen_version.h"
 #include "platform/format.h"
 #include "platform/heap.h"
+#include "solver/solve.h"
 
 namespace kov::batch {
 namespace {
 
 constexpr const char* kProgram = "kovalen-batch";
+// A run whose solves take this much memory says how much on standard error.
+constexpr long long kAnnouncedBytes = 256LL << 20;
 
 void Say(std::FILE* err, const std::string& text) {
   std::fputs((text + "\n").c_str(), err);
@@ -51,7 +55,7 @@ NecImportOptions ImportOptions(const Options& o) {
 // cannot be read or is refused.
 std::unique_ptr<ProblemState> ReadInput(const Options& o, const std::string& path, NecDeck& deck, std::FILE* err) {
   auto s = std::make_unique<ProblemState>();
-  InitialiseProblem(*s, MaxPulsesFor(FreeHeapBytes()));
+  InitialiseProblem(*s, MatrixPulsesFor(FreeHeapBytes()));
   const std::string fault = IsNecDeck(o, path) ? ReadDeckProblem(path, ImportOptions(o), *s, deck) : ReadProblem(path, *s);
   if (!fault.empty()) {
     Say(err, fault);
@@ -146,10 +150,28 @@ class FileRun {
     PointRequest request = RequestFor(o_, table_);
     request.dataName = path_;
     request.deckLoads = deck.loads;
-    const int threads = ThreadCount(o_.jobs, frequencies.size());
-    // Each thread's state, which SolvePoint copies the problem into at every
-    // point, and its solver workspace.
+    // The cores shared out among points and within them, as many points at
+    // a time as the memory holds; a problem whose one solve does not fit is
+    // refused before anything is allocated for it.
+    const int cores = ThreadCount(o_.jobs, std::numeric_limits<std::size_t>::max());
+    const long long available = AvailableBytes();
+    const RunShape shape = ShapeOfRun(base->pulseCount, frequencies.size(), cores, available);
+    if (shape.workers == 0) {
+      Say(err_, path_ + ": " + std::to_string(base->pulseCount) + " pulses need " + std::to_string(shape.bytes) +
+                    " bytes of memory (" + std::to_string(MatrixBytes(base->pulseCount)) +
+                    " for the impedance matrix); " + std::to_string(available) + " bytes are available");
+      return false;
+    }
+    if (shape.bytes >= kAnnouncedBytes) {
+      Say(err_, path_ + ": " + std::to_string(base->pulseCount) + " pulses, " + std::to_string(shape.workers) +
+                    (shape.workers == 1 ? " point" : " points") + " at a time: " + std::to_string(shape.bytes) +
+                    " bytes of memory");
+    }
+    const int threads = shape.workers;
+    // Each worker's state, which SolvePoint copies the problem into at every
+    // point, its solver workspace and its crew.
     std::vector<Worker> workers(static_cast<std::size_t>(threads));
+    for (int w = 0; w < threads; ++w) workers[static_cast<std::size_t>(w)].SetThreads(shape.threads[static_cast<std::size_t>(w)]);
 
     nlohmann::ordered_json tables = nlohmann::ordered_json::object();
     for (TableKind t : {TableKind::kSource, TableKind::kCurrents, TableKind::kPattern, TableKind::kSweep}) {

@@ -22,7 +22,7 @@ constexpr int kSpinRounds = 20000;
 }  // namespace
 
 WorkCrew::WorkCrew(int threads) {
-  for (int i = 1; i < threads; ++i) helpers_.emplace_back([this] { Help(); });
+  for (int i = 1; i < threads; ++i) helpers_.emplace_back([this, i] { Help(i); });
 }
 
 WorkCrew::~WorkCrew() {
@@ -32,8 +32,8 @@ WorkCrew::~WorkCrew() {
   for (std::thread& helper : helpers_) helper.join();
 }
 
-void WorkCrew::TakeTasks() {
-  for (int i = next_.fetch_add(1); i < count_; i = next_.fetch_add(1)) call_(context_, i);
+void WorkCrew::TakeTasks(int worker) {
+  for (int i = next_.fetch_add(1); i < count_; i = next_.fetch_add(1)) call_(context_, i, worker);
 }
 
 void WorkCrew::RunShared(int count, Call call, void* context) {
@@ -44,7 +44,7 @@ void WorkCrew::RunShared(int count, Call call, void* context) {
   busy_.store(static_cast<int>(helpers_.size()));
   job_.fetch_add(1);  // publishes the job (sequentially consistent)
   job_.notify_all();
-  TakeTasks();
+  TakeTasks(0);
   // Every helper leaves the job before the context goes out of scope.
   for (int round = 0; busy_.load() != 0; ++round) {
     if (round < kSpinRounds) {
@@ -55,7 +55,7 @@ void WorkCrew::RunShared(int count, Call call, void* context) {
   }
 }
 
-void WorkCrew::Help() {
+void WorkCrew::Help(int worker) {
   unsigned seen = 0;
   for (;;) {
     unsigned now = job_.load();
@@ -69,7 +69,7 @@ void WorkCrew::Help() {
     }
     seen = now;
     if (stopping_.load()) return;
-    TakeTasks();
+    TakeTasks(worker);
     busy_.fetch_sub(1);
   }
 }

@@ -24,22 +24,35 @@ class WorkCrew {
 
   int Threads() const { return static_cast<int>(helpers_.size()) + 1; }
 
+  // task(i), or task(i, worker) with worker 0 for the calling thread and
+  // 1 .. Threads() - 1 for the helpers (so that each may keep scratch space
+  // of its own).
   template <class Task>
   void Run(int count, Task&& task) {
     if (count <= 0) return;
+    using Stored = std::remove_reference_t<Task>;
     if (helpers_.empty() || count == 1) {
-      for (int i = 0; i < count; ++i) task(i);
+      for (int i = 0; i < count; ++i) Invoke(task, i, 0);
       return;
     }
-    using Stored = std::remove_reference_t<Task>;
-    RunShared(count, [](void* context, int i) { (*static_cast<Stored*>(context))(i); }, const_cast<void*>(static_cast<const void*>(&task)));
+    RunShared(
+        count, [](void* context, int i, int worker) { Invoke(*static_cast<Stored*>(context), i, worker); },
+        const_cast<void*>(static_cast<const void*>(&task)));
   }
 
  private:
-  using Call = void (*)(void* context, int i);
+  template <class Task>
+  static void Invoke(Task& task, int i, int worker) {
+    if constexpr (std::is_invocable_v<Task&, int, int>) {
+      task(i, worker);
+    } else {
+      task(i);
+    }
+  }
+  using Call = void (*)(void* context, int i, int worker);
   void RunShared(int count, Call call, void* context);
-  void Help();
-  void TakeTasks();
+  void Help(int worker);
+  void TakeTasks(int worker);
 
   std::vector<std::thread> helpers_;
   // The job: set before `job_` is raised, read by the helpers after.

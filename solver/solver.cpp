@@ -27,9 +27,11 @@ Complex Divide(const Complex& t, const Complex& a) {
 
 }  // namespace
 
-Real FactorMatrix(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress, FactorWorkspace& workspace) {
+Real FactorMatrix(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress, FactorWorkspace& workspace,
+                  WorkCrew* crew) {
   FactorSettings settings;
   settings.workspace = &workspace;
+  settings.crew = crew;
   return FactorBlocked(a.View(), n, &pivot[0], progress, settings);
 }
 
@@ -77,10 +79,10 @@ Real FactorMatrixAsWritten(const MatrixView& a, int n, int* pivot, ProgressLine&
   return 1;
 }
 
-void FactorMatrix(ProblemState& s, ProgressLine& progress, FactorWorkspace& workspace) {
+void FactorMatrix(ProblemState& s, ProgressLine& progress, FactorWorkspace& workspace, WorkCrew* crew) {
   s.matrixFactored = true;
   MarkCurrentsStale(s);
-  s.factorStatus = FactorMatrix(s.matrixRow, s.pulseCount, s.pivot, progress, workspace);
+  s.factorStatus = FactorMatrix(s.matrixRow, s.pulseCount, s.pivot, progress, workspace, crew);
 }
 
 bool HasZeroDiagonal(const ImpedanceMatrix& a, int n) {

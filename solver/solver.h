@@ -8,6 +8,7 @@
 #include "model/problem_state.h"
 #include "platform/matrix_view.h"
 #include "platform/progress.h"
+#include "platform/work_crew.h"
 #include "solver/blocked_factor.h"
 #include "solver/kernel.h"
 
@@ -35,10 +36,13 @@ class FillWorkspace {
   std::unique_ptr<Memory> memory_;
 };
 
-// The scratch memory of a whole solve, one for each thread that solves.
+// The scratch memory of a whole solve, one for each thread that solves, and
+// the threads it may share its fill and factorisation among (null: the
+// calling thread alone; the results are the same to the last bit).
 struct SolverWorkspace {
   FillWorkspace fill;
   FactorWorkspace factor;
+  WorkCrew* crew = nullptr;
 };
 
 struct FillOptions {
@@ -53,6 +57,14 @@ struct FillOptions {
   // Benchmarks: counts the kernel work of the fill (element by element, the
   // same numbers).
   KernelProbe* probe = nullptr;
+  // The threads to share a large fill's rows among (null: the calling thread
+  // alone); the matrix is the same to the last bit. They share the rows of a
+  // fill of sharedFrom pulses or more (tests take smaller ones too).
+  WorkCrew* crew = nullptr;
+  int sharedFrom = 96;
+  // Tests: told whether the rows were shared out (false also when a copy
+  // that rows cannot foresee sent the fill back to row after row).
+  bool* rowsShared = nullptr;
 };
 // The impedance matrix of the present problem (pulseCount >= 1), loads
 // included; returns 0. Nothing is done for a geometry without pulses. When a
@@ -67,14 +79,15 @@ int FirstWireWithoutRadius(const ProblemState& s);
 
 // Factors matrixRow in place; sets matrixFactored, marks the currents stale, and
 // leaves factorStatus 1.0, or 1e+31 when an exactly zero pivot stopped it.
-void FactorMatrix(ProblemState& s, ProgressLine& progress, FactorWorkspace& workspace);
+void FactorMatrix(ProblemState& s, ProgressLine& progress, FactorWorkspace& workspace, WorkCrew* crew = nullptr);
 // The elimination itself on rows 1..n of `a`: U on and above the diagonal, the
 // negated multipliers below it, the interchanges in `pivot` (pivot[n] = 1).
 // Returns 1.0, or 1e+31 when a pivot of magnitude 0 stopped it (the matrix is
 // then partly reduced and the later columns untouched). A pivot whose squared
 // magnitude underflows to 0 counts as zero: it could not be divided by. It is
-// the blocked factorisation of blocked_factor.h, on the calling thread.
-Real FactorMatrix(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress, FactorWorkspace& workspace);
+// the blocked factorisation of blocked_factor.h, on the crew's threads.
+Real FactorMatrix(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress, FactorWorkspace& workspace,
+                  WorkCrew* crew = nullptr);
 // The same elimination with every step plainly as written, one complex
 // element at a time: the twin whose factors the blocked factorisation must
 // equal to the last bit. pivot[1..n] as above.
