@@ -163,7 +163,8 @@ void ApplyPattern(const PatternOption& option, ProblemState& s) {
   s.pattern.zenithCount = range.zenithCount;
 }
 
-void AddPattern(const ProblemState& solved, PointResult& r, int threads, const std::function<void(std::size_t)>& tick) {
+void AddPattern(const ProblemState& solved, PointResult& r, int threads, const std::function<void(std::size_t)>& tick,
+                WorkCrew* crew) {
   if (!PatternDefined(solved)) {
     r.patternError = std::string(kNoPatternMessage);
     return;
@@ -172,6 +173,13 @@ void AddPattern(const ProblemState& solved, PointResult& r, int threads, const s
   const std::vector<Real> azimuths = CutAzimuths(solved);
   if (threads <= 1) {
     for (Real azimuth : azimuths) AddCut(PatternCutOf(solved, azimuth), r);
+    return;
+  }
+  if (crew != nullptr && crew->Threads() > 1 && azimuths.size() < static_cast<std::size_t>(threads)) {
+    for (std::size_t i = 0; i < azimuths.size(); ++i) {
+      AddCut(PatternCutOf(solved, azimuths[i], *crew), r);
+      if (tick) tick(i + 1);
+    }
     return;
   }
   // The cuts read the solved state and change nothing: the threads share it.
@@ -207,7 +215,8 @@ RunShape ShapeOfRun(int pulses, std::size_t points, int cores, long long availab
   return shape;
 }
 
-PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequencyMHz, const PointRequest& request) {
+PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequencyMHz, const PointRequest& request,
+                       ProgressLine* told) {
   ProblemState& s = *worker.state;
   // The worker's matrix stays its own (a large one is not copied or made
   // anew at every point): the base's has no rows.
@@ -220,7 +229,8 @@ PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequenc
   DeriveElectricalConstants(s);
   SetNecLoads(request.deckLoads, frequencyMHz, s);
   // The excitation is built at this frequency (a plane wave's depends on it).
-  SilentProgress progress;
+  SilentProgress silent;
+  ProgressLine& progress = told != nullptr ? *told : silent;
   const SolveFinding finding = SolveProblem(s, progress, worker.workspace, SolveOptions{ExcitationSource::kFromSources});
   if (!finding.Solved()) {
     r.error = FindingText(finding);
@@ -232,7 +242,7 @@ PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequenc
       r.currents.push_back(CurrentTableRowOf(s, p));
     }
   }
-  if (request.pattern) AddPattern(s, r, worker.threads);
+  if (request.pattern) AddPattern(s, r, worker.threads, {}, worker.crew.get());
   if (request.profile) GatherProfile(s, r);
   r.text = PointText(s, request);
   return r;

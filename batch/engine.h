@@ -69,12 +69,15 @@ RunShape ShapeOfRun(int pulses, std::size_t points, int cores, long long availab
 // Solves the worker's state, first made a copy of `base`, at `frequencyMHz`
 // and gathers what `request` asks for. A failure comes back as the point's
 // error, in the interactive program's words.
-PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequencyMHz, const PointRequest& request);
+// The solve's steps are told on `progress` (none: nothing is told).
+PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequencyMHz, const PointRequest& request,
+                       ProgressLine* progress = nullptr);
 
 // The pattern of the solved state `solved` into `r`, cut after cut, the cuts
-// shared among `threads` threads (they only read the state). tick(done)
-// counts the cuts finished.
+// shared among `threads` threads (they only read the state); fewer cuts than
+// threads share each cut's directions among the crew's threads instead, when
+// a crew is given. tick(done) counts the cuts finished.
 void AddPattern(const ProblemState& solved, PointResult& r, int threads,
-                const std::function<void(std::size_t)>& tick = {});
+                const std::function<void(std::size_t)>& tick = {}, WorkCrew* crew = nullptr);
 
 }  // namespace kov::batch

@@ -191,16 +191,19 @@ class FileRun {
       Emit(point, request.text, tables);
       if (o_.plot != PlotKind::kNone) kept.push_back(std::move(point));
     };
-    if (frequencies.size() == 1 && request.pattern && base->pattern.azimuthCount > 1) {
-      // One frequency: the pattern's cuts share the cores instead.
+    if (frequencies.size() == 1) {
+      // One frequency: its solve and its pattern share every core, and a
+      // long solve shows its steps.
       PointRequest solveOnly = request;
       solveOnly.pattern = false;
-      PointResult point = SolvePoint(*base, workers.front(), frequencies.front(), solveOnly);
-      if (point.error.empty()) {
+      SolveProgress steps(path_, base->pulseCount, ProgressBar::StandardErrorIsTerminal());
+      PointResult point = SolvePoint(*base, workers.front(), frequencies.front(), solveOnly, &steps);
+      steps.Finish();
+      if (point.error.empty() && request.pattern) {
         ProgressBar cuts(path_ + " pattern", static_cast<std::size_t>(base->pattern.azimuthCount),
                          ProgressBar::StandardErrorIsTerminal());
-        AddPattern(*workers.front().state, point, ThreadCount(o_.jobs, static_cast<std::size_t>(base->pattern.azimuthCount)),
-                   [&](std::size_t done) { cuts.Update(done); });
+        AddPattern(*workers.front().state, point, cores, [&](std::size_t done) { cuts.Update(done); },
+                   workers.front().crew.get());
       }
       emit(0, point);
     } else {
