@@ -66,7 +66,12 @@
 namespace kov {
 namespace {
 
-constexpr int kDefaultPanel = 128;
+// Panels of 64 columns, 32 for a small matrix: measured on AMD Zen 5 at 160
+// to 2,560 pulses, narrower panels leave less of the work to the pivot rows'
+// one-row kernel and lose nothing in the trailing update.
+constexpr int kDefaultPanel = 64;
+constexpr int kSmallPanel = 32;
+constexpr int kSmallMatrix = 400;
 constexpr int kDefaultLeaf = 8;
 // A tile of the trailing update: rows (a multiple of the group's two) x
 // strips. One strip of pivot rows stays in the first-level cache while the
@@ -121,7 +126,8 @@ class Blocked {
         kernels_(settings.kernels != nullptr ? *settings.kernels : lu::ChosenFactorKernels()),
         crew_(settings.crew),
         leaf_(std::max(1, settings.leaf > 0 ? settings.leaf : kDefaultLeaf)),
-        panel_(RoundUp(std::max(settings.panel > 0 ? settings.panel : kDefaultPanel, 2), leaf_)),
+        panel_(RoundUp(std::max(settings.panel > 0 ? settings.panel : n < kSmallMatrix ? kSmallPanel : kDefaultPanel, 2),
+                       leaf_)),
         pivot_(workspace.pivot),
         w_(workspace) {
     if (pivot_.size() < static_cast<std::size_t>(n)) pivot_.resize(static_cast<std::size_t>(n));

@@ -45,7 +45,8 @@ struct FactorSettings {
   // The threads of the trailing updates; null: the calling thread alone.
   WorkCrew* crew = nullptr;
   // Columns of a panel and columns the plain elimination takes at once
-  // within a panel; 0 takes the defaults (128 and 8). The panel is made a
+  // within a panel; 0 takes the defaults (64, or 32 below 400 pulses, and
+  // 8). The panel is made a
   // multiple of the leaf. Tests choose small ones to meet every edge.
   int panel = 0;
   int leaf = 0;

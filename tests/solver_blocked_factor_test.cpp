@@ -155,9 +155,11 @@ TEST_P(BlockedFactor, GivesTheWrittenFactorsAndSolutionBitForBit) {
 }
 
 // Panel 16 with a leaf of 4: steps at every edge of the leaf, the panel, a
-// two-row group and a strip (4 or 8 columns) within the first sizes. The
-// program's own panel (128, leaf 8): 1 to 3 panels and one more or less, the
-// 64-row tiles of the trailing update met on the way.
+// two-row group and a strip (4 or 8 columns) within the first sizes. Panel
+// 64 with a leaf of 8 (the program's own above 400 pulses): 1 to 3 panels and
+// one more or less. The program's own choice (panels of 32 below 400 pulses,
+// of 64 from there) at multiples of 128 and one more or less, across the
+// change of panel, the 64-row tiles of the trailing update met on the way.
 INSTANTIATE_TEST_SUITE_P(
     Sizes, BlockedFactor,
     testing::Values(BlockedCase{"One", 1, 16, 4, 1, Kind::kRandom, 0, false},
@@ -175,6 +177,14 @@ INSTANTIATE_TEST_SUITE_P(
                     BlockedCase{"ThreePanelsLess1", 47, 16, 4, 1, Kind::kRandom, 0, false},
                     BlockedCase{"ThreePanels", 48, 16, 4, 7, Kind::kRandom, 0, true},
                     BlockedCase{"ThreePanelsPlus1", 49, 16, 4, 2, Kind::kRandom, 0, false},
+                    BlockedCase{"Panel64Less1", 63, 64, 8, 2, Kind::kRandom, 0, false},
+                    BlockedCase{"Panel64", 64, 64, 8, 1, Kind::kRandom, 0, false},
+                    BlockedCase{"Panel64Plus1", 65, 64, 8, 3, Kind::kRandom, 0, false},
+                    BlockedCase{"TwoPanels64Less1", 127, 64, 8, 7, Kind::kRandom, 0, true},
+                    BlockedCase{"TwoPanels64Plus1", 129, 64, 8, 2, Kind::kRandom, 0, false},
+                    BlockedCase{"ThreePanels64Less1", 191, 64, 8, 3, Kind::kRandom, 0, false},
+                    BlockedCase{"ThreePanels64", 192, 64, 8, 1, Kind::kRandom, 0, false},
+                    BlockedCase{"ThreePanels64Plus1", 193, 64, 8, 7, Kind::kRandom, 0, false},
                     BlockedCase{"Own127", 127, 0, 0, 1, Kind::kRandom, 0, false},
                     BlockedCase{"Own128", 128, 0, 0, 2, Kind::kRandom, 0, false},
                     BlockedCase{"Own129", 129, 0, 0, 3, Kind::kRandom, 0, false},
@@ -183,7 +193,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BlockedCase{"Own257", 257, 0, 0, 2, Kind::kRandom, 0, false},
                     BlockedCase{"Own383", 383, 0, 0, 3, Kind::kRandom, 0, false},
                     BlockedCase{"Own384", 384, 0, 0, 1, Kind::kRandom, 0, false},
-                    BlockedCase{"Own385", 385, 0, 0, 7, Kind::kRandom, 0, false}),
+                    BlockedCase{"Own385", 385, 0, 0, 7, Kind::kRandom, 0, false},
+                    BlockedCase{"Own399", 399, 0, 0, 3, Kind::kRandom, 0, false},
+                    BlockedCase{"Own401", 401, 0, 0, 2, Kind::kRandom, 0, false}),
     [](const testing::TestParamInfo<BlockedCase>& p) { return p.param.name; });
 
 // Skipped multipliers, exact and by underflow, and a stop at a zero column:
