@@ -17,7 +17,7 @@ inline void Pause() {
 // A helper spins this many rounds for the next job before it sleeps: the
 // factorisation starts jobs a few microseconds apart, and a sleeping thread
 // takes far longer than that to wake.
-constexpr int kSpinRounds = 20000;
+constexpr int kSpinRounds = 4000;
 
 }  // namespace
 
