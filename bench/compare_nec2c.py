@@ -283,7 +283,7 @@ class Whole:
             "all cores": args + ["--jobs", str(self.cores)],
         }
 
-    def time(self, lines, name, repeats, kovalen_args=(), which=("nec2c", "one core", "all cores")):
+    def time(self, lines, name, repeats, kovalen_args=(), which=("nec2c", "one core", "all cores"), check=True):
         """Seconds of each command, run in turn `repeats` times: {which: [times]}."""
         deck = self.write(lines, name)
         commands = self.commands(deck, kovalen_args)
@@ -291,7 +291,7 @@ class Whole:
         for _ in range(repeats):
             for k in which:
                 start = time.perf_counter()
-                subprocess.run(commands[k], check=True, capture_output=True)
+                subprocess.run(commands[k], check=check, capture_output=True)
                 times[k].append(time.perf_counter() - start)
         return times
 
@@ -333,7 +333,8 @@ def whole_processes(build, pin, core):
     with tempfile.TemporaryDirectory() as workdir:
         w = Whole(workdir, batch, pin, cores)
         one = ("nec2c", "one core")
-        start = w.time(deck_trivial(), "trivial", 10, which=one)
+        # Nothing to solve: kovalen-batch says so and ends with 1.
+        start = w.time(deck_trivial(), "trivial", 10, which=one, check=False)
         b1 = w.time(deck_monopoles(1), "b1", 10, which=one)
         c1 = w.time(deck_irregular(1), "c1", 10, which=one)
         bp = w.time(deck_monopoles(1, pattern=True), "bp", 10, ("--table", "pattern"), which=one)

@@ -32,21 +32,38 @@ WorkCrew::~WorkCrew() {
   for (std::thread& helper : helpers_) helper.join();
 }
 
+namespace {
+
+constexpr std::uint64_t kField = (std::uint64_t{1} << 24) - 1;
+
+}  // namespace
+
 void WorkCrew::TakeTasks(int worker) {
-  for (int i = next_.fetch_add(1); i < count_; i = next_.fetch_add(1)) call_(context_, i, worker);
+  std::uint64_t word = tasks_.load(std::memory_order_acquire);
+  for (;;) {
+    const std::uint64_t next = word & kField;
+    const std::uint64_t count = (word >> 24) & kField;
+    if (next >= count) return;
+    if (!tasks_.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
+    call_(context_, static_cast<int>(next), worker);
+    done_.fetch_add(1, std::memory_order_release);
+    word = tasks_.load(std::memory_order_acquire);
+  }
 }
 
 void WorkCrew::RunShared(int count, Call call, void* context) {
   call_ = call;
   context_ = context;
-  count_ = count;
-  next_.store(0);
-  busy_.store(static_cast<int>(helpers_.size()));
-  job_.fetch_add(1);  // publishes the job (sequentially consistent)
+  done_.store(0, std::memory_order_relaxed);
+  number_ = (number_ + 1) & 0xffff;
+  tasks_.store((static_cast<std::uint64_t>(number_) << 48) | (static_cast<std::uint64_t>(count) << 24),
+               std::memory_order_release);
+  job_.fetch_add(1);
   job_.notify_all();
   TakeTasks(0);
-  // Every helper leaves the job before the context goes out of scope.
-  for (int round = 0; busy_.load() != 0; ++round) {
+  // The tasks the helpers took are finished before the context goes out of
+  // scope.
+  for (int round = 0; done_.load(std::memory_order_acquire) < count; ++round) {
     if (round < kSpinRounds) {
       Pause();
     } else {
@@ -70,7 +87,6 @@ void WorkCrew::Help(int worker) {
     seen = now;
     if (stopping_.load()) return;
     TakeTasks(worker);
-    busy_.fetch_sub(1);
   }
 }
 

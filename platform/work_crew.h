@@ -5,9 +5,12 @@
 // thread runs which task is not fixed, so a task must write only what no
 // other task of the job reads or writes: then the results cannot depend on
 // the number of threads. A crew of one thread starts no helper and runs every
-// task on the caller, in order. Run is called from one thread at a time.
+// task on the caller, in order. Run is called from one thread at a time, and
+// returns when every task is done; a helper that the system has not yet
+// given a processor holds up no job in which it took no task.
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -55,14 +58,19 @@ class WorkCrew {
   void TakeTasks(int worker);
 
   std::vector<std::thread> helpers_;
-  // The job: set before `job_` is raised, read by the helpers after.
+  // The present job in one word, so that a thread takes a task only of the
+  // job it read: its number (16 bits), its task count and its next task (24
+  // bits each). A task is taken by raising the next task in that word.
+  std::atomic<std::uint64_t> tasks_{0};
+  std::atomic<int> done_{0};      // tasks of the present job finished
+  std::atomic<unsigned> job_{0};  // raised once for every job; the helpers wait on it
+  std::atomic<bool> stopping_{false};
+  // The job's, written before its word is published; read only by a thread
+  // that has taken one of its tasks, which the caller waits for, so they do
+  // not change under it.
   Call call_ = nullptr;
   void* context_ = nullptr;
-  int count_ = 0;
-  std::atomic<int> next_{0};
-  std::atomic<unsigned> job_{0};      // raised once for every job; waited on
-  std::atomic<int> busy_{0};          // helpers still at the present job
-  std::atomic<bool> stopping_{false};
+  unsigned number_ = 0;
 };
 
 // The processor count the system reports (at least 1).

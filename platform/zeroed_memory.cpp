@@ -19,9 +19,6 @@ ZeroedBlock::ZeroedBlock(std::size_t bytes) : bytes_(bytes) {
   if (bytes >= kMappedFrom) {
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
-#if defined(MADV_HUGEPAGE)
-    madvise(p, bytes, MADV_HUGEPAGE);  // a hint: refused where large pages are off
-#endif
     data_ = p;
     mapped_ = true;
     return;

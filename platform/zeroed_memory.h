@@ -2,8 +2,10 @@
 // A block of memory that starts as zero bytes, for the large tables of a
 // problem (the impedance matrix). A large block is mapped from the system
 // directly: its pages are zero until written, are first touched by whichever
-// thread writes them, and come as large pages where the system allows; it
-// goes back to the system when freed. A small block comes from the heap.
+// thread writes them, and go back to the system when the block is freed. (No
+// large pages are asked for: where the system compacts memory to find them,
+// a page fault can wait for it, measured a tenth of a 640-pulse solve.) A
+// small block comes from the heap.
 
 #include <cstddef>
 
