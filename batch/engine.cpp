@@ -194,6 +194,7 @@ PointResult SolvePoint(const ProblemState& base, ProblemState& s, double frequen
     return r;
   }
   GatherSources(s, r);
+  for (int k = 1; k <= s.loadCount; ++k) r.loadImpedance.push_back(s.loadImpedance[k]);
   if (request.currents) {
     for (int p = 1; p <= s.pulseCount; ++p) {
       r.currents.push_back(CurrentTableRowOf(s, p));
