@@ -36,11 +36,15 @@ void Say(std::FILE* err, const std::string& text) {
 // own doubts, and those of the frequency and environment at the highest
 // frequency of the run (where segments are longest against the wavelength).
 // The problem is solved all the same.
-void SayDoubts(std::FILE* err, const std::string& path, const ProblemState& s, double highestMHz) {
+// The highest frequency is set in `s` for the environment's findings and
+// its own put back: a copy of the whole state (its matrix included) would
+// cost a small run more than its solve.
+void SayDoubts(std::FILE* err, const std::string& path, ProblemState& s, double highestMHz) {
   std::vector<GeometryFinding> doubts = GeometryFindings(s);
-  auto highest = std::make_unique<ProblemState>(s);
-  highest->frequencyMHz = Real(highestMHz);
-  for (const GeometryFinding& f : EnvironmentFindings(*highest)) doubts.push_back(f);
+  const Real own = s.frequencyMHz;
+  s.frequencyMHz = Real(highestMHz);
+  for (const GeometryFinding& f : EnvironmentFindings(s)) doubts.push_back(f);
+  s.frequencyMHz = own;
   for (const GeometryFinding& f : doubts) Say(err, path + ": warning: " + GeometryFindingText(f));
 }
 
@@ -62,6 +66,9 @@ std::unique_ptr<ProblemState> ReadInput(const Options& o, const std::string& pat
     return nullptr;
   }
   for (const std::string& note : deck.notes) Say(err, note);
+  // The matrix needs the problem's rows only: every point's copy of the
+  // state copies no more than those.
+  s->matrixRow.Allocate(s->pulseCount);
   return s;
 }
 

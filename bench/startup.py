@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Start-up of kovalen-batch against nec2c (run as a black box): whole
-processes on one pinned core, the two programs alternating, on the smallest
-problem both read (a dipole of 3 segments), and kovalen-batch's --version,
-which solves nothing.
+processes on one pinned core, the programs alternating: each program's
+version (it starts, reads its arguments, prints a line and ends: start-up
+alone), and the smallest problem both read (a dipole of 3 segments), where
+start-up is most of the run.
 
 usage: startup.py BUILD_DIR [RUNS] [--core N]
 
@@ -54,6 +55,7 @@ def main():
         commands = {"kovalen-batch --version": [batch, "--version"],
                     "kovalen-batch tiny.nec --format csv": [batch, "tiny.nec", "--format", "csv"]}
         if shutil.which("nec2c"):
+            commands["nec2c -v"] = ["nec2c", "-v"]
             commands["nec2c -i tiny.nec -o tiny.out"] = ["nec2c", "-i", "tiny.nec", "-o", "tiny.out"]
         times = {name: [] for name in commands}
         for name, command in commands.items():  # warm the page cache

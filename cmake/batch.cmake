@@ -37,6 +37,17 @@ add_executable(kovalen-batch ${CMAKE_SOURCE_DIR}/batch/main.cpp)
 target_link_libraries(kovalen-batch PRIVATE kovbatch)
 add_dependencies(kovalen-batch kovalen-plot)
 
+# Start-up: resolving libstdc++'s symbols took a small run's dynamic loader
+# more than half a millisecond, longer than nec2c's whole run; linked in, the
+# C++ library needs no symbol looked up. The plotting library carries its
+# own copy, hidden (its interface passes only types of this build, and it
+# allocates and frees with malloc like the program). The sanitizers want the
+# shared one.
+if(NOT KOVALEN_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_link_options(kovalen-batch PRIVATE -static-libstdc++ -static-libgcc)
+  target_link_options(kovalen-plot PRIVATE -static-libstdc++ -static-libgcc -Wl,--exclude-libs,ALL)
+endif()
+
 file(GLOB KOVALEN_BATCH_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/batch/*.cpp)
 add_executable(kovalen-batch_tests ${KOVALEN_BATCH_TESTS})
 target_link_libraries(kovalen-batch_tests PRIVATE kovbatch GTest::gtest GTest::gtest_main)
