@@ -27,7 +27,7 @@ struct Loaded {
 
 Loaded Load() {
   const std::string folder = ProgramFolder();
-  const std::string candidates[] = {folder + "/../lib/kovalen/" + kPlotLibraryFile, folder + "/" + kPlotLibraryFile};
+  const std::string candidates[] = {folder + "/../lib/kovalen/plugins/" + kPlotLibraryFile, folder + "/" + kPlotLibraryFile};
   std::string reasons;
   for (const std::string& path : candidates) {
     if (access(path.c_str(), F_OK) != 0) continue;

@@ -1,8 +1,9 @@
 #pragma once
 // The plotting library: everything that draws with cairo, in a shared
-// object of its own (kovalen-plot.so, installed in lib/kovalen beside the
-// program's bin) that kovalen-batch loads only when a plot is asked for, so
-// that a run without a plot starts without cairo, its fonts and X11.
+// object of its own (kovalen-plot.so, installed in lib/kovalen/plugins
+// beside the program's bin, a folder ldconfig does not search) that
+// kovalen-batch loads only when a plot is asked for, so that a run without
+// a plot starts without cairo, its fonts and X11.
 //
 // Both sides are built from the same sources in the same build; the
 // interface number tells a library from another build apart.
@@ -27,7 +28,7 @@ struct PlotLibrary {
 };
 
 // The library, loaded at the first call and kept: looked for in
-// ../lib/kovalen beside the running program (as installed), then beside it
+// ../lib/kovalen/plugins beside the running program (as installed), then beside it
 // (as built). Null when it cannot be loaded, with the reason in `error`,
 // which names the package to install.
 const PlotLibrary* LoadPlotLibrary(std::string& error);

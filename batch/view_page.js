@@ -569,6 +569,11 @@
       var b = lineGeometry.boundingBox;
       return { min: [b.min.x, b.min.y, b.min.z], max: [b.max.x, b.max.y, b.max.z] };
     },
+    // Where a point of the model is on the page, in CSS pixels.
+    screenPosition: function (x, y, z) {
+      var v = new THREE.Vector3(x, y, z).project(camera), r = renderer.domElement.getBoundingClientRect();
+      return [r.left + (v.x + 1) / 2 * r.width, r.top + (1 - v.y) / 2 * r.height];
+    },
     pointCount: points.length
   };
 

@@ -8,7 +8,9 @@ find_package(nlohmann_json 3 REQUIRED)
 find_package(Threads REQUIRED)
 
 # The plotting library: every file that draws with cairo, and the ticks the
-# program places too. Only its entry is exported.
+# program places too. Only its entry is exported. It is installed in a
+# folder of its own under lib, which ldconfig does not search: it is no
+# library for other programs.
 set(KOVALEN_PLOT_SOURCES ${CMAKE_SOURCE_DIR}/batch/chart.cpp ${CMAKE_SOURCE_DIR}/batch/picture3d.cpp
   ${CMAKE_SOURCE_DIR}/batch/plot_library_entry.cpp)
 add_library(kovalen-plot MODULE ${KOVALEN_PLOT_SOURCES} ${CMAKE_SOURCE_DIR}/batch/ticks.cpp)
@@ -19,7 +21,7 @@ target_compile_options(kovalen-plot PRIVATE ${KOVALEN_FLAGS})
 target_compile_definitions(kovalen-plot PRIVATE ${KOVALEN_DEFS})
 target_link_libraries(kovalen-plot PRIVATE PkgConfig::CAIRO)
 target_link_options(kovalen-plot PRIVATE -Wl,--no-undefined)
-install(TARGETS kovalen-plot LIBRARY DESTINATION lib/kovalen)
+install(TARGETS kovalen-plot LIBRARY DESTINATION lib/kovalen/plugins)
 
 # The 3-D view page's script, compiled in as a string; a change to it
 # configures the build again.
