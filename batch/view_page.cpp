@@ -134,7 +134,8 @@ html, body { margin: 0; height: 100%; overflow: hidden; font: 13px/1.35 sans-ser
 #view { position: absolute; inset: 0; }
 #panel { position: absolute; top: 8px; left: 8px; width: 320px; padding: 8px 10px; background: rgba(255,255,255,0.9);
   border: 1px solid #c8ccd4; border-radius: 4px; }
-#title { font-weight: bold; font-size: 14px; white-space: pre-wrap; overflow-wrap: anywhere; }
+#title { font-weight: bold; font-size: 14px; white-space: pre-wrap; overflow-wrap: anywhere; max-height: 4.2em;
+  overflow-y: auto; }
 #file { color: #555; overflow-wrap: anywhere; }
 #frequency { font-size: 18px; font-weight: bold; margin: 4px 0; }
 #values th { text-align: left; font-weight: normal; color: #444; padding-right: 8px; vertical-align: top; }

@@ -441,9 +441,13 @@
   var controls = new THREE.OrbitControls(camera, renderer.domElement);
   controls.screenSpacePanning = true;
   controls.addEventListener('change', render);
+  // What the views frame: the structure and its pattern's largest reach.
+  var framed = box.clone();
+  framed.expandByPoint(patternOrigin.clone().addScalar(patternRadius));
+  framed.expandByPoint(patternOrigin.clone().addScalar(-patternRadius).setZ(data.ground ? 0 : patternOrigin.z - patternRadius));
   function look(direction) {
-    var reach = Math.max(extent, patternRadius * 2) * 1.6;
-    var target = centre.clone();
+    var reach = 0.55 * framed.getSize(new THREE.Vector3()).length() / Math.sin(camera.fov * Math.PI / 360);
+    var target = framed.getCenter(new THREE.Vector3());
     camera.up.set(0, 0, 1);
     if (direction === 'z') camera.up.set(0, 1, 0);
     var d = direction === 'x' ? new THREE.Vector3(1, 0, 0) : direction === 'y' ? new THREE.Vector3(0, 1, 0)
