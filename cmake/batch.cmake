@@ -77,3 +77,10 @@ if(KOVALEN_BENCH)
   target_include_directories(batch_scaling PRIVATE ${CMAKE_SOURCE_DIR}/bench)
   target_link_libraries(batch_scaling PRIVATE kovbatch)
 endif()
+
+# The 3-D view's page of a synthetic model, for its size and load time
+# (bench/view_load.py).
+if(KOVALEN_BENCH)
+  add_executable(view_page ${CMAKE_SOURCE_DIR}/bench/view_page.cpp)
+  target_link_libraries(view_page PRIVATE kovbatch)
+endif()
