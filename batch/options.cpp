@@ -54,10 +54,11 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // START:STEP:COUNT of the pattern, the count within 1..limit.
-bool ParseAngles(std::string_view text, double& start, double& step, int& count, int limit, std::string& error,
+bool ParseAngles(std::string_view text, Real& start, Real& step, int& count, int limit, std::string& error,
                  std::string_view what) {
   const std::vector<std::string_view> parts = Split(text, ':');
-  if (parts.size() != 3 || !ParseDouble(parts[0], start) || !ParseDouble(parts[1], step) ||
+  double first = 0, increment = 0;
+  if (parts.size() != 3 || !ParseDouble(parts[0], first) || !ParseDouble(parts[1], increment) ||
       !ParseInt(parts[2], count)) {
     error = "--pattern: the " + std::string(what) + " part " + Quoted(text) + " is not START:STEP:COUNT";
     return false;
@@ -66,6 +67,8 @@ bool ParseAngles(std::string_view text, double& start, double& step, int& count,
     error = "--pattern: the " + std::string(what) + " count must be 1 to " + std::to_string(limit);
     return false;
   }
+  start = first;
+  step = increment;
   return true;
 }
 
@@ -84,7 +87,8 @@ std::string SetValue(Options& o, std::string_view name, std::string_view value) 
     return {};
   }
   if (name == "pattern") {
-    PatternRange r;
+    PatternOption p;
+    PatternRange& r = p.range;
     const std::size_t comma = value.find(',');
     std::string error;
     if (!ParseAngles(value.substr(0, comma), r.zenithStart, r.zenithStep, r.zenithCount, kBuild.zenithLimit,
@@ -92,13 +96,13 @@ std::string SetValue(Options& o, std::string_view name, std::string_view value) 
       return error;
     }
     if (comma != std::string_view::npos) {
-      r.hasAzimuth = true;
+      p.hasAzimuth = true;
       if (!ParseAngles(value.substr(comma + 1), r.azimuthStart, r.azimuthStep, r.azimuthCount,
                        std::numeric_limits<short>::max(), error, "azimuth")) {
         return error;
       }
     }
-    o.pattern = r;
+    o.pattern = p;
     return {};
   }
   if (name == "z0") {
@@ -328,16 +332,16 @@ bool IsHtmlName(std::string_view path) {
   return extension == "HTML" || extension == "HTM";
 }
 
-PatternRange SurfacePattern(bool overGround) {
-  PatternRange r;
-  r.zenithStart = 0;
-  r.zenithStep = 5;
-  r.zenithCount = overGround ? 19 : 37;
-  r.hasAzimuth = true;
-  r.azimuthStart = 0;
-  r.azimuthStep = 5;
-  r.azimuthCount = 72;
-  return r;
+PatternOption SurfacePattern(bool overGround) {
+  PatternOption o;
+  o.hasAzimuth = true;
+  o.range.zenithStart = 0;
+  o.range.zenithStep = 5;
+  o.range.zenithCount = overGround ? 19 : 37;
+  o.range.azimuthStart = 0;
+  o.range.azimuthStep = 5;
+  o.range.azimuthCount = 72;
+  return o;
 }
 
 bool DrawsIn3d(const Options& o) {

@@ -33,7 +33,7 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/view_page_script.cpp.in ${CMAKE_BINARY_
 file(GLOB KOVALEN_BATCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/batch/*.cpp)
 list(REMOVE_ITEM KOVALEN_BATCH_SOURCES ${CMAKE_SOURCE_DIR}/batch/main.cpp ${KOVALEN_PLOT_SOURCES})
 add_library(kovbatch STATIC ${KOVALEN_BATCH_SOURCES} ${CMAKE_BINARY_DIR}/generated/view_page_script.cpp)
-target_link_libraries(kovbatch PUBLIC kovcore87 nlohmann_json::nlohmann_json Threads::Threads ${CMAKE_DL_LIBS})
+target_link_libraries(kovbatch PUBLIC kovengine87 nlohmann_json::nlohmann_json Threads::Threads ${CMAKE_DL_LIBS})
 
 add_executable(kovalen-batch ${CMAKE_SOURCE_DIR}/batch/main.cpp)
 target_link_libraries(kovalen-batch PRIVATE kovbatch)

@@ -57,13 +57,13 @@ std::unique_ptr<ProblemState> Problem(const std::vector<WireSpec>& wires, int so
 }
 
 ViewModel Solved(const ProblemState& base, bool pattern = false) {
-  auto work = std::make_unique<ProblemState>();
+  Worker work;
   std::unique_ptr<ProblemState> copy = std::make_unique<ProblemState>(base);
   if (pattern) ApplyPattern(SurfacePattern(base.groundPlane == 2), *copy);
   PointRequest request;
   request.currents = true;
   request.pattern = pattern;
-  const PointResult point = SolvePoint(*copy, *work, kFrequency, request);
+  const PointResult point = SolvePoint(*copy, work, kFrequency, request);
   EXPECT_EQ(point.error, "");
   return ViewModelOf(*copy, "test", "test", {point}, 50);
 }
