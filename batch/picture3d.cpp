@@ -205,13 +205,13 @@ std::string RenderPatternPicture(const PatternPicture& p, ChartFile kind) {
     }
     std::vector<std::pair<double, std::string>> ticks;
     for (int k = 0; k <= 6; ++k) ticks.push_back({k / 6.0, Fixed(floor + p.range * k / 6.0, 1)});
-    ColourBar(cr, 560, 470, 210, GainColour, ticks, "gain (dBi)");
+    ColourBar(cr, 560, 470, 210, GainColour, ticks, (p.unit == "dBi" ? "gain (" : "pattern (") + p.unit + ")");
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
     Font(cr, 11);
     Text(cr, 24, height - 40, p.largestText, 0, 0);
     Font(cr, 9.5);
     Text(cr, 24, height - 22,
-         "radius: gain from " + Fixed(floor, 1) + " dBi (centre) to the largest; oblique view, hidden parts lighter", 0,
+         "radius: " + Fixed(floor, 1) + " " + p.unit + " (centre) to the largest; oblique view, hidden parts lighter", 0,
          0);
   });
 }

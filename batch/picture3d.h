@@ -40,6 +40,7 @@ struct PatternPicture {
   double largestDbi = 0;
   double range = 30;  // dB shown below the largest
   std::string largestText;  // the largest gain and its direction, as printed
+  std::string unit = "dBi";  // "dB" where the values are no gain (under a plane wave)
   bool ground = false;
 };
 

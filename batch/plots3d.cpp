@@ -24,9 +24,9 @@ std::string Subtitle(const ViewModel& model, const ViewPoint& point) {
 
 }  // namespace
 
-std::string LargestGainText(const ViewPoint& point) {
+std::string LargestGainText(const ViewPoint& point, const std::string& unit) {
   if (!point.hasLargest) return "no field";
-  return Fixed(point.largestGainDbi, 2) + " dBi at zenith " + ShortestText(point.largestZenith) + "\u00b0, azimuth " +
+  return Fixed(point.largestGainDbi, 2) + " " + unit + " at zenith " + ShortestText(point.largestZenith) + "\u00b0, azimuth " +
          ShortestText(point.largestAzimuth) + "\u00b0";
 }
 
@@ -68,6 +68,13 @@ PatternPicture PatternPictureOf(const ViewModel& model) {
   picture.largestDbi = point.largestGainDbi;
   picture.range = kPatternRangeDb;
   picture.largestText = "largest " + LargestGainText(point);
+  if (model.excitation != "voltage sources") {
+    // Under a plane wave the pattern is normalised by the wave's amplitude,
+    // not by a power put in: its values are no gain.
+    picture.title = "Radiation pattern under the plane wave: dB, as the tables give it";
+    picture.unit = "dB";
+    picture.largestText = "largest " + LargestGainText(point, "dB");
+  }
   return picture;
 }
 

@@ -18,7 +18,7 @@ GeometryPicture GeometryPictureOf(const ViewModel& model);
 PatternPicture PatternPictureOf(const ViewModel& model);
 
 // "7.81 dBi at zenith 90°, azimuth 0°": the point's largest gain.
-std::string LargestGainText(const ViewPoint& point);
+std::string LargestGainText(const ViewPoint& point, const std::string& unit = "dBi");
 
 // The picture of `kind` (kGeometry or kPattern3d) as file contents; an
 // empty text when nothing can be drawn, with the reason in `error`.

@@ -380,7 +380,8 @@
     var patternTitle = byId('pattern-legend-title'), patternCanvas = byId('pattern-legend');
     if (point.source.largest) {
       var top = point.source.largest.gain;
-      patternTitle.textContent = 'Gain (dBi), ' + range + ' dB below the largest';
+      patternTitle.textContent = (data.excitation === 'voltage sources' ? 'Gain (dBi), ' : 'Pattern (dB), ') + range +
+        ' dB below the largest';
       drawBar(patternCanvas, function (t) { return ramp(patternStops, t); },
         [0, 0.25, 0.5, 0.75, 1].map(function (f) { return [f, fixed(top - range + f * range, 1)]; }));
       patternCanvas.style.display = '';
@@ -418,7 +419,12 @@
       }
     });
     row(table, data.excitation === 'voltage sources' ? 'Input power' : 'Power in the loads', watts(s.power));
-    if (s.largest) {
+    if (s.largest && data.excitation !== 'voltage sources') {
+      // Under a plane wave the pattern is normalised by the wave's amplitude,
+      // not by a power put in: its values are no gain.
+      row(table, 'Largest pattern value', fixed(s.largest.gain, 2) + ' dB');
+      row(table, 'in the direction', 'zenith ' + precise(s.largest.zenith, 6) + '\u00b0, azimuth ' + precise(s.largest.azimuth, 6) + '\u00b0');
+    } else if (s.largest) {
       row(table, 'Largest gain', fixed(s.largest.gain, 2) + ' dBi');
       row(table, 'in the direction', 'zenith ' + precise(s.largest.zenith, 6) + '\u00b0, azimuth ' + precise(s.largest.azimuth, 6) + '\u00b0');
     } else {
