@@ -68,7 +68,7 @@ PatternPicture PatternPictureOf(const ViewModel& model) {
   picture.largestDbi = point.largestGainDbi;
   picture.range = kPatternRangeDb;
   picture.largestText = "largest " + LargestGainText(point);
-  if (model.excitation != "voltage sources") {
+  if (model.planeWave) {
     // Under a plane wave the pattern is normalised by the wave's amplitude,
     // not by a power put in: its values are no gain.
     picture.title = "Radiation pattern under the plane wave: dB, as the tables give it";

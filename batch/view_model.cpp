@@ -107,6 +107,7 @@ void SetStructure(const ProblemState& s, ViewModel& model) {
       model.markers.push_back(m);
     }
   } else {
+    model.planeWave = true;
     model.excitation = "plane wave from zenith " + Degrees(D(s.waveTheta)) + ", azimuth " + Degrees(D(s.wavePhi)) +
                        ", " + ShortestText(D(s.waveAmplitude)) + " V/m";
   }

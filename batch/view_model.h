@@ -86,6 +86,7 @@ struct ViewModel {
   bool ground = false;  // a perfectly conducting ground plane at z = 0
   double z0 = 50;
   std::string excitation;  // "voltage sources", or the plane wave's direction
+  bool planeWave = false;  // the pattern is then normalised by the wave's amplitude: no gain
   int pulseCount = 0;
   std::vector<ViewWire> wires;
   std::vector<ViewPiece> pieces;

@@ -221,6 +221,7 @@ std::string ViewDataJson(const ViewModel& model) {
   j["ground"] = model.ground;
   j["z0"] = model.z0;
   j["excitation"] = model.excitation;
+  j["planeWave"] = model.planeWave;
   j["pulses"] = model.pulseCount;
   Json wires = Json::array();
   for (const ViewWire& w : model.wires) {

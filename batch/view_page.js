@@ -380,7 +380,7 @@
     var patternTitle = byId('pattern-legend-title'), patternCanvas = byId('pattern-legend');
     if (point.source.largest) {
       var top = point.source.largest.gain;
-      patternTitle.textContent = (data.excitation === 'voltage sources' ? 'Gain (dBi), ' : 'Pattern (dB), ') + range +
+      patternTitle.textContent = (data.planeWave ? 'Pattern (dB), ' : 'Gain (dBi), ') + range +
         ' dB below the largest';
       drawBar(patternCanvas, function (t) { return ramp(patternStops, t); },
         [0, 0.25, 0.5, 0.75, 1].map(function (f) { return [f, fixed(top - range + f * range, 1)]; }));
@@ -412,14 +412,14 @@
     row(table, 'Excitation', data.excitation);
     s.sources.forEach(function (src) {
       var which = s.sources.length > 1 ? ' ' + src.source : '';
-      if (data.excitation === 'voltage sources') {
+      if (!data.planeWave) {
         row(table, 'Source' + which + ' (pulse ' + src.pulse + ')',
           src.zeroCurrent ? 'no current' : impedance(src.r, src.x));
         if (!src.zeroCurrent) row(table, 'SWR' + which + ' (' + precise(data.z0, 6) + ' \u03a9)', src.swr === null ? '\u221e' : fixed(src.swr, 3));
       }
     });
-    row(table, data.excitation === 'voltage sources' ? 'Input power' : 'Power in the loads', watts(s.power));
-    if (s.largest && data.excitation !== 'voltage sources') {
+    row(table, data.planeWave ? 'Power in the loads' : 'Input power', watts(s.power));
+    if (s.largest && data.planeWave) {
       // Under a plane wave the pattern is normalised by the wave's amplitude,
       // not by a power put in: its values are no gain.
       row(table, 'Largest pattern value', fixed(s.largest.gain, 2) + ' dB');

@@ -117,6 +117,13 @@ TEST(BatchPictures, TheGeometryIsColouredByTheCurrentAndThePatternNamesItsLarges
   EXPECT_EQ(q.range, 30);
   EXPECT_EQ(q.gainDbi, p.gainDbi);
   EXPECT_EQ(q.subtitle, "X.DAT at 145 MHz");
+  EXPECT_EQ(q.unit, "dBi");
+  // Under a plane wave the values are normalised by the wave's amplitude:
+  // no gain.
+  m.planeWave = true;
+  const PatternPicture w = PatternPictureOf(m);
+  EXPECT_EQ(w.unit, "dB");
+  EXPECT_EQ(w.largestText, "largest 5.13 dB at zenith 90\u00b0, azimuth 0\u00b0");
 }
 
 TEST(BatchCharts, TicksAreRoundStepsInsideTheRange) {
