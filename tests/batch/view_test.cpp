@@ -271,6 +271,11 @@ TEST_F(BatchTest, TheViewOfASweepHoldsEveryPoint) {
   EXPECT_EQ(data["markers"]["sources"].size(), 1u);
   // The page forbids itself every request (the browser test sees none).
   EXPECT_NE(page.find("default-src 'none'"), std::string::npos);
+  // The same page, byte for byte, whatever the number of jobs.
+  for (const char* jobs : {"1", "3"}) {
+    ASSERT_EQ(Run({"@DIPOLE.DAT", "--view", "--sweep", "290:310:3", "--jobs", jobs, "--out", "@J.HTML"}).code, 0);
+    EXPECT_EQ(ReadWhole(Path("J.HTML")), page) << jobs << " jobs";
+  }
 }
 
 }  // namespace
