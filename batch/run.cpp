@@ -14,7 +14,7 @@
 #include "batch/view_model.h"
 #include "batch/view_page.h"
 #include "files/data_file.h"
-#include "files/nec_deck.h"
+#include "files/nec/deck.h"
 #include "files/staged_file.h"
 #include "model/geometry_check.h"
 #include "kovalen_version.h"
