@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "batch/tables.h"
+#include "model/pulse_map.h"
 #include "platform/format.h"
 #include "results/far_field.h"
 
@@ -10,12 +11,6 @@ namespace kov::batch {
 namespace {
 
 double D(Real x) { return ToDouble(x); }
-
-// The number of pulses a wire of `segments` segments carries: one on every
-// junction, less one for each free end.
-int PulsesOfWire(int segments, bool freeEnd1, bool freeEnd2) {
-  return segments + 1 - (freeEnd1 ? 1 : 0) - (freeEnd2 ? 1 : 0);
-}
 
 // The piece of wire `wire` (pieces of wire w start at firstPiece[w]) at
 // its end `end`: its first half segment or its last.
@@ -34,9 +29,8 @@ void SetStructure(const ProblemState& s, ViewModel& model) {
   model.wires.clear();
   model.pieces.clear();
   model.markers.clear();
+  const PulseMap pulses(s);
   std::vector<std::size_t> firstPiece(static_cast<std::size_t>(s.wireCount) + 1, 0);
-  std::vector<int> firstPulse(static_cast<std::size_t>(s.wireCount) + 1, 0);
-  int pulses = 0;
   for (int i = 1; i <= s.wireCount; ++i) {
     ViewWire w;
     w.x1 = D(s.wireX1[i]), w.y1 = D(s.wireY1[i]), w.z1 = D(s.wireZ1[i]);
@@ -46,9 +40,7 @@ void SetStructure(const ProblemState& s, ViewModel& model) {
     model.wires.push_back(w);
 
     const int n = s.wireSegments[i];
-    const bool free1 = s.wireEnd1Connection[i] == i, free2 = s.wireEnd2Connection[i] == i;
     firstPiece[static_cast<std::size_t>(i)] = model.pieces.size();
-    firstPulse[static_cast<std::size_t>(i)] = pulses + 1;
     const double dx = w.x2 - w.x1, dy = w.y2 - w.y1, dz = w.z2 - w.z1;
     const double halves = 2.0 * n;
     for (int h = 0; h < 2 * n; ++h) {
@@ -58,15 +50,11 @@ void SetStructure(const ProblemState& s, ViewModel& model) {
       piece.x2 = w.x1 + ((h + 1) * dx) / halves, piece.y2 = w.y1 + ((h + 1) * dy) / halves,
       piece.z2 = w.z1 + ((h + 1) * dz) / halves;
       // Each half segment touches one junction: that at its start for an
-      // even h, at its end for an odd one. The junction carries a pulse
-      // unless it is a free end.
-      const int junction = (h + 1) / 2;
-      if (!(junction == 0 && free1) && !(junction == n && free2)) {
-        piece.terms.push_back({pulses + 1 + junction - (free1 ? 1 : 0), 1});
-      }
+      // even h, at its end for an odd one. A free end carries no pulse.
+      const int pulse = pulses.PulseAt(i, (h + 1) / 2);
+      if (pulse != 0) piece.terms.push_back({pulse, 1});
       model.pieces.push_back(std::move(piece));
     }
-    pulses += PulsesOfWire(n, free1, free2);
   }
   // A pulse at a joined end spans half a segment of the wire it is joined
   // to: the last of that wire (code +c at end 1, -c at end 2) or its first
@@ -74,14 +62,12 @@ void SetStructure(const ProblemState& s, ViewModel& model) {
   // the pulse to the last: into the joint at end 1, out of it at end 2.
   for (int i = 1; i <= s.wireCount; ++i) {
     for (int end : {1, 2}) {
-      const int code = end == 1 ? s.wireEnd1Connection[i] : s.wireEnd2Connection[i];
-      if (code == i || code == -i) continue;  // a free end, or the ground's image
+      const int code = EndCode(s, i, end);
+      if (IsFreeEnd(i, code) || code == -i) continue;  // a free end, or the ground's image
       const int other = WireOfCode(code);
       if (other < 1 || other > s.wireCount) continue;
       const bool atOtherEnd2 = (end == 1) == (code > 0);
-      const int pulse = end == 1 ? firstPulse[static_cast<std::size_t>(i)]
-                                 : firstPulse[static_cast<std::size_t>(i)] +
-                                       PulsesOfWire(s.wireSegments[i], s.wireEnd1Connection[i] == i, false) - 1;
+      const int pulse = pulses.PulseAt(i, end == 1 ? 0 : s.wireSegments[i]);
       // Along the other wire's own direction: towards its end 2 at its end 2
       // when the current flows into the joint.
       const bool intoJoint = end == 1;
