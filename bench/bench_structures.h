@@ -3,7 +3,7 @@
 // NEC-2 decks (which it writes from the same numbers): (a) one straight wire
 // in free space, (b) five grounded vertical monopoles in a row, where the
 // reuse shortcuts apply only inside each monopole. 160 pulses each in the
-// coprocessor build; the compact build holds 50 pulses, so it runs the same
+// double build; the compact build holds 50 pulses, so it runs the same
 // shapes with 50 (same segment length for (a), 10 segments a monopole).
 
 #include <memory>
@@ -15,7 +15,7 @@
 namespace kov::bench {
 
 inline constexpr int kPulses = MaxPulses(160);
-inline constexpr double kWireSegment = 4.0 / 161;  // (a): 161 segments on 4 m in the coprocessor build
+inline constexpr double kWireSegment = 4.0 / 161;  // (a): 161 segments on 4 m in the double build
 inline constexpr int kMonopoles = 5;
 inline constexpr int kMonopoleSegments = kPulses / kMonopoles;
 inline constexpr double kMonopoleHeight = 0.25;

@@ -60,7 +60,7 @@ bool RoundHalfUp(std::string& digits, std::size_t keep) {
   return true;
 }
 
-// A value without digits (the coprocessor build's infinities and NaN, which
+// A value without digits (the double build's infinities and NaN, which
 // an overflowing solve can leave in the currents) is named, right-aligned in
 // its field; ExactScientific below expects digits and an exponent.
 std::string NonFiniteText(double x, int width) {

@@ -785,7 +785,7 @@ class MatrixFill {
     for (const Call& call : calls_) {
       Complex* out = call.out;
       const KernelGeometry g = kernel::MakeGeometry(*call.p, *call.v, b, waveNumber, k_, none);
-      const kernel::FirstStep first = kernel::FirstWidths(g, k_, none);
+      const kernel::MidpointStep first = kernel::FirstWidths(g, k_, none);
       if (kernel::IsDistant(g, first, k_)) {
         distant_.push_back({kernel::DistantSampleOf(g, first, kernel::MiddleDistance(g, k_)), out});
         continue;

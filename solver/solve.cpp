@@ -15,7 +15,7 @@ SolveFinding Finding(SolveOutcome outcome, int wire = 0, std::string overflow = 
   return {outcome, wire, std::move(overflow)};
 }
 
-// True when every current of the solution is a number: the coprocessor build
+// True when every current of the solution is a number: the double build
 // carries an overflow on as infinities and NaN instead of stopping.
 bool CurrentsFinite(const ProblemState& s) {
   for (int p = 1; p <= s.pulseCount; ++p) {

@@ -81,7 +81,7 @@ void FactorMatrix(ProblemState& s, ProgressLine& progress, FactorWorkspace& work
 Real FactorMatrix(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress, FactorWorkspace& workspace);
 // The same elimination with every step plainly as written, one complex
 // element at a time: the twin that the factors of FactorMatrix (its rows
-// streamed through the vector unit in the coprocessor build) must equal to
+// streamed through the vector unit in the double build) must equal to
 // the last bit.
 Real FactorMatrixAsWritten(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress);
 

@@ -212,9 +212,9 @@ TEST(SolveFaults, AWireWithoutRadiusGivesOneMessageAtEveryCommand) {
 
 // Numbers a person can type that leave the real type somewhere in the solve:
 // the compact build stops its arithmetic with a run-time error, the
-// coprocessor build carries infinities and NaN into the currents. Pins a
+// double build carries infinities and NaN into the currents. Pins a
 // fault: the compact build ended the program ("run-time error") and the
-// coprocessor build showed the NaN currents as results. Now both say there
+// double build showed the NaN currents as results. Now both say there
 // are no currents, mark the matrix and the currents invalid, and go on.
 TEST(SolveFaults, NumbersBeyondTheRealTypeGiveNoCurrentsAndTheMenuReturns) {
   const bool compact = kBuild.compact;
@@ -282,7 +282,7 @@ TEST(SolveFaults, TheNoCurrentsMessageStandsOnAClearScreen) {
 
 // A plane wave whose field does not exist in the compact type (240 pi times
 // 1e36 W/m2 is past its largest value): the excitation is refused and asked
-// again, so it is never left half built. The coprocessor build has room for
+// again, so it is never left half built. The double build has room for
 // it and takes it.
 TEST(SolveFaults, AnExcitationBeyondTheRealTypeIsRefusedAndAskedAgain) {
   test::TestContext t;

@@ -9,7 +9,7 @@ namespace {
 struct ExponentCase {
   double value;
   int width;
-  const char* coprocessor;  // four exponent digits, width - 9 fraction digits
+  const char* doubleBuild;  // four exponent digits, width - 9 fraction digits
   const char* compact;      // two exponent digits, width - 7 fraction digits
 };
 
@@ -35,7 +35,7 @@ const ExponentCase kExponentCases[] = {
 
 TEST(Format, ExponentFormOfBothBuilds) {
   for (const ExponentCase& c : kExponentCases) {
-    EXPECT_EQ(FormatExponent(c.value, c.width, 4, 9), c.coprocessor) << c.value << " at " << c.width;
+    EXPECT_EQ(FormatExponent(c.value, c.width, 4, 9), c.doubleBuild) << c.value << " at " << c.width;
     EXPECT_EQ(FormatExponent(c.value, c.width, 2, 7), c.compact) << c.value << " at " << c.width;
   }
 }

@@ -244,10 +244,11 @@ bool ColumnClear(const Framebuffer& f, int x, int top, int bottom) {
 }
 
 // A vertical wire's cut at the initial settings: the vertical curve reaches
-// the top row at 90 and 270 degrees (steps 10 and 28), where the thick piece
-// that starts there adds row 30, and drops to the bottom at 180 degrees
-// (column 320: nothing between the frame's rows but the low ends of the
-// neighbouring pieces, sin^2 10 degrees = 0.03 of the top, row 174).
+// the top row at 90 and 270 degrees (the 10th and 28th zenith angles),
+// where the thick piece that starts there adds row 30, and drops to the
+// bottom at 180 degrees (column 320: nothing between the frame's rows but
+// the low ends of the neighbouring pieces, sin^2 10 degrees = 0.03 of the
+// top, row 174).
 void ExpectTwoHumps(const Framebuffer& f) {
   EXPECT_TRUE(f.Get(PatternColumn(10, 37), 30));
   EXPECT_TRUE(f.Get(PatternColumn(28, 37), 30));
