@@ -10,15 +10,15 @@
 namespace kov::batch {
 namespace {
 
-const std::vector<std::string_view> kSweepColumns = {
-    "frequency_mhz", "source", "pulse", "v_re", "v_im", "i_re", "i_im", "r_ohm",
-    "x_ohm", "abs_z_ohm", "reflection", "swr", "power_w", "error"};
-const std::vector<std::string_view> kSourceColumns = {
-    "frequency_mhz", "source", "pulse", "v_re", "v_im", "i_re", "i_im", "r_ohm", "x_ohm", "power_w", "error"};
-const std::vector<std::string_view> kCurrentColumns = {
-    "frequency_mhz", "pulse", "real", "imaginary", "magnitude", "phase", "error"};
-const std::vector<std::string_view> kPatternColumns = {
-    "frequency_mhz", "zenith", "azimuth", "horizontal_db", "vertical_db", "total_db", "error"};
+const std::vector<std::string_view> kSweepColumns = {"frequency_mhz", "source", "pulse",   "v_re",  "v_im",
+                                                     "i_re",          "i_im",   "r_ohm",   "x_ohm", "abs_z_ohm",
+                                                     "reflection",    "swr",    "power_w", "error"};
+const std::vector<std::string_view> kSourceColumns = {"frequency_mhz", "source", "pulse", "v_re",    "v_im", "i_re",
+                                                      "i_im",          "r_ohm",  "x_ohm", "power_w", "error"};
+const std::vector<std::string_view> kCurrentColumns = {"frequency_mhz", "pulse", "real", "imaginary",
+                                                       "magnitude",     "phase", "error"};
+const std::vector<std::string_view> kPatternColumns = {"frequency_mhz", "zenith",   "azimuth", "horizontal_db",
+                                                       "vertical_db",   "total_db", "error"};
 
 // A row of `width` cells with the frequency first and `error` last.
 Row FailedRow(std::size_t width, const PointResult& point, const std::string& error) {
@@ -66,18 +66,26 @@ std::vector<Row> RowsOf(TableKind table, const PointResult& point, double z0) {
   switch (table) {
     case TableKind::kCurrents:
       for (const CurrentRow& c : point.currents) {
-        rows.push_back({f, long{c.pulse}, ToDouble(c.current.re), ToDouble(c.current.im), ToDouble(c.magnitude), ToDouble(c.phase), std::string()});
+        rows.push_back({f, long{c.pulse}, ToDouble(c.current.re), ToDouble(c.current.im), ToDouble(c.magnitude),
+                        ToDouble(c.phase), std::string()});
       }
       break;
     case TableKind::kPattern:
       if (!point.patternError.empty()) return {FailedRow(width, point, point.patternError)};
       for (const PatternRow& p : point.pattern) {
-        rows.push_back({f, ToDouble(p.zenith), ToDouble(p.azimuth), ToDouble(p.horizontalDb), ToDouble(p.verticalDb), ToDouble(p.totalDb), std::string()});
+        rows.push_back({f, ToDouble(p.zenith), ToDouble(p.azimuth), ToDouble(p.horizontalDb), ToDouble(p.verticalDb),
+                        ToDouble(p.totalDb), std::string()});
       }
       break;
     default:
       for (const SourceRow& s : point.sources) {
-        Row row = {f, long{s.source}, long{s.pulse}, ToDouble(s.voltage.re), ToDouble(s.voltage.im), ToDouble(s.current.re), ToDouble(s.current.im)};
+        Row row = {f,
+                   long{s.source},
+                   long{s.pulse},
+                   ToDouble(s.voltage.re),
+                   ToDouble(s.voltage.im),
+                   ToDouble(s.current.re),
+                   ToDouble(s.current.im)};
         if (s.zeroCurrent) {
           row.insert(row.end(), table == TableKind::kSource ? 2 : 5, std::monostate{});
         } else {

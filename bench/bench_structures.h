@@ -77,7 +77,8 @@ inline void MonopoleRow(ProblemState& s, Place x, double height) {
 
 // (b): equal monopoles at equal spacing.
 inline void GroundedMonopoles(ProblemState& s) {
-  MonopoleRow(s, [](int i) { return kMonopoleSpacing * (i - 1); }, kMonopoleHeight);
+  MonopoleRow(
+      s, [](int i) { return kMonopoleSpacing * (i - 1); }, kMonopoleHeight);
 }
 
 // (c), ours only: (b) with a spacing and a height that binary fractions do
@@ -85,7 +86,8 @@ inline void GroundedMonopoles(ProblemState& s) {
 // bit and the fill integrates (nearly) every pair anew; the general case
 // beside (b)'s exact one.
 inline void IrregularMonopoles(ProblemState& s) {
-  MonopoleRow(s, [](int i) { return 0.2131 * (i - 1) + 0.0017 * (i % 2); }, 0.2471);
+  MonopoleRow(
+      s, [](int i) { return 0.2131 * (i - 1) + 0.0017 * (i % 2); }, 0.2471);
 }
 
 }  // namespace kov::bench

@@ -20,8 +20,8 @@ namespace kov {
   std::fprintf(stderr, "index %ld outside 1..%ld\n", index, size);
   std::abort();
 }
-#define KOV_CHECK_INDEX(i, n) \
-  do {                        \
+#define KOV_CHECK_INDEX(i, n)                                   \
+  do {                                                          \
     if ((i) < 0 || (i) > (n)) ::kov::IndexOutOfRange((i), (n)); \
   } while (0)
 #else

@@ -20,7 +20,6 @@ int HexValue(char c) {
   return -1;
 }
 
-
 // Decimal digits of |x| exactly as stored: glibc's printf writes the exact
 // expansion of a double when given enough digits (a double never needs more
 // than 767 significant ones), so half-up rounding below sees the true tail.

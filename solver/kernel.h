@@ -25,7 +25,7 @@ struct KernelContext {
   int sourceHalf = 1;     // 1: pulseWireMinus[J] governs the interval, 2: pulseWirePlus[J]
   int sourceWire = 0;     // magnitude of that code
   Real observationRadius{};
-  Real imageSign = 1;     // +1 direct pass, -1 image pass (source mirrored in z = 0)
+  Real imageSign = 1;  // +1 direct pass, -1 image pass (source mirrored in z = 0)
 };
 
 // The geometry that one call shares between its closed-form term, its
@@ -42,9 +42,9 @@ struct KernelGeometry {
   Real aPlusBSquared{};      // (a + b)^2
   Real length{};             // L, the length of the interval
   Real waveNumber{};
-  Real b{};                  // B = sqrt(rho^2 + (a + b)^2); set in the near zone only
-  Real twoLn2OverB{};        // 2 ln 2 / B; near zone only
-  Real lambda{};             // the closed-form term; 0 = reduced kernel throughout
+  Real b{};            // B = sqrt(rho^2 + (a + b)^2); set in the near zone only
+  Real twoLn2OverB{};  // 2 ln 2 / B; near zone only
+  Real lambda{};       // the closed-form term; 0 = reduced kernel throughout
   // The bounds of the widths (see kernel_core.h): a first root or look-ahead
   // root above widthBound, or whose square is above widthSquares, makes its
   // step the last. Infinite: every width computed.

@@ -86,9 +86,9 @@ struct SourceInterval {
   Point3 s1, s2;
   Real ux, uy, uz;
   Real dirSign;
-  Real a;          // radius of the source wire
-  Real length;     // L = (end - start) x segment length
-  Real nearBound;  // 10 a + segment length
+  Real a;                          // radius of the source wire
+  Real length;                     // L = (end - start) x segment length
+  Real nearBound;                  // 10 a + segment length
   double nearSquares = kNoBound;   // SquareBound(nearBound)
   double widthBound = kNoBound;    // FifthBound(length)
   double widthSquares = kNoBound;  // SquareBound(widthBound)

@@ -55,7 +55,8 @@ std::string FindingText(const SolveFinding& finding) {
   switch (finding.outcome) {
     case SolveOutcome::kSolved: return {};
     case SolveOutcome::kNoPulses: return "THIS GEOMETRY HAS NO PULSES - NOTHING TO SOLVE.";
-    case SolveOutcome::kWireWithoutRadius: return "WIRE " + std::to_string(finding.wire) + " HAS NO RADIUS - NO CURRENTS.";
+    case SolveOutcome::kWireWithoutRadius:
+      return "WIRE " + std::to_string(finding.wire) + " HAS NO RADIUS - NO CURRENTS.";
     case SolveOutcome::kSingular: return "MATRIX IS SINGULAR - NO CURRENTS.";
     case SolveOutcome::kOverflow: return finding.overflow + " - NO CURRENTS.";
   }

@@ -222,8 +222,8 @@ bool HasZeroDiagonal(const ImpedanceMatrix& a, int n) {
   return false;
 }
 
-void Substitute(const ImpedanceMatrix& a, int n, const PivotArray& pivot, const ComplexArray& b,
-                ComplexArray& x, ProgressLine& progress) {
+void Substitute(const ImpedanceMatrix& a, int n, const PivotArray& pivot, const ComplexArray& b, ComplexArray& x,
+                ProgressLine& progress) {
   for (int i = 1; i <= n; ++i) x[i] = b[i];
   if (n > 1) {
     progress.Start(" Forward Substitution on Element = ");

@@ -92,8 +92,8 @@ bool SolveCurrents(ProblemState& s, ProgressLine& progress);
 // The substitution proper: x := b, then the forward and backward passes
 // through the factors of `a`, in matrix units. Every diagonal element of U
 // must have a squared magnitude above 0 (HasZeroDiagonal tells).
-void Substitute(const ImpedanceMatrix& a, int n, const PivotArray& pivot, const ComplexArray& b,
-                ComplexArray& x, ProgressLine& progress);
+void Substitute(const ImpedanceMatrix& a, int n, const PivotArray& pivot, const ComplexArray& b, ComplexArray& x,
+                ProgressLine& progress);
 bool HasZeroDiagonal(const ImpedanceMatrix& a, int n);
 
 // True when the last factorisation met an exactly zero pivot.
