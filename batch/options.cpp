@@ -18,10 +18,10 @@ struct OptionRule {
 };
 
 constexpr OptionRule kOptions[] = {
-    {"sweep", 0, true},   {"pattern", 0, true}, {"z0", 0, true},      {"jobs", 'j', true},
-    {"format", 0, true},  {"table", 0, true},   {"plot", 0, true},    {"out", 'o', true},
-    {"shard", 0, true},   {"no-header", 0, false}, {"help", 'h', false}, {"version", 0, false},
-    {"from-nec", 0, true}, {"to-dat", 0, true},   {"to-nec", 0, true},  {"segments-even", 0, false},
+    {"sweep", 0, true},    {"pattern", 0, true},    {"z0", 0, true},      {"jobs", 'j', true},
+    {"format", 0, true},   {"table", 0, true},      {"plot", 0, true},    {"out", 'o', true},
+    {"shard", 0, true},    {"no-header", 0, false}, {"help", 'h', false}, {"version", 0, false},
+    {"from-nec", 0, true}, {"to-dat", 0, true},     {"to-nec", 0, true},  {"segments-even", 0, false},
     {"view", 0, false},
 };
 
@@ -91,8 +91,8 @@ std::string SetValue(Options& o, std::string_view name, std::string_view value) 
     PatternRange& r = p.range;
     const std::size_t comma = value.find(',');
     std::string error;
-    if (!ParseAngles(value.substr(0, comma), r.zenithStart, r.zenithStep, r.zenithCount, kBuild.zenithLimit,
-                     error, "zenith")) {
+    if (!ParseAngles(value.substr(0, comma), r.zenithStart, r.zenithStep, r.zenithCount, kBuild.zenithLimit, error,
+                     "zenith")) {
       return error;
     }
     if (comma != std::string_view::npos) {
@@ -110,7 +110,8 @@ std::string SetValue(Options& o, std::string_view name, std::string_view value) 
     return {};
   }
   if (name == "jobs") {
-    if (!ParseInt(value, o.jobs) || o.jobs < 1) return "--jobs: " + Quoted(value) + " is not a number of jobs (1 or more)";
+    if (!ParseInt(value, o.jobs) || o.jobs < 1)
+      return "--jobs: " + Quoted(value) + " is not a number of jobs (1 or more)";
     return {};
   }
   if (name == "format") {
@@ -199,7 +200,8 @@ const OptionRule* FindShort(char c) {
 std::string CheckCombination(const Options& o) {
   if (o.help || o.version) return {};
   if (o.files.empty()) return "no data file given";
-  const bool anyDeck = std::any_of(o.files.begin(), o.files.end(), [&](const std::string& f) { return IsNecDeck(o, f); });
+  const bool anyDeck = std::any_of(o.files.begin(), o.files.end(),
+                                   [&](const std::string& f) { return IsNecDeck(o, f); });
   if (o.segmentsEven && !anyDeck) return "--segments-even is for NEC-2 decks (DECK.nec or --from-nec DECK)";
   if (!o.toDat.empty() || !o.toNec.empty()) {
     // A conversion writes one file and solves nothing.
@@ -209,8 +211,8 @@ std::string CheckCombination(const Options& o) {
     if (!o.toDat.empty() && !IsNecDeck(o, o.files.front())) {
       return "--to-dat writes a data file from a NEC-2 deck (DECK.nec or --from-nec DECK)";
     }
-    if (o.sweep || o.plot != PlotKind::kNone || o.view || !o.out.empty() || o.shardCount > 1 || o.table != TableKind::kDefault ||
-        o.format != Format::kText || !o.header || o.jobs != 0) {
+    if (o.sweep || o.plot != PlotKind::kNone || o.view || !o.out.empty() || o.shardCount > 1 ||
+        o.table != TableKind::kDefault || o.format != Format::kText || !o.header || o.jobs != 0) {
       return which + " converts and solves nothing: leave out the options of a run";
     }
     return {};
@@ -227,7 +229,8 @@ std::string CheckCombination(const Options& o) {
   }
   if (o.plot != PlotKind::kNone) {
     if (o.out.empty()) return "--plot needs --out FILE.png, FILE.svg or FILE.pdf";
-    if (PictureKindOf(o.out) == PictureKind::kUnknown) return "--out: a plot is written as .png, .svg or .pdf, not " + Quoted(o.out);
+    if (PictureKindOf(o.out) == PictureKind::kUnknown)
+      return "--out: a plot is written as .png, .svg or .pdf, not " + Quoted(o.out);
     if (o.files.size() != 1) return "--plot draws one data file at a time";
     if (o.plot == PlotKind::kSwr && !o.sweep && !anyDeck) return "--plot swr needs --sweep";
     if (o.plot != PlotKind::kSwr && o.sweep) {
@@ -344,9 +347,7 @@ PatternOption SurfacePattern(bool overGround) {
   return o;
 }
 
-bool DrawsIn3d(const Options& o) {
-  return o.view || o.plot == PlotKind::kPattern3d || o.plot == PlotKind::kGeometry;
-}
+bool DrawsIn3d(const Options& o) { return o.view || o.plot == PlotKind::kPattern3d || o.plot == PlotKind::kGeometry; }
 
 std::string UsageHint() { return "Try 'kovalen-batch --help' for more information."; }
 

@@ -49,7 +49,7 @@ struct Options {
   TableKind table = TableKind::kDefault;
   PlotKind plot = PlotKind::kNone;
   bool view = false;  // --view: the 3-D view as an HTML page into --out
-  std::string out;  // empty: standard output
+  std::string out;    // empty: standard output
   int shardIndex = 1, shardCount = 1;
   bool header = true;
   bool help = false;

@@ -57,7 +57,9 @@ std::string Fixed(double x, int decimals) {
 struct View {
   double cp, sp, ce, se;
   View(double psi, double epsilon)
-      : cp(std::cos(psi * kDegree)), sp(std::sin(psi * kDegree)), ce(std::cos(epsilon * kDegree)),
+      : cp(std::cos(psi * kDegree)),
+        sp(std::sin(psi * kDegree)),
+        ce(std::cos(epsilon * kDegree)),
         se(std::sin(epsilon * kDegree)) {}
   double U(double x, double y, double) const { return -x * sp + y * cp; }
   double V(double x, double y, double z) const { return -x * cp * se - y * sp * se + z * ce; }
@@ -124,7 +126,8 @@ std::string RenderPatternPicture(const PatternPicture& p, ChartFile kind) {
       const double phi = p.azimuth[a] * kDegree;
       for (std::size_t z = 0; z < nz; ++z) {
         const double theta = p.zenith[z] * kDegree, t = fraction(p.gainDbi[a * nz + z]);
-        v[a * nz + z] = {t * std::sin(theta) * std::cos(phi), t * std::sin(theta) * std::sin(phi), t * std::cos(theta), t};
+        v[a * nz + z] = {t * std::sin(theta) * std::cos(phi), t * std::sin(theta) * std::sin(phi), t * std::cos(theta),
+                         t};
       }
     }
     const double step = p.azimuth[1] - p.azimuth[0];
@@ -196,8 +199,8 @@ std::string RenderPatternPicture(const PatternPicture& p, ChartFile kind) {
     // The axes' names over the surface, so that none is hidden.
     cairo_set_line_width(cr, 1);
     Font(cr, 11, true);
-    for (const auto& [x, y, z, name] : {std::tuple{1.15, 0.0, 0.0, "x"}, std::tuple{0.0, 1.15, 0.0, "y"},
-                                        std::tuple{0.0, 0.0, 1.15, "z"}}) {
+    for (const auto& [x, y, z, name] :
+         {std::tuple{1.15, 0.0, 0.0, "x"}, std::tuple{0.0, 1.15, 0.0, "y"}, std::tuple{0.0, 0.0, 1.15, "z"}}) {
       const double u = cx + scale * kOblique.U(x, y, z), w = cy - scale * kOblique.V(x, y, z);
       const double du = u - cx, dw = w - cy, length = std::hypot(du, dw);
       cairo_set_source_rgb(cr, 0.25, 0.25, 0.25);
@@ -211,8 +214,8 @@ std::string RenderPatternPicture(const PatternPicture& p, ChartFile kind) {
     Text(cr, 24, height - 40, p.largestText, 0, 0);
     Font(cr, 9.5);
     Text(cr, 24, height - 22,
-         "radius: " + Fixed(floor, 1) + " " + p.unit + " (centre) to the largest; oblique view, hidden parts lighter", 0,
-         0);
+         "radius: " + Fixed(floor, 1) + " " + p.unit + " (centre) to the largest; oblique view, hidden parts lighter",
+         0, 0);
   });
 }
 
@@ -299,7 +302,8 @@ std::string RenderGeometryPicture(const GeometryPicture& g, ChartFile kind) {
         const double u = U(m.x, m.y, m.z), w = V(m.x, m.y, m.z);
         if (m.source) {
           cairo_set_source_rgb(cr, 0.88, 0.13, 0.56);
-          cairo_move_to(cr, u, w - 5), cairo_line_to(cr, u + 5, w), cairo_line_to(cr, u, w + 5), cairo_line_to(cr, u - 5, w);
+          cairo_move_to(cr, u, w - 5), cairo_line_to(cr, u + 5, w), cairo_line_to(cr, u, w + 5),
+              cairo_line_to(cr, u - 5, w);
           cairo_close_path(cr);
         } else {
           cairo_set_source_rgb(cr, 1.0, 0.55, 0.0);
@@ -326,12 +330,15 @@ std::string RenderGeometryPicture(const GeometryPicture& g, ChartFile kind) {
     Text(cr, barLeft + metres * scale / 2, barTop + 4, buffer, 0.5, 0);
     std::vector<std::pair<double, std::string>> ticks;
     for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
-      ticks.push_back({f, Fixed(g.largestCurrentMa * f, 3) + (f > 0 ? " (" + Fixed(20 * std::log10(f), 1) + " dB)" : "")});
+      ticks.push_back(
+          {f, Fixed(g.largestCurrentMa * f, 3) + (f > 0 ? " (" + Fixed(20 * std::log10(f), 1) + " dB)" : "")});
     }
     ColourBar(cr, 400, height - 46, 360, CurrentColour, ticks, "current magnitude (mA, and dB below the largest)");
     Font(cr, 9.5);
-    const bool sources = std::any_of(g.markers.begin(), g.markers.end(), [](const PictureMarker& m) { return m.source; });
-    const bool loads = std::any_of(g.markers.begin(), g.markers.end(), [](const PictureMarker& m) { return !m.source; });
+    const bool sources = std::any_of(g.markers.begin(), g.markers.end(),
+                                     [](const PictureMarker& m) { return m.source; });
+    const bool loads = std::any_of(g.markers.begin(), g.markers.end(),
+                                   [](const PictureMarker& m) { return !m.source; });
     if (sources) {
       cairo_set_source_rgb(cr, 0.88, 0.13, 0.56);
       Text(cr, 200, height - 40, "\u25c6 source", 0, 0);

@@ -38,8 +38,8 @@ struct PatternPicture {
   std::vector<double> zenith, azimuth;  // degrees
   std::vector<double> gainDbi;
   double largestDbi = 0;
-  double range = 30;  // dB shown below the largest
-  std::string largestText;  // the largest gain and its direction, as printed
+  double range = 30;         // dB shown below the largest
+  std::string largestText;   // the largest gain and its direction, as printed
   std::string unit = "dBi";  // "dB" where the values are no gain (under a plane wave)
   bool ground = false;
 };

@@ -27,7 +27,8 @@ struct Loaded {
 
 Loaded Load() {
   const std::string folder = ProgramFolder();
-  const std::string candidates[] = {folder + "/../lib/kovalen/plugins/" + kPlotLibraryFile, folder + "/" + kPlotLibraryFile};
+  const std::string candidates[] = {folder + "/../lib/kovalen/plugins/" + kPlotLibraryFile,
+                                    folder + "/" + kPlotLibraryFile};
   std::string reasons;
   for (const std::string& path : candidates) {
     if (access(path.c_str(), F_OK) != 0) continue;
@@ -35,9 +36,8 @@ Loaded Load() {
     if (handle == nullptr) {
       const std::string why = dlerror();
       // A library it needs is missing: name the package that has it.
-      const std::string hint = why.find("libcairo") != std::string::npos
-                                   ? " (install the Debian package libcairo2)"
-                                   : " (reinstall the package kovalen)";
+      const std::string hint = why.find("libcairo") != std::string::npos ? " (install the Debian package libcairo2)"
+                                                                         : " (reinstall the package kovalen)";
       return {nullptr, "the plotting library " + path + " cannot be loaded: " + why + hint};
     }
     auto entry = reinterpret_cast<const PlotLibrary* (*)()>(dlsym(handle, kPlotLibraryEntry));

@@ -5,7 +5,7 @@
 namespace {
 
 const kov::batch::PlotLibrary kLibrary = {
-    kov::batch::kPlotLibraryInterface, kov::batch::RenderChart, kov::batch::RenderPolarChart,
+    kov::batch::kPlotLibraryInterface, kov::batch::RenderChart,          kov::batch::RenderPolarChart,
     kov::batch::RenderGeometryPicture, kov::batch::RenderPatternPicture,
 };
 

@@ -26,8 +26,8 @@ std::string Subtitle(const ViewModel& model, const ViewPoint& point) {
 
 std::string LargestGainText(const ViewPoint& point, const std::string& unit) {
   if (!point.hasLargest) return "no field";
-  return Fixed(point.largestGainDbi, 2) + " " + unit + " at zenith " + ShortestText(point.largestZenith) + "\u00b0, azimuth " +
-         ShortestText(point.largestAzimuth) + "\u00b0";
+  return Fixed(point.largestGainDbi, 2) + " " + unit + " at zenith " + ShortestText(point.largestZenith) +
+         "\u00b0, azimuth " + ShortestText(point.largestAzimuth) + "\u00b0";
 }
 
 GeometryPicture GeometryPictureOf(const ViewModel& model) {
@@ -39,7 +39,8 @@ GeometryPicture GeometryPictureOf(const ViewModel& model) {
   double largest = 0;
   std::vector<double> magnitude;
   for (const ViewPiece& piece : model.pieces) {
-    const double m = point != nullptr && point->error.empty() ? ToDouble(ComplexMagnitude(PieceCurrent(piece, *point))) : 0;
+    const double m = point != nullptr && point->error.empty() ? ToDouble(ComplexMagnitude(PieceCurrent(piece, *point)))
+                                                              : 0;
     magnitude.push_back(m);
     largest = std::max(largest, m);
   }
@@ -79,7 +80,7 @@ PatternPicture PatternPictureOf(const ViewModel& model) {
 }
 
 std::string DrawPicture3d(PlotKind kind, PictureKind picture, const ViewModel& model, std::string& error) {
-  const ChartFile file = picture == PictureKind::kSvg ? ChartFile::kSvg
+  const ChartFile file = picture == PictureKind::kSvg   ? ChartFile::kSvg
                          : picture == PictureKind::kPdf ? ChartFile::kPdf
                                                         : ChartFile::kPng;
   if (model.points.empty()) {

@@ -65,7 +65,7 @@ struct ViewSource {
 
 struct ViewPoint {
   double frequencyMHz = 0;
-  std::string error;  // empty when solved
+  std::string error;                         // empty when solved
   std::vector<double> currentRe, currentIm;  // amperes, pulse 1 at [0]
   std::vector<ViewSource> sources;
   std::vector<double> loadR, loadX;  // each load's impedance at this frequency, ohms

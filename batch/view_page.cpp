@@ -225,8 +225,14 @@ std::string ViewDataJson(const ViewModel& model) {
   j["pulses"] = model.pulseCount;
   Json wires = Json::array();
   for (const ViewWire& w : model.wires) {
-    wires.push_back({{"x1", w.x1}, {"y1", w.y1}, {"z1", w.z1}, {"x2", w.x2}, {"y2", w.y2}, {"z2", w.z2},
-                     {"radius", w.radius}, {"segments", w.segments}});
+    wires.push_back({{"x1", w.x1},
+                     {"y1", w.y1},
+                     {"z1", w.z1},
+                     {"x2", w.x2},
+                     {"y2", w.y2},
+                     {"z2", w.z2},
+                     {"radius", w.radius},
+                     {"segments", w.segments}});
   }
   j["wires"] = std::move(wires);
   std::vector<double> xyz;
@@ -276,8 +282,9 @@ std::string ViewPageText(const ViewModel& model, const ViewLibraries& libraries)
   std::string page;
   page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   // Nothing may be fetched: the page holds all it shows.
-  page += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src 'unsafe-inline'; "
-          "style-src 'unsafe-inline'; img-src data: blob:\">\n";
+  page +=
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src 'unsafe-inline'; "
+      "style-src 'unsafe-inline'; img-src data: blob:\">\n";
   page += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   page += "<title>" + HtmlText(model.name) + " \u2014 KOVALEN 3-D view</title>\n";
   page += "<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n";

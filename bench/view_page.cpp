@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   auto number = [&](int i, int otherwise) { return argc > i ? std::atoi(argv[i]) : otherwise; };
-  const kov::batch::ViewModel model =
-      kov::batch::test::SyntheticView(number(2, 20), number(3, 101), number(4, 181), number(5, 361), number(6, 1));
+  const kov::batch::ViewModel model = kov::batch::test::SyntheticView(number(2, 20), number(3, 101), number(4, 181),
+                                                                      number(5, 361), number(6, 1));
   kov::batch::ViewLibraries libraries;
   const std::string error = kov::batch::ReadViewLibraries(kov::batch::kThreeDirectory, libraries);
   if (!error.empty()) {
@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("%d pulses, %zu x %zu directions, %zu points: %zu bytes\n", model.pulseCount,
-              model.points.front().zenith.size(), model.points.front().azimuth.size(), model.points.size(), page.size());
+              model.points.front().zenith.size(), model.points.front().azimuth.size(), model.points.size(),
+              page.size());
   return 0;
 }

@@ -72,12 +72,14 @@ TEST(BatchOptions, EveryUsageFaultIsNamed) {
        "--plot: 'solid' is not current, pattern, polar, swr, pattern3d or geometry"},
       {{"A.DAT", "--view"}, "--view needs --out FILE.html"},
       {{"A.DAT", "--view", "--out", "x.png"}, "--view needs --out FILE.html"},
-      {{"A.DAT", "--view", "--plot", "geometry", "--out", "x.html"}, "--view writes a page and --plot a picture: one at a time"},
+      {{"A.DAT", "--view", "--plot", "geometry", "--out", "x.html"},
+       "--view writes a page and --plot a picture: one at a time"},
       {{"A.DAT", "B.DAT", "--view", "--out", "x.html"}, "--view shows one data file at a time"},
       {{"A.DAT", "--view", "--out", "x.html", "--shard", "1/2"}, "--view shows the whole sweep: leave out --shard"},
       {{"A.DAT", "--view", "--out", "x.html", "--format", "json"},
        "--view writes a page: leave out --format, --table and --no-header"},
-      {{"A.DAT", "--view", "--to-nec", "x.nec"}, "--to-nec converts and solves nothing: leave out the options of a run"},
+      {{"A.DAT", "--view", "--to-nec", "x.nec"},
+       "--to-nec converts and solves nothing: leave out the options of a run"},
       {{"A.DAT", "B.DAT", "--format", "csv"},
        "a CSV stream holds one table of one data file: run once per file, or use --format json"},
   };
@@ -100,9 +102,9 @@ TEST(BatchOptions, HelpAndVersionNeedNoFile) {
 
 TEST(BatchOptions, HelpShowsAnExampleForEveryOption) {
   const std::string help = HelpText();
-  for (std::string_view option : {"--sweep", "--z0", "--pattern", "--format", "--table", "--plot", "--out", "--jobs",
-                                  "--shard", "--no-header", "--help", "--version", "--from-nec", "--to-dat",
-                                  "--to-nec", "--segments-even", "--view"}) {
+  for (std::string_view option :
+       {"--sweep", "--z0", "--pattern", "--format", "--table", "--plot", "--out", "--jobs", "--shard", "--no-header",
+        "--help", "--version", "--from-nec", "--to-dat", "--to-nec", "--segments-even", "--view"}) {
     // The option's own line (its first "--" word is the option), then the
     // first example line after it, which must use the option.
     std::size_t at = 0;
