@@ -72,8 +72,8 @@ void GatherSources(const ProblemState& s, PointResult& r) {
 void AddCut(const PatternCut& cut, PointResult& r) {
   for (const PatternPoint& p : cut.points) {
     const FarFieldValue& v = p.value;
-    r.pattern.push_back({p.zenithAngle, p.azimuthAngle, v.horizontalDb, v.verticalDb,
-                         Decibels(v.horizontal + v.vertical)});
+    r.pattern.push_back(
+        {p.zenithAngle, p.azimuthAngle, v.horizontalDb, v.verticalDb, Decibels(v.horizontal + v.vertical)});
   }
 }
 
@@ -237,6 +237,7 @@ PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequenc
     return r;
   }
   GatherSources(s, r);
+  for (int k = 1; k <= s.loadCount; ++k) r.loadImpedance.push_back(s.loadImpedance[k]);
   if (request.currents) {
     for (int p = 1; p <= s.pulseCount; ++p) {
       r.currents.push_back(CurrentTableRowOf(s, p));

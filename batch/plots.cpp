@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 
+#include "batch/plot_library.h"
 #include "batch/tables.h"
 #include "platform/format.h"
 #include "results/far_field.h"
@@ -68,7 +69,8 @@ Chart PatternChart(const PointResult& point, const std::string& fileName) {
   int colour = 0;
   for (const auto& cut : cuts) {
     Series h, v;
-    const std::string at = cuts.size() > 1 ? ", azimuth " + ShortestText(cut.front()->azimuth) + "\u00b0" : std::string();
+    const std::string at = cuts.size() > 1 ? ", azimuth " + ShortestText(cut.front()->azimuth) + "\u00b0"
+                                           : std::string();
     h.label = "horizontal" + at;
     v.label = "vertical" + at;
     h.colour = colour;
@@ -118,7 +120,8 @@ PolarChart PolarPatternChart(const PointResult& point, const std::string& fileNa
   const auto cuts = Cuts(point);
   int colour = 0;
   for (const auto& cut : cuts) {
-    const std::string at = cuts.size() > 1 ? ", azimuth " + ShortestText(cut.front()->azimuth) + "\u00b0" : std::string();
+    const std::string at = cuts.size() > 1 ? ", azimuth " + ShortestText(cut.front()->azimuth) + "\u00b0"
+                                           : std::string();
     Series total, h, v;
     total.label = "total" + at;
     h.label = "horizontal" + at;
@@ -205,13 +208,17 @@ Chart SwrChart(const std::vector<PointResult>& points, const std::string& fileNa
 
 std::string DrawPlot(PlotKind kind, PictureKind picture, const std::vector<PointResult>& points,
                      const std::string& fileName, double z0, std::string& error) {
-  const ChartFile file = picture == PictureKind::kSvg ? ChartFile::kSvg
+  const ChartFile file = picture == PictureKind::kSvg   ? ChartFile::kSvg
                          : picture == PictureKind::kPdf ? ChartFile::kPdf
                                                         : ChartFile::kPng;
   if (points.empty()) {
     error = "NOTHING TO PLOT";
     return {};
   }
+  const PlotLibrary* library = LoadPlotLibrary(error);
+  if (library == nullptr) return {};
+  const auto RenderChart = library->renderChart;
+  const auto RenderPolarChart = library->renderPolarChart;
   if (kind == PlotKind::kSwr) {
     const bool any = std::any_of(points.begin(), points.end(), [](const PointResult& p) { return p.error.empty(); });
     if (!any) {
