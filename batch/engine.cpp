@@ -198,7 +198,8 @@ void Worker::SetThreads(int count) {
 RunShape ShapeOfRun(int pulses, std::size_t points, int cores, long long available) {
   RunShape shape;
   cores = std::max(cores, 1);
-  int workers = static_cast<int>(std::min<std::size_t>(std::max<std::size_t>(points, 1), static_cast<std::size_t>(cores)));
+  int workers = static_cast<int>(
+      std::min<std::size_t>(std::max<std::size_t>(points, 1), static_cast<std::size_t>(cores)));
   for (; workers >= 1; --workers) {
     shape.threads.assign(static_cast<std::size_t>(workers), cores / workers);
     for (int w = 0; w < cores % workers; ++w) ++shape.threads[static_cast<std::size_t>(w)];
@@ -231,7 +232,8 @@ PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequenc
   // The excitation is built at this frequency (a plane wave's depends on it).
   SilentProgress silent;
   ProgressLine& progress = told != nullptr ? *told : silent;
-  const SolveFinding finding = SolveProblem(s, progress, worker.workspace, SolveOptions{ExcitationSource::kFromSources});
+  const SolveFinding finding = SolveProblem(s, progress, worker.workspace,
+                                            SolveOptions{ExcitationSource::kFromSources});
   if (!finding.Solved()) {
     r.error = FindingText(finding);
     return r;

@@ -64,7 +64,8 @@ NecImportOptions ImportOptions(const Options& o) {
 std::unique_ptr<ProblemState> ReadInput(const Options& o, const std::string& path, NecDeck& deck, std::FILE* err) {
   auto s = std::make_unique<ProblemState>();
   InitialiseProblem(*s, MatrixPulsesFor(FreeHeapBytes()));
-  const std::string fault = IsNecDeck(o, path) ? ReadDeckProblem(path, ImportOptions(o), *s, deck) : ReadProblem(path, *s);
+  const std::string fault = IsNecDeck(o, path) ? ReadDeckProblem(path, ImportOptions(o), *s, deck)
+                                               : ReadProblem(path, *s);
   if (!fault.empty()) {
     Say(err, fault);
     return nullptr;
@@ -197,7 +198,8 @@ class FileRun {
     // Each worker's state, which SolvePoint copies the problem into at every
     // point, its solver workspace and its crew.
     std::vector<Worker> workers(static_cast<std::size_t>(threads));
-    for (int w = 0; w < threads; ++w) workers[static_cast<std::size_t>(w)].SetThreads(shape.threads[static_cast<std::size_t>(w)]);
+    for (int w = 0; w < threads; ++w)
+      workers[static_cast<std::size_t>(w)].SetThreads(shape.threads[static_cast<std::size_t>(w)]);
 
     nlohmann::ordered_json tables = nlohmann::ordered_json::object();
     for (TableKind t : {TableKind::kSource, TableKind::kCurrents, TableKind::kPattern, TableKind::kSweep}) {
@@ -228,8 +230,9 @@ class FileRun {
       if (point.error.empty() && request.pattern) {
         ProgressBar cuts(path_ + " pattern", static_cast<std::size_t>(base->pattern.azimuthCount),
                          ProgressBar::StandardErrorIsTerminal());
-        AddPattern(*workers.front().state, point, cores, [&](std::size_t done) { cuts.Update(done); },
-                   workers.front().crew.get());
+        AddPattern(
+            *workers.front().state, point, cores, [&](std::size_t done) { cuts.Update(done); },
+            workers.front().crew.get());
       }
       emit(0, point);
     } else {

@@ -76,7 +76,7 @@ std::vector<std::complex<double>> MakeMatrix(int n) {
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j)
       a[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j)] = {value(random),
-                                                                                                  value(random)};
+                                                                                                    value(random)};
   return a;
 }
 
@@ -87,8 +87,8 @@ double TimeOurs(const std::vector<std::complex<double>>& source, int n, kov::Wor
   kov::MatrixView view{storage.data(), stride};
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) {
-      const std::complex<double> z = source[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(n) +
-                                            static_cast<std::size_t>(j - 1)];
+      const std::complex<double> z =
+          source[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j - 1)];
       view(i, j) = {z.real(), z.imag()};
     }
   std::vector<int> pivot(static_cast<std::size_t>(n) + 1);

@@ -135,7 +135,8 @@ void MakeRoomForGeometry(ProblemState& s) {
   const int wires = std::min(s.wireCount, TableCapacity(s));
   long pulses = 0;
   for (int i = 1; i <= wires; ++i) {
-    if (s.wireSegments[i] >= 1) pulses += PulsesOfWire(i, s.wireSegments[i], s.wireEnd1Connection[i], s.wireEnd2Connection[i]);
+    if (s.wireSegments[i] >= 1)
+      pulses += PulsesOfWire(i, s.wireSegments[i], s.wireEnd1Connection[i], s.wireEnd2Connection[i]);
   }
   if (pulses <= PulseLimit(s)) SetTableCapacity(s, std::max(wires, static_cast<int>(pulses)) + 1);
 }

@@ -33,10 +33,9 @@ void ImpedanceMatrix::Reserve(int pulses) {
 void SetTableCapacity(ProblemState& s, int entries) {
   if (entries <= TableCapacity(s)) return;
   auto grow = [entries](auto&... table) { (table.Resize(entries), ...); };
-  grow(s.wireX1, s.wireY1, s.wireZ1, s.wireX2, s.wireY2, s.wireZ2, s.wireSegments, s.wireRadius,
-       s.wireEnd1Connection, s.wireEnd2Connection, s.wireCosX, s.wireCosY, s.wireCosZ, s.wireSegmentLength,
-       s.pulseWireMinus, s.pulseWirePlus, s.loadPulse, s.loadImpedance, s.sourcePulse, s.sourceMagnitude,
-       s.sourcePhase, s.excitation, s.current, s.pivot);
+  grow(s.wireX1, s.wireY1, s.wireZ1, s.wireX2, s.wireY2, s.wireZ2, s.wireSegments, s.wireRadius, s.wireEnd1Connection,
+       s.wireEnd2Connection, s.wireCosX, s.wireCosY, s.wireCosZ, s.wireSegmentLength, s.pulseWireMinus, s.pulseWirePlus,
+       s.loadPulse, s.loadImpedance, s.sourcePulse, s.sourceMagnitude, s.sourcePhase, s.excitation, s.current, s.pivot);
   const int points = 3 * entries;
   if (points > PointCapacity(s)) {
     s.pointX.Resize(points);

@@ -130,7 +130,8 @@ RadiationSum RadiationSumAt(const ProblemState& s, const Direction& d, PatternWo
   phases.resize(static_cast<std::size_t>(s.pulseCount) + 1);
   for (int m = 1; m <= s.groundPlane; ++m) {
     const Real sigma = Real(3 - 2 * m);
-    for (int p = 1; p <= s.pulseCount; ++p) phases[static_cast<std::size_t>(p)] = PhaseOf(s, d, CentrePoint(s, p), sigma);
+    for (int p = 1; p <= s.pulseCount; ++p)
+      phases[static_cast<std::size_t>(p)] = PhaseOf(s, d, CentrePoint(s, p), sigma);
     // known[w]: bit 1 the shape factor of a positive orientation, bit 2 of a
     // negative one (a junction half on a negative code), once a pass.
     known.assign(wires, 0);

@@ -95,17 +95,17 @@ inline int BeforeExchange(int pos, int k, int l) { return pos == k ? l : (pos ==
 }  // namespace
 
 struct FactorWorkspace::Space {
-  std::vector<int> pivot;                   // from 0
-  std::vector<unsigned char> moved;         // rows an exchange of the present range moves
-  std::vector<double> rowMultipliers;       // the pivot rows: K x K (re, im), row r the steps before it
-  std::vector<unsigned char> rowSkips;      // K x K
-  std::vector<double> groups;               // the rows below in pairs: K x 4 a pair
-  std::vector<unsigned char> groupSkips;    // K a pair
-  std::vector<unsigned char> groupSkipped;  // a pair: some multiplier skipped
-  std::vector<double> strips;               // K slots a strip
+  std::vector<int> pivot;                    // from 0
+  std::vector<unsigned char> moved;          // rows an exchange of the present range moves
+  std::vector<double> rowMultipliers;        // the pivot rows: K x K (re, im), row r the steps before it
+  std::vector<unsigned char> rowSkips;       // K x K
+  std::vector<double> groups;                // the rows below in pairs: K x 4 a pair
+  std::vector<unsigned char> groupSkips;     // K a pair
+  std::vector<unsigned char> groupSkipped;   // a pair: some multiplier skipped
+  std::vector<double> strips;                // K slots a strip
   std::vector<double> leafRe, leafIm, sums;  // a leaf
   std::vector<std::uint64_t> keep;
-  std::vector<double> re, im;               // the substitution's solution
+  std::vector<double> re, im;  // the substitution's solution
 };
 
 FactorWorkspace::FactorWorkspace() : space_(std::make_unique<Space>()) {}
@@ -126,7 +126,10 @@ class Blocked {
         kernels_(settings.kernels != nullptr ? *settings.kernels : lu::ChosenFactorKernels()),
         crew_(settings.crew),
         leaf_(std::max(1, settings.leaf > 0 ? settings.leaf : kDefaultLeaf)),
-        panel_(RoundUp(std::max(settings.panel > 0 ? settings.panel : n < kSmallMatrix ? kSmallPanel : kDefaultPanel, 2),
+        panel_(RoundUp(std::max(settings.panel > 0 ? settings.panel
+                                : n < kSmallMatrix ? kSmallPanel
+                                                   : kDefaultPanel,
+                                2),
                        leaf_)),
         pivot_(workspace.pivot),
         w_(workspace) {
@@ -227,7 +230,8 @@ int Blocked::Leaf(int c0, int c1) {
     double* pr = column(re, p);
     double* pi = column(im, p);
     kernels_.squaredSums(pr + p, pi + p, sums + p, rows - p);
-    const int l = PivotRow<double>(p, rows - 1, [&](int r) { return sums[r]; }, RootOf);
+    const int l = PivotRow<double>(
+        p, rows - 1, [&](int r) { return sums[r]; }, RootOf);
     pivot_[static_cast<std::size_t>(k)] = c0 + l;
     if (l != p) {
       for (int j = p; j < width; ++j) {
@@ -274,10 +278,14 @@ void Blocked::Apply(int s0, int s1, int se, int a, int b) {
   const std::size_t k = static_cast<std::size_t>(steps);
   if (w_.rowMultipliers.size() < 2 * k * k) w_.rowMultipliers.resize(2 * k * k);
   if (w_.rowSkips.size() < k * k) w_.rowSkips.resize(k * k);
-  if (w_.strips.size() < static_cast<std::size_t>(strips) * k * slot) w_.strips.resize(static_cast<std::size_t>(strips) * k * slot);
-  if (w_.groups.size() < static_cast<std::size_t>(groups) * 4 * k) w_.groups.resize(static_cast<std::size_t>(groups) * 4 * k);
-  if (w_.groupSkips.size() < static_cast<std::size_t>(groups) * k) w_.groupSkips.resize(static_cast<std::size_t>(groups) * k);
-  if (w_.groupSkipped.size() < static_cast<std::size_t>(groups)) w_.groupSkipped.resize(static_cast<std::size_t>(groups));
+  if (w_.strips.size() < static_cast<std::size_t>(strips) * k * slot)
+    w_.strips.resize(static_cast<std::size_t>(strips) * k * slot);
+  if (w_.groups.size() < static_cast<std::size_t>(groups) * 4 * k)
+    w_.groups.resize(static_cast<std::size_t>(groups) * 4 * k);
+  if (w_.groupSkips.size() < static_cast<std::size_t>(groups) * k)
+    w_.groupSkips.resize(static_cast<std::size_t>(groups) * k);
+  if (w_.groupSkipped.size() < static_cast<std::size_t>(groups))
+    w_.groupSkipped.resize(static_cast<std::size_t>(groups));
 
   if (w_.moved.size() < static_cast<std::size_t>(n_)) w_.moved.resize(static_cast<std::size_t>(n_), 0);
   for (int step = s0; step < se; ++step) {
@@ -305,9 +313,8 @@ void Blocked::Apply(int s0, int s1, int se, int a, int b) {
   const int rowTiles = (below + kTileRows - 1) / kTileRows;
   const int stripTiles = (strips + kTileStrips - 1) / kTileStrips;
   const double updateWork = static_cast<double>(below) * (b - a) * steps;
-  RunJob(rowTiles * stripTiles, updateWork, [&](int task) {
-    UpdateTiles(task % rowTiles, task / rowTiles, s0, s1, a, b);
-  });
+  RunJob(rowTiles * stripTiles, updateWork,
+         [&](int task) { UpdateTiles(task % rowTiles, task / rowTiles, s0, s1, a, b); });
 }
 
 // The multipliers that the pivot rows s0+1 .. s1-1 of this range took at the
@@ -403,7 +410,8 @@ void Blocked::SolveStrip(int q, int s0, int s1, int se, int a, int b) {
     for (int j = 0; j < 2 * width; ++j) std::swap(rl[j], rk[j]);
   }
   const int steps = s1 - s0;
-  double* strip = w_.strips.data() + static_cast<std::size_t>(q) * static_cast<std::size_t>(steps) * lu::StripSlot(columns);
+  double* strip = w_.strips.data() +
+                  static_cast<std::size_t>(q) * static_cast<std::size_t>(steps) * lu::StripSlot(columns);
   double edge[2 * lu::kMaxStripColumns];  // a strip that overhangs column b, padded with zeros
   for (int i = s0; i < s1; ++i) {
     const std::size_t r = static_cast<std::size_t>(i - s0);
@@ -428,7 +436,8 @@ void Blocked::UpdateTiles(int rowTile, int stripTile, int s0, int s1, int a, int
   const int columns = kernels_.stripColumns;
   const int strips = (b - a + columns - 1) / columns;
   const int firstGroup = rowTile * (kTileRows / lu::kGroupRows);
-  const int lastGroup = std::min(firstGroup + kTileRows / lu::kGroupRows, (n_ - s1 + lu::kGroupRows - 1) / lu::kGroupRows);
+  const int lastGroup = std::min(firstGroup + kTileRows / lu::kGroupRows,
+                                 (n_ - s1 + lu::kGroupRows - 1) / lu::kGroupRows);
   const int firstStrip = stripTile * kTileStrips;
   const int lastStrip = std::min(firstStrip + kTileStrips, strips);
   double edge[2 * lu::kGroupRows * lu::kMaxStripColumns];
@@ -438,8 +447,9 @@ void Blocked::UpdateTiles(int rowTile, int stripTile, int s0, int s1, int a, int
     const int width = std::min(b - ja, columns);
     for (int g = firstGroup; g < lastGroup; ++g) {
       const double* group = w_.groups.data() + static_cast<std::size_t>(g) * 4 * k;
-      const unsigned char* skip =
-          w_.groupSkipped[static_cast<std::size_t>(g)] != 0 ? w_.groupSkips.data() + static_cast<std::size_t>(g) * k : nullptr;
+      const unsigned char* skip = w_.groupSkipped[static_cast<std::size_t>(g)] != 0
+                                      ? w_.groupSkips.data() + static_cast<std::size_t>(g) * k
+                                      : nullptr;
       const int i = s1 + lu::kGroupRows * g;
       const int rows = std::min(lu::kGroupRows, n_ - i);
       if (rows == lu::kGroupRows && width == columns) {

@@ -15,11 +15,11 @@
 
 #include <memory>
 
+#include "platform/matrix_view.h"
 #include "platform/progress.h"
 #include "platform/real.h"
 #include "platform/work_crew.h"
 #include "solver/factor_kernels.h"
-#include "platform/matrix_view.h"
 
 namespace kov {
 

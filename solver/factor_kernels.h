@@ -42,8 +42,8 @@ struct FactorKernels {
   // columns receives, for k = 0 .. count-1 in order, the update of the
   // group's multipliers of step k times pivot row k of `strip`. skip is null
   // when no multiplier of the group is skipped.
-  void (*updateTile)(double* c, std::ptrdiff_t ldc, const double* group, const unsigned char* skip,
-                     const double* strip, int count);
+  void (*updateTile)(double* c, std::ptrdiff_t ldc, const double* group, const unsigned char* skip, const double* strip,
+                     int count);
 
   // The plain elimination of a narrow panel ("leaf"), on its columns held
   // apart, each as an array of real and an array of imaginary parts, a row
@@ -64,8 +64,8 @@ struct FactorKernels {
   void (*addColumn)(double* xRe, double* xIm, const double* column, std::ptrdiff_t stride, int count, double tRe,
                     double tIm);
   // x[i] := x[i] - a_i x t, the same way.
-  void (*subtractColumn)(double* xRe, double* xIm, const double* column, std::ptrdiff_t stride, int count,
-                         double tRe, double tIm);
+  void (*subtractColumn)(double* xRe, double* xIm, const double* column, std::ptrdiff_t stride, int count, double tRe,
+                         double tIm);
 };
 
 // Doubles of one strip slot.

@@ -30,9 +30,9 @@ template <class L>
 struct KernelSet {
   using V = typename L::V;
   static constexpr int kWidth = L::kWidth;
-  static constexpr int kVectors = 2;                 // vectors of one part of a strip row
+  static constexpr int kVectors = 2;                  // vectors of one part of a strip row
   static constexpr int kColumns = kWidth * kVectors;  // complex columns of a strip
-  static constexpr int kSlot = 2 * kColumns;         // doubles of one strip slot
+  static constexpr int kSlot = 2 * kColumns;          // doubles of one strip slot
 
   // The kColumns interleaved numbers at p as real and imaginary vectors.
   static void LoadRow(const double* p, V (&re)[kVectors], V (&im)[kVectors]) {
@@ -68,7 +68,8 @@ struct KernelSet {
       const V ti = L::Broadcast(t + 2 * k + 1);
       const double* u = strip + kSlot * k;
       KOV_UNROLL
-      for (int v = 0; v < kVectors; ++v) Update(re[v], im[v], tr, ti, L::Load(u + kWidth * v), L::Load(u + kColumns + kWidth * v));
+      for (int v = 0; v < kVectors; ++v)
+        Update(re[v], im[v], tr, ti, L::Load(u + kWidth * v), L::Load(u + kColumns + kWidth * v));
     }
     double* slot = strip + kSlot * count;
     KOV_UNROLL
@@ -230,8 +231,8 @@ struct KernelSet {
   }
 
   static constexpr FactorKernels Table(const char* name) {
-    return {name, kColumns, &SolveRow, &UpdateTile, &SquaredSums, &Multipliers, &UpdateColumn, &AddColumn,
-            &SubtractColumn};
+    return {name,         kColumns,      &SolveRow,  &UpdateTile,    &SquaredSums,
+            &Multipliers, &UpdateColumn, &AddColumn, &SubtractColumn};
   }
 };
 

@@ -545,9 +545,9 @@ namespace {
 // values and intervals and the intervals' numbers.
 struct ColumnPlan {
   explicit ColumnPlan(std::vector<ColumnIntervals>& memory) : intervals(memory) {}
-  std::vector<ColumnPulse> columns;                // column j at j
-  std::vector<ColumnIntervals>& intervals;         // column j, pass m at 2 j + m - 1; the workspace's
-  std::vector<std::array<int, kKinds>> numberOf;   // their interval numbers
+  std::vector<ColumnPulse> columns;               // column j at j
+  std::vector<ColumnIntervals>& intervals;        // column j, pass m at 2 j + m - 1; the workspace's
+  std::vector<std::array<int, kKinds>> numberOf;  // their interval numbers
   IntervalNumbers numbers;
 };
 
@@ -886,7 +886,8 @@ class MatrixFill {
 // copy is exactly 0; CopyInOrder finds such a copy.
 class CopyRule {
  public:
-  CopyRule(const ProblemState& s, const std::vector<ColumnPulse>& columns) : s_(s), columns_(columns), n_(s.pulseCount) {
+  CopyRule(const ProblemState& s, const std::vector<ColumnPulse>& columns)
+      : s_(s), columns_(columns), n_(s.pulseCount) {
     interior_.resize(static_cast<std::size_t>(n_) + 1);
     product_.resize(static_cast<std::size_t>(n_) + 1);
     for (int i = 1; i <= n_; ++i) {
@@ -1065,8 +1066,8 @@ int FillImpedanceMatrix(ProblemState& s, ProgressLine& progress, FillWorkspace& 
 
   FillWorkspace::Memory& memory = workspace.Parts();
   WorkCrew* crew = options.crew;
-  const bool shared = crew != nullptr && crew->Threads() > 1 && n >= options.sharedFrom && !options.computeEveryElement &&
-                      !options.throughKernelContexts && options.probe == nullptr;
+  const bool shared = crew != nullptr && crew->Threads() > 1 && n >= options.sharedFrom &&
+                      !options.computeEveryElement && !options.throughKernelContexts && options.probe == nullptr;
   const bool byRows = shared && FillByRows(s, options, memory, *crew, progress);
   if (options.rowsShared != nullptr) *options.rowsShared = byRows;
   if (!byRows) {

@@ -46,7 +46,8 @@ Real FactorMatrixAsWritten(const MatrixView& a, int n, int* pivot, ProgressLine&
   progress.Start(" Elimination on Row = ");
   for (int k = 1; k < n; ++k) {
     progress.Number(23, k, 4);
-    const int l = elimination::PivotRow<Real>(k, n, [&](int i) { return SquaredSum(a(i, k)); }, RootOf);
+    const int l = elimination::PivotRow<Real>(
+        k, n, [&](int i) { return SquaredSum(a(i, k)); }, RootOf);
     pivot[k] = l;
     if (l != k) {
       Complex* rl = a.Row(l);
@@ -93,8 +94,8 @@ bool HasZeroDiagonal(const ImpedanceMatrix& a, int n) {
   return false;
 }
 
-void Substitute(const ImpedanceMatrix& a, int n, const PivotArray& pivot, const ComplexArray& b,
-                ComplexArray& x, ProgressLine& progress) {
+void Substitute(const ImpedanceMatrix& a, int n, const PivotArray& pivot, const ComplexArray& b, ComplexArray& x,
+                ProgressLine& progress) {
   SubstituteBlocked(a.View(), n, &pivot[0], &b[0], &x[0], progress);
 }
 

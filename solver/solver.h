@@ -102,8 +102,8 @@ bool SolveCurrents(ProblemState& s, ProgressLine& progress);
 // through the factors of `a`, in matrix units. Every diagonal element of U
 // must have a squared magnitude above 0 (HasZeroDiagonal tells). It is the
 // vector substitution of blocked_factor.h.
-void Substitute(const ImpedanceMatrix& a, int n, const PivotArray& pivot, const ComplexArray& b,
-                ComplexArray& x, ProgressLine& progress);
+void Substitute(const ImpedanceMatrix& a, int n, const PivotArray& pivot, const ComplexArray& b, ComplexArray& x,
+                ProgressLine& progress);
 // The same substitution plainly as written, one element at a time, on b[1..n]
 // and x[1..n].
 void SubstituteAsWritten(const MatrixView& a, int n, const int* pivot, const Complex* b, Complex* x,

@@ -154,7 +154,8 @@ TEST(PatternTable, DirectionsSharedOutGiveTheCutToTheLastBit) {
     for (std::size_t k = 0; k < one.points.size(); ++k) {
       const FarFieldValue& a = one.points[k].value;
       const FarFieldValue& b = shared.points[k].value;
-      differ += test::Bits(a.horizontal) != test::Bits(b.horizontal) || test::Bits(a.vertical) != test::Bits(b.vertical) ||
+      differ += test::Bits(a.horizontal) != test::Bits(b.horizontal) ||
+                test::Bits(a.vertical) != test::Bits(b.vertical) ||
                 test::Bits(a.horizontalDb) != test::Bits(b.horizontalDb) ||
                 test::Bits(one.points[k].zenithAngle) != test::Bits(shared.points[k].zenithAngle);
     }

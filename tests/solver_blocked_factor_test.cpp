@@ -78,9 +78,7 @@ void Fill(TestMatrix& m, const BlockedCase& c) {
   }
 }
 
-const lu::FactorKernels* KernelsOf(const BlockedCase& c) {
-  return c.twoLanes ? &lu::Sse2FactorKernels() : nullptr;
-}
+const lu::FactorKernels* KernelsOf(const BlockedCase& c) { return c.twoLanes ? &lu::Sse2FactorKernels() : nullptr; }
 
 class BlockedFactor : public testing::TestWithParam<BlockedCase> {};
 
@@ -133,7 +131,8 @@ TEST_P(BlockedFactor, GivesTheWrittenFactorsAndSolutionBitForBit) {
   for (int i = 1; i <= c.n; ++i) {
     std::complex<long double> sum = 0;
     for (int j = 1; j <= c.n; ++j)
-      sum += std::complex<long double>(test::ToStd(a(i, j))) * std::complex<long double>(solution[static_cast<std::size_t>(j)]);
+      sum += std::complex<long double>(test::ToStd(a(i, j))) *
+             std::complex<long double>(solution[static_cast<std::size_t>(j)]);
     b[static_cast<std::size_t>(i)] = {static_cast<double>(sum.real()), static_cast<double>(sum.imag())};
   }
   std::vector<Complex> xBlocked(b.size()), xWritten(b.size());
@@ -150,7 +149,8 @@ TEST_P(BlockedFactor, GivesTheWrittenFactorsAndSolutionBitForBit) {
   if (c.kind == Kind::kTiny) return;
   double worst = 0;
   for (int i = 1; i <= c.n; ++i)
-    worst = std::max(worst, std::abs(test::ToStd(xBlocked[static_cast<std::size_t>(i)]) - solution[static_cast<std::size_t>(i)]));
+    worst = std::max(worst, std::abs(test::ToStd(xBlocked[static_cast<std::size_t>(i)]) -
+                                     solution[static_cast<std::size_t>(i)]));
   EXPECT_LT(worst, 1e-9) << "the solution is wrong, not only different";
 }
 
@@ -160,66 +160,64 @@ TEST_P(BlockedFactor, GivesTheWrittenFactorsAndSolutionBitForBit) {
 // one more or less. The program's own choice (panels of 32 below 400 pulses,
 // of 64 from there) at multiples of 128 and one more or less, across the
 // change of panel, the 64-row tiles of the trailing update met on the way.
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, BlockedFactor,
-    testing::Values(BlockedCase{"One", 1, 16, 4, 1, Kind::kRandom, 0, false},
-                    BlockedCase{"Two", 2, 16, 4, 1, Kind::kRandom, 0, false},
-                    BlockedCase{"LeafLess1", 3, 16, 4, 2, Kind::kRandom, 0, false},
-                    BlockedCase{"Leaf", 4, 16, 4, 1, Kind::kRandom, 0, false},
-                    BlockedCase{"LeafPlus1", 5, 16, 4, 3, Kind::kRandom, 0, false},
-                    BlockedCase{"StripPlus1", 9, 16, 4, 2, Kind::kRandom, 0, true},
-                    BlockedCase{"PanelLess1", 15, 16, 4, 2, Kind::kRandom, 0, false},
-                    BlockedCase{"Panel", 16, 16, 4, 3, Kind::kRandom, 0, false},
-                    BlockedCase{"PanelPlus1", 17, 16, 4, 1, Kind::kRandom, 0, true},
-                    BlockedCase{"TwoPanelsLess1", 31, 16, 4, 7, Kind::kRandom, 0, false},
-                    BlockedCase{"TwoPanels", 32, 16, 4, 2, Kind::kRandom, 0, false},
-                    BlockedCase{"TwoPanelsPlus1", 33, 16, 4, 3, Kind::kRandom, 0, false},
-                    BlockedCase{"ThreePanelsLess1", 47, 16, 4, 1, Kind::kRandom, 0, false},
-                    BlockedCase{"ThreePanels", 48, 16, 4, 7, Kind::kRandom, 0, true},
-                    BlockedCase{"ThreePanelsPlus1", 49, 16, 4, 2, Kind::kRandom, 0, false},
-                    BlockedCase{"Panel64Less1", 63, 64, 8, 2, Kind::kRandom, 0, false},
-                    BlockedCase{"Panel64", 64, 64, 8, 1, Kind::kRandom, 0, false},
-                    BlockedCase{"Panel64Plus1", 65, 64, 8, 3, Kind::kRandom, 0, false},
-                    BlockedCase{"TwoPanels64Less1", 127, 64, 8, 7, Kind::kRandom, 0, true},
-                    BlockedCase{"TwoPanels64Plus1", 129, 64, 8, 2, Kind::kRandom, 0, false},
-                    BlockedCase{"ThreePanels64Less1", 191, 64, 8, 3, Kind::kRandom, 0, false},
-                    BlockedCase{"ThreePanels64", 192, 64, 8, 1, Kind::kRandom, 0, false},
-                    BlockedCase{"ThreePanels64Plus1", 193, 64, 8, 7, Kind::kRandom, 0, false},
-                    BlockedCase{"Own127", 127, 0, 0, 1, Kind::kRandom, 0, false},
-                    BlockedCase{"Own128", 128, 0, 0, 2, Kind::kRandom, 0, false},
-                    BlockedCase{"Own129", 129, 0, 0, 3, Kind::kRandom, 0, false},
-                    BlockedCase{"Own160", 160, 0, 0, 1, Kind::kRandom, 0, true},
-                    BlockedCase{"Own255", 255, 0, 0, 7, Kind::kRandom, 0, false},
-                    BlockedCase{"Own257", 257, 0, 0, 2, Kind::kRandom, 0, false},
-                    BlockedCase{"Own383", 383, 0, 0, 3, Kind::kRandom, 0, false},
-                    BlockedCase{"Own384", 384, 0, 0, 1, Kind::kRandom, 0, false},
-                    BlockedCase{"Own385", 385, 0, 0, 7, Kind::kRandom, 0, false},
-                    BlockedCase{"Own399", 399, 0, 0, 3, Kind::kRandom, 0, false},
-                    BlockedCase{"Own401", 401, 0, 0, 2, Kind::kRandom, 0, false}),
-    [](const testing::TestParamInfo<BlockedCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sizes, BlockedFactor,
+                         testing::Values(BlockedCase{"One", 1, 16, 4, 1, Kind::kRandom, 0, false},
+                                         BlockedCase{"Two", 2, 16, 4, 1, Kind::kRandom, 0, false},
+                                         BlockedCase{"LeafLess1", 3, 16, 4, 2, Kind::kRandom, 0, false},
+                                         BlockedCase{"Leaf", 4, 16, 4, 1, Kind::kRandom, 0, false},
+                                         BlockedCase{"LeafPlus1", 5, 16, 4, 3, Kind::kRandom, 0, false},
+                                         BlockedCase{"StripPlus1", 9, 16, 4, 2, Kind::kRandom, 0, true},
+                                         BlockedCase{"PanelLess1", 15, 16, 4, 2, Kind::kRandom, 0, false},
+                                         BlockedCase{"Panel", 16, 16, 4, 3, Kind::kRandom, 0, false},
+                                         BlockedCase{"PanelPlus1", 17, 16, 4, 1, Kind::kRandom, 0, true},
+                                         BlockedCase{"TwoPanelsLess1", 31, 16, 4, 7, Kind::kRandom, 0, false},
+                                         BlockedCase{"TwoPanels", 32, 16, 4, 2, Kind::kRandom, 0, false},
+                                         BlockedCase{"TwoPanelsPlus1", 33, 16, 4, 3, Kind::kRandom, 0, false},
+                                         BlockedCase{"ThreePanelsLess1", 47, 16, 4, 1, Kind::kRandom, 0, false},
+                                         BlockedCase{"ThreePanels", 48, 16, 4, 7, Kind::kRandom, 0, true},
+                                         BlockedCase{"ThreePanelsPlus1", 49, 16, 4, 2, Kind::kRandom, 0, false},
+                                         BlockedCase{"Panel64Less1", 63, 64, 8, 2, Kind::kRandom, 0, false},
+                                         BlockedCase{"Panel64", 64, 64, 8, 1, Kind::kRandom, 0, false},
+                                         BlockedCase{"Panel64Plus1", 65, 64, 8, 3, Kind::kRandom, 0, false},
+                                         BlockedCase{"TwoPanels64Less1", 127, 64, 8, 7, Kind::kRandom, 0, true},
+                                         BlockedCase{"TwoPanels64Plus1", 129, 64, 8, 2, Kind::kRandom, 0, false},
+                                         BlockedCase{"ThreePanels64Less1", 191, 64, 8, 3, Kind::kRandom, 0, false},
+                                         BlockedCase{"ThreePanels64", 192, 64, 8, 1, Kind::kRandom, 0, false},
+                                         BlockedCase{"ThreePanels64Plus1", 193, 64, 8, 7, Kind::kRandom, 0, false},
+                                         BlockedCase{"Own127", 127, 0, 0, 1, Kind::kRandom, 0, false},
+                                         BlockedCase{"Own128", 128, 0, 0, 2, Kind::kRandom, 0, false},
+                                         BlockedCase{"Own129", 129, 0, 0, 3, Kind::kRandom, 0, false},
+                                         BlockedCase{"Own160", 160, 0, 0, 1, Kind::kRandom, 0, true},
+                                         BlockedCase{"Own255", 255, 0, 0, 7, Kind::kRandom, 0, false},
+                                         BlockedCase{"Own257", 257, 0, 0, 2, Kind::kRandom, 0, false},
+                                         BlockedCase{"Own383", 383, 0, 0, 3, Kind::kRandom, 0, false},
+                                         BlockedCase{"Own384", 384, 0, 0, 1, Kind::kRandom, 0, false},
+                                         BlockedCase{"Own385", 385, 0, 0, 7, Kind::kRandom, 0, false},
+                                         BlockedCase{"Own399", 399, 0, 0, 3, Kind::kRandom, 0, false},
+                                         BlockedCase{"Own401", 401, 0, 0, 2, Kind::kRandom, 0, false}),
+                         [](const testing::TestParamInfo<BlockedCase>& p) { return p.param.name; });
 
 // Skipped multipliers, exact and by underflow, and a stop at a zero column:
 // in the first step, inside a leaf, on the first column of a panel, in the
 // last step, and in the column the elimination never tests (status 1); and
 // stops at columns of small numbers.
-INSTANTIATE_TEST_SUITE_P(
-    Structures, BlockedFactor,
-    testing::Values(BlockedCase{"BandNarrow", 45, 16, 4, 3, Kind::kBand, 2, false},
-                    BlockedCase{"BandWide", 300, 0, 0, 7, Kind::kBand, 37, false},
-                    BlockedCase{"BandTwoLanes", 70, 16, 4, 2, Kind::kBand, 5, true},
-                    BlockedCase{"Tiny", 41, 16, 4, 2, Kind::kTiny, 0, false},
-                    BlockedCase{"TinyOwn", 270, 0, 0, 3, Kind::kTiny, 0, false},
-                    BlockedCase{"SingularFirst", 20, 16, 4, 2, Kind::kSingular, 1, false},
-                    BlockedCase{"SingularInLeaf", 40, 16, 4, 3, Kind::kSingular, 7, false},
-                    BlockedCase{"SingularPanelStart", 40, 16, 4, 1, Kind::kSingular, 17, true},
-                    BlockedCase{"SingularLastStep", 40, 16, 4, 2, Kind::kSingular, 39, false},
-                    BlockedCase{"SingularNeverTested", 40, 16, 4, 2, Kind::kSingular, 40, false},
-                    BlockedCase{"SingularOwn", 300, 0, 0, 7, Kind::kSingular, 150, false},
-                    BlockedCase{"SingularOwnPanelEdge", 300, 0, 0, 3, Kind::kSingular, 129, false},
-                    BlockedCase{"FaintInLeaf", 40, 16, 4, 2, Kind::kFaint, 6, false},
-                    BlockedCase{"FaintPanelStart", 40, 16, 4, 3, Kind::kFaint, 33, true},
-                    BlockedCase{"FaintOwn", 300, 0, 0, 7, Kind::kFaint, 200, false}),
-    [](const testing::TestParamInfo<BlockedCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Structures, BlockedFactor,
+                         testing::Values(BlockedCase{"BandNarrow", 45, 16, 4, 3, Kind::kBand, 2, false},
+                                         BlockedCase{"BandWide", 300, 0, 0, 7, Kind::kBand, 37, false},
+                                         BlockedCase{"BandTwoLanes", 70, 16, 4, 2, Kind::kBand, 5, true},
+                                         BlockedCase{"Tiny", 41, 16, 4, 2, Kind::kTiny, 0, false},
+                                         BlockedCase{"TinyOwn", 270, 0, 0, 3, Kind::kTiny, 0, false},
+                                         BlockedCase{"SingularFirst", 20, 16, 4, 2, Kind::kSingular, 1, false},
+                                         BlockedCase{"SingularInLeaf", 40, 16, 4, 3, Kind::kSingular, 7, false},
+                                         BlockedCase{"SingularPanelStart", 40, 16, 4, 1, Kind::kSingular, 17, true},
+                                         BlockedCase{"SingularLastStep", 40, 16, 4, 2, Kind::kSingular, 39, false},
+                                         BlockedCase{"SingularNeverTested", 40, 16, 4, 2, Kind::kSingular, 40, false},
+                                         BlockedCase{"SingularOwn", 300, 0, 0, 7, Kind::kSingular, 150, false},
+                                         BlockedCase{"SingularOwnPanelEdge", 300, 0, 0, 3, Kind::kSingular, 129, false},
+                                         BlockedCase{"FaintInLeaf", 40, 16, 4, 2, Kind::kFaint, 6, false},
+                                         BlockedCase{"FaintPanelStart", 40, 16, 4, 3, Kind::kFaint, 33, true},
+                                         BlockedCase{"FaintOwn", 300, 0, 0, 7, Kind::kFaint, 200, false}),
+                         [](const testing::TestParamInfo<BlockedCase>& p) { return p.param.name; });
 
 }  // namespace
 }  // namespace kov
