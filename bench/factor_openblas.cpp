@@ -142,7 +142,9 @@ int main(int argc, char** argv) {
   kov::WorkCrew one(1), all(threads);
   for (const int n : sizes) {
     const std::vector<std::complex<double>> a = MakeMatrix(n);
-    for (const int t : {1, threads}) {
+    std::vector<int> counts{1};
+    if (threads > 1) counts.push_back(threads);
+    for (const int t : counts) {
       kov::WorkCrew& crew = t == 1 ? one : all;
       Figures ours, theirs;
       for (int r = 0; r < runs; ++r) {
