@@ -23,7 +23,7 @@ struct Card {
   std::string name;  // upper case
   std::string text;  // CM and CE: the comment
   long i[4]{};
-  double f[7]{};
+  double f[10]{};
 };
 
 // Where a card's numbers sit.

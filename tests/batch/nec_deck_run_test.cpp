@@ -145,11 +145,11 @@ TEST_F(NecDeckRun, SegmentsEvenPutsTheFeedOnAPulse) {
 }
 
 TEST_F(NecDeckRun, AFaultyDeckOrTargetWritesNothingAndLeavesTheOldFile) {
-  WriteDipole("bad.nec", "FR 0 1 0 0 299.7924574 0\nGA 1 2 0 0\nEX 0 1 6 0 1 0\n");
+  WriteDipole("bad.nec", "FR 0 1 0 0 299.7924574 0\nZZ 1 2 0 0\nEX 0 1 6 0 1 0\n");
   Write("OLD.DAT", "the file that was there\n");
   const BatchRun bad = Run({"@bad.nec", "--to-dat", "@OLD.DAT"});
   EXPECT_EQ(bad.code, 1);
-  EXPECT_EQ(bad.err, Path("bad.nec") + ":6: card GA is not supported\n");
+  EXPECT_EQ(bad.err, Path("bad.nec") + ":6: card ZZ is not supported\n");
   EXPECT_EQ(ReadWhole(dir_ / "OLD.DAT"), "the file that was there\n");
   const BatchRun run = Run({"@bad.nec"});
   EXPECT_EQ(run.code, 1);
