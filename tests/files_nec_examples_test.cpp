@@ -116,8 +116,8 @@ std::vector<Segment> Nec2cSegments(const test::TempFolder& folder, const std::st
     std::fputs(copy.c_str(), f);
     std::fclose(f);
   }
-  const std::string command = std::string(kNec2c) + " -i " + (folder / "g.nec") + " -o " + (folder / "g.out") +
-                              " > /dev/null 2>&1";
+  const std::string command =
+      std::string(kNec2c) + " -i " + (folder / "g.nec") + " -o " + (folder / "g.out") + " > /dev/null 2>&1";
   std::vector<Segment> segments;
   if (std::system(command.c_str()) != 0) return segments;
   const std::vector<std::string> lines = LinesOf(test::ReadWhole(folder / "g.out"));
@@ -253,19 +253,23 @@ TEST(NecExamples, EveryDeckOfReadCardsImportsWithNec2csSegments) {
     EXPECT_EQ(CompareSegments(nec, KovalenSegments(t.s())), "") << name;
     ++compared;
   }
-  std::printf("%d of %zu example decks import (%d compared with nec2c's segments); %d are refused for more than %d"
-              " pulses or wires\n",
-              imported, decks.size(), compared, tooLarge, PulseLimit(test::TestContext().s()));
+  std::printf(
+      "%d of %zu example decks import (%d compared with nec2c's segments); %d are refused for more than %d"
+      " pulses or wires\n",
+      imported, decks.size(), compared, tooLarge, PulseLimit(test::TestContext().s()));
   for (const auto& [card, names] : refused) {
     std::printf("  first refused card %s: %zu (", card.c_str(), names.size());
     for (std::size_t k = 0; k < names.size(); ++k) std::printf("%s%s", k ? ", " : "", names[k].c_str());
     std::printf(")\n");
   }
-  EXPECT_EQ(imported + tooLarge + [&] {
-    int n = 0;
-    for (const auto& r : refused) n += static_cast<int>(r.second.size());
-    return n;
-  }(), static_cast<int>(decks.size()));
+  EXPECT_EQ(
+      imported + tooLarge +
+          [&] {
+            int n = 0;
+            for (const auto& r : refused) n += static_cast<int>(r.second.size());
+            return n;
+          }(),
+      static_cast<int>(decks.size()));
 }
 
 }  // namespace
