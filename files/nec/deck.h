@@ -98,6 +98,9 @@ std::string ReadNecDeck(std::string_view text, std::string_view deckName, const 
 // Frequency i (from 0) of the deck's FR sweeps, MHz: start + i * step, or
 // start times step i times over.
 Real NecSweepFrequency(const NecDeck& deck, int i);
+// Every frequency of the deck's sweeps in order, as NecSweepFrequency gives
+// each.
+std::vector<double> NecSweepFrequencies(const NecDeck& deck);
 // Sets loadImpedance of every load of a deck (its `loads`) for the
 // frequency (MHz).
 void SetNecLoads(const std::vector<NecLoad>& loads, double frequencyMHz, ProblemState& s);
@@ -108,6 +111,10 @@ void SetNecLoads(const std::vector<NecLoad>& loads, double frequencyMHz, Problem
 // wave), RP from the pattern request, EN. The geometry is derived afresh from
 // the stored wires. Returns an empty text and the deck in `deck`, or the
 // reason no deck can be written.
-std::string WriteNecDeck(const ProblemState& s, std::string_view fileName, std::string& deck);
+// From a deck (`from`, read with the problem), it keeps the deck's FR cards,
+// its further RP cards and its LD cards instead of the problem's one
+// frequency and its loads at that frequency.
+std::string WriteNecDeck(const ProblemState& s, std::string_view fileName, std::string& deck,
+                         const NecDeck* from = nullptr);
 
 }  // namespace kov

@@ -118,6 +118,19 @@ Real NecSweepFrequency(const NecDeck& deck, int i) {
   return Real(deck.sweeps.empty() ? nec::kNecDefaultFrequency : deck.sweeps.back().start);
 }
 
+std::vector<double> NecSweepFrequencies(const NecDeck& deck) {
+  std::vector<double> all;
+  for (const NecFrequencySweep& sweep : deck.sweeps) {
+    double f = sweep.start;
+    for (int i = 0; i < sweep.count; ++i) {
+      all.push_back(sweep.multiplicative ? ToDouble(Real(f))
+                                         : ToDouble(Real(sweep.start) + Real(i) * Real(sweep.step)));
+      if (sweep.multiplicative) f *= sweep.step;
+    }
+  }
+  return all;
+}
+
 void SetNecLoads(const std::vector<NecLoad>& loads, double frequencyMHz, ProblemState& s) {
   const int count = std::min(static_cast<int>(loads.size()), s.loadCount);
   for (int k = 1; k <= count; ++k) {
