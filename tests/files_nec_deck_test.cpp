@@ -161,7 +161,7 @@ TEST(NecDeck, HostileDecksAreNamedWithTheirLineAndChangeNothing) {
        "7: RP asks 400 zenith angles; KOVALEN tabulates at most " + zenith},
       {Dipole(6, "ZO 0", true), "6: ZO reference impedance must be above 0 ohms"},
       {Dipole(6, "Z0 -50", true), "6: Z0 reference impedance must be above 0 ohms"},
-      {Dipole(6, "ZO nan", true), "6: field 1 of ZO is not a number KOVALEN can hold: 'nan'"},
+      {Dipole(6, "ZO nan", true), "6:4: field 1 of ZO: 'nan' is not a symbol, function or constant"},
       {Dipole(6, "EK 1", true), "6: EK flag must be 0 or -1, not 1"},
       // The geometry cards: missing, zero, negative, huge and NaN fields.
       {Dipole(4, "GA 1 0 1 0 90 0.001", true), "4: GA needs 1 segment or more, not 0"},
@@ -170,7 +170,7 @@ TEST(NecDeck, HostileDecksAreNamedWithTheirLineAndChangeNothing) {
       {Dipole(4, "GA 1 4 1 30 30 0.001", true), "4: GA angles are the same: the arc has no length"},
       {Dipole(4, "GA 1 4 1 0 400 0.001", true), "4: GA runs over more than a whole turn"},
       {Dipole(4, "GA 1 4 1 0 90 -0.001", true), "4: GA wire radius must be above 0"},
-      {Dipole(4, "GA 1 4 nan 0 90 0.001", true), "4: field 3 of GA is not a number KOVALEN can hold: 'nan'"},
+      {Dipole(4, "GA 1 4 nan 0 90 0.001", true), "4:8: field 3 of GA: 'nan' is not a symbol, function or constant"},
       {Dipole(4, "GA 1 9999999 1 0 90 0.001", true), "4: GA" + budget},
       {Dipole(4, "GH 1 8 0.5 0 0.1 0.1 0.1 0.1 0.001", true),
        "4: GH of length 0 is a flat spiral, which NEC-2 does not define"},
@@ -178,7 +178,7 @@ TEST(NecDeck, HostileDecksAreNamedWithTheirLineAndChangeNothing) {
       {Dipole(4, "GH 1 -3 0.5 1 0.1 0.1 0.1 0.1 0.001", true), "4: GH needs 1 segment or more, not -3"},
       {Dipole(4, "GH 1 8 0.5 1 0.1 0.1 0.1 0.1", true), "4: GH wire radius must be above 0"},
       {Dipole(4, "GH 1 8 0.5 1 1e31 0.1 0.1 0.1 0.001", true),
-       "4: field 5 of GH is not a number KOVALEN can hold: '1e31'"},
+       "4:14: field 5 of GH: '1e31' is beyond the numbers KOVALEN can hold"},
       {Dipole(4, "GC 0 0 2 0.001 0.008", true), "4: GC tapers the GW card of radius 0 just before it, and there is none"},
       {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 0"), "4: the GW card of radius 0 on line 3 needs a GC card after it to taper it"},
       {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 0\nGC 0 0 0 0.001 0.008"), "4: GC ratio of segment lengths must be above 0"},
@@ -201,22 +201,37 @@ TEST(NecDeck, HostileDecksAreNamedWithTheirLineAndChangeNothing) {
       {Dipole(4, "GX 1 001", true), "4: tag 2 lies on tag 1 (line 3)"},
       {Dipole(4, "GS 3 1 0.5", true), "4: GS tags 3 to 1 are no range of tags"},
       {Dipole(4, "GS -1 2 0.5", true), "4: GS tags -1 to 2 are no range of tags"},
-      // Malformed lines.
-      {Dipole(3, "GW 1 1.5 0 0 -0.25 0 0 0.25 0.001"), "3: field 2 of GW is not an integer: '1.5'"},
-      {Dipole(6, "EX 0 1 6.0 0 1 0"), "6: field 3 of EX is not an integer: '6.0'"},
-      {Dipole(3, "GW 1 11 0 0 x 0 0 0.25 0.001"), "3: field 5 of GW is not a number KOVALEN can hold: 'x'"},
-      {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 nan"), "3: field 9 of GW is not a number KOVALEN can hold: 'nan'"},
-      {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 1e999"), "3: field 9 of GW is not a number KOVALEN can hold: '1e999'"},
-      {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 1e31"), "3: field 9 of GW is not a number KOVALEN can hold: '1e31'"},
-      {Dipole(3, "GW 1 11 0 0 -.25e 0 0 0.25 0.001"), "3: field 5 of GW is not a number KOVALEN can hold: '-.25e'"},
-      {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 0.001 7"), "3: GW has 9 fields; '7' is one too many"},
-      {Dipole(3, "GW 99999999 11 0 0 -0.25 0 0 0.25 0.001"), "3: field 1 of GW is not an integer: '99999999'"},
+      // Malformed lines: the column of the fault after the line.
+      {Dipole(3, "GW 1 1.5 0 0 -0.25 0 0 0.25 0.001"), "3:6: field 2 of GW: the value 1.5 is not a whole number"},
+      {Dipole(3, "GW 1 11 0 0 x 0 0 0.25 0.001"), "3:13: field 5 of GW: 'x' is not a symbol, function or constant"},
+      {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 nan"), "3:28: field 9 of GW: 'nan' is not a symbol, function or constant"},
+      {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 1e999"), "3:28: field 9 of GW: '1e999' is outside the range of numbers"},
+      {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 1e31"), "3:28: field 9 of GW: '1e31' is beyond the numbers KOVALEN can hold"},
+      {Dipole(3, "GW 1 11 0 0 -.25e 0 0 0.25 0.001"), "3:14: field 5 of GW: '.25e' is not a number"},
+      {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 0.001 7"), "3:34: GW has 9 fields; '7' is one too many"},
+      {Dipole(3, "GW 1 11 0,001 0 -0.25 0 0 0.25 0.001"),
+       "3:32: GW has 9 fields; '0.001' is one too many (a decimal comma? the point is the decimal sign)"},
+      {Dipole(3, "GW 1e10 11 0 0 -0.25 0 0 0.25 0.001"),
+       "3:4: field 1 of GW: the value 1e+10 is too large for a whole number"},
+      // Symbols: a use before the definition, a name nobody defines, a loop
+      // (which is a use before a definition), a division by zero, a segment
+      // count that is no whole number, a faulty definition.
+      {Dipole(3, "GW 1 n 0 0 -0.25 0 0 0.25 0.001\nSY n=11"),
+       "3:6: field 2 of GW: 'n' is used before its definition on line 4"},
+      {Dipole(3, "SY h=0.25\nGW 1 11 0 0 -h 0 0 hh 0.001"),
+       "4:20: field 8 of GW: 'hh' is not a symbol, function or constant"},
+      {Dipole(3, "SY a=b+1, b=a\nGW 1 11 0 0 -a 0 0 a 0.001"), "3:6: SY: 'b' is used before its definition on line 3"},
+      {Dipole(3, "SY d=0\nGW 1 11 0 0 -0.25/d 0 0 0.25 0.001"), "4:18: field 5 of GW: division by zero"},
+      {Dipole(3, "SY n=21/2\nGW 1 n 0 0 -0.25 0 0 0.25 0.001"), "4:6: field 2 of GW: the value 10.5 is not a whole number"},
+      {Dipole(3, "SY 2h=1\n" + std::string(kDipole[2])), "3:4: SY: '2h' is not a symbol name (a letter, then letters, digits or '_')"},
+      {Dipole(6, "EX 0 1 150% 0 1 0"), "6:8: field 3 of EX: a position of 150% is not on the wire (0% to 100%)"},
       {Dipole(4, "G", true), "4: a card starts with its two-letter name: 'G'"},
       // Messages stay one printable line.
-      {Dipole(3, "GW 1 1\x01 0 0 -0.25 0 0 0.25 0.001"), "3: field 2 of GW is not an integer: '1?'"},
+      {Dipole(3, "GW 1 1\x01 0 0 -0.25 0 0 0.25 0.001"), "3:7: field 2 of GW: an operator is missing before '?'"},
       {Dipole(6, "\x1b[ 1 2 3 4", true), "6: card ?[ is not supported"},
       {Dipole(3, "GW 1 11 0 0 " + std::string(100, '7') + "x 0 0 0.25 0.001"),
-       "3: field 5 of GW is not a number KOVALEN can hold: '" + std::string(40, '7') + "...'"},
+       "3:113: field 5 of GW: a number and a name need an operator between them: write '" + std::string(40, '7') +
+           "...'"},
       {Dipole(7, "-"), "6: the deck ends without an EN card"},
       {Dipole(4, "-"), "4: card FR before GE: the geometry ends with a GE card"},
       {Dipole(5, "GW 2 5 1 0 0 1 0 1 0.001", true), "5: card GW after GE: the geometry ends at the GE card"},
@@ -278,6 +293,13 @@ TEST(NecDeck, TheCardFormsNec2cAcceptsReadAlike) {
       "en\nanything after EN is not read\n",
       // No CM lines, trailing fields left out.
       "GW 1 11 0 0 -0.25 0 0 0.25 0.001\nGE\nFR 0 1 0 0 299.7924574\nEX 0 1 6 0 1\nEN",
+      // Whole-line comments; an integer field written with its point.
+      "' a 4nec2 comment\nCM dipole\n! another\nCE\n# xnec2c's\nGW 1 11 0 0 -0.25 0 0 0.25 0.001\nGE 0\n"
+      "  ' indented\nFR 0 1 0 0 299.7924574 0\nEX 0 1 6.0 0 1 0\nEN\n",
+      // Symbols and expressions, blanks inside them, units, functions in
+      // degrees, and the centre segment as 50%.
+      "CM dipole\nCE\nSY len=0.5, n=11 ' the wire\nSY f = 299.7924574\n"
+      "GW 1 n 0 0 -len / 2 0 0 len*SIN(90)/2 1 * MM\nGE 0\nFR 0 1 0 0 f 0\nEX 0 1 50% 0 COS(0) 0\nEN\n",
   };
   for (const std::string& form : forms) {
     const auto r = Import(form);

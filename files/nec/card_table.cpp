@@ -17,6 +17,8 @@ constexpr DeckSection kProgram = DeckSection::kProgram;
 constexpr std::array kCards = {
     CardEntry{"CM", DeckSection::kComments, kProgramFields, TakeComment, {}},
     CardEntry{"CE", DeckSection::kComments, kProgramFields, TakeComment, {}},
+    // Symbols: their definitions are made as the line is read (card.h).
+    CardEntry{"SY", DeckSection::kAnywhere, kProgramFields, TakeSymbols, {}},
     // The geometry.
     CardEntry{"GW", kGeometry, kGeometryFields, TakeWire, {}},
     CardEntry{"GC", kGeometry, kGeometryFields, TakeTaper, {}},
@@ -92,7 +94,9 @@ bool TakeCard(CardContext& context, const Card& card) {
     return context.Fail(card, "the GW card of radius 0 on line " + std::to_string(context.content.taper->line) +
                                   " needs a GC card after it to taper it");
   }
-  if (entry != nullptr && entry->section == DeckSection::kComments) return entry->handler(context, card, *entry);
+  if (entry != nullptr && (entry->section == DeckSection::kComments || entry->section == DeckSection::kAnywhere)) {
+    return entry->handler(context, card, *entry);
+  }
   if (context.section == DeckSection::kComments) context.section = DeckSection::kGeometry;
   if (entry == nullptr || entry->handler == nullptr)
     return context.Fail(card, Unsupported(card, entry ? entry->why : ""));

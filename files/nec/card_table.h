@@ -12,7 +12,8 @@
 namespace kov::nec {
 
 // Where a deck stands while it is read.
-enum class DeckSection { kComments, kGeometry, kProgram, kEnded };
+// A card of kAnywhere (SY) may stand in any section.
+enum class DeckSection { kComments, kGeometry, kProgram, kEnded, kAnywhere };
 
 // What a handler reads and writes: the content, the section it moves on, and
 // the message of a refusal.
@@ -73,6 +74,7 @@ bool TakeScale(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakeGeometryEnd(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakeDeckEnd(CardContext& context, const Card& card, const CardEntry& entry);
 bool SkipCard(CardContext& context, const Card& card, const CardEntry& entry);
+bool TakeSymbols(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakeGround(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakeExcitation(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakeLoad(CardContext& context, const Card& card, const CardEntry& entry);

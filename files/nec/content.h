@@ -40,6 +40,8 @@ struct PlaceIn {
   int junction = 0;      // the junction of the wire (after any cut) that carries it
   bool atEnd = false;    // that junction is a wire end
   bool atStart = false;  // on the junction before the segment (EX 5), not at its centre
+  bool percent = false;  // the segment was written "P%": at that fraction of the tag's segments
+  double percentage = 0;
 };
 
 struct SourceIn {
@@ -55,12 +57,14 @@ struct LoadIn {
   int line = 0;
   int type = 4;  // the card's LD type
   Spread spread = kLumped;
-  LoadCircuit circuit;             // kLumped: of one segment; kPerMetre: per metre
-  double conductivity = 0;         // kConductivity, S/m
-  double values[3]{};              // F1 to F3 as the card gives them
-  bool single = false;             // a lumped load on one segment
-  PlaceIn at;                      // single: that segment
-  long tag = 0, from = 0, to = 0;  // a range: segments from..to of the tag (0: absolute), 0..0: all
+  LoadCircuit circuit;                          // kLumped: of one segment; kPerMetre: per metre
+  double conductivity = 0;                      // kConductivity, S/m
+  double values[3]{};                           // F1 to F3 as the card gives them
+  bool single = false;                          // a lumped load on one segment
+  PlaceIn at;                                   // single: that segment
+  long tag = 0, from = 0, to = 0;               // a range: segments from..to of the tag (0: absolute), 0..0: all
+  bool fromPercent = false, toPercent = false;  // from or to written "P%"
+  double fromPercentage = 0, toPercentage = 0;
   // Found on the deck's pieces: (piece index, segment from 1 before any cut).
   std::vector<std::pair<int, int>> segments;
 };

@@ -50,7 +50,40 @@ bool ProblemBuilder::Fits(const ProblemState& t, std::string& error) {
 
 // The segments of a load over a range: from..to of its tag, every segment of
 // the tag (0..0), or absolute segment numbers under tag 0.
+// The segments of tag `tag` (of the whole structure for tag 0), and whether
+// any piece has the tag.
+long ProblemBuilder::SegmentsOfTag(long tag, bool& found) const {
+  long total = 0;
+  found = false;
+  for (const WireIn& w : d_.wires) {
+    if (tag != 0 && w.tag != tag) continue;
+    found = true;
+    total += w.segments;
+  }
+  return total;
+}
+
+// A segment written "P%": the segment of the tag at that fraction of its
+// segments, with a note of the rule (4nec2's own is not published).
+long ProblemBuilder::SegmentAtPercentOf(long tag, double percentage, int line) {
+  bool found = false;
+  const long total = SegmentsOfTag(tag, found);
+  const long segment = SegmentAtPercent(percentage, total);
+  const std::string whose = tag == 0 ? "the structure" : "tag " + std::to_string(tag);
+  if (found) {
+    Note(line, Number(percentage) + "% of " + whose + " is its segment " + std::to_string(segment) + " of " +
+                   std::to_string(total) + " (the segment holding that point, floor(P/100 n) + 1)");
+  }
+  return segment;
+}
+
 bool ProblemBuilder::LocateRange(LoadIn& l, std::string& error) {
+  if (l.fromPercent) l.from = SegmentAtPercentOf(l.tag, l.fromPercentage, l.line);
+  if (l.toPercent) l.to = SegmentAtPercentOf(l.tag, l.toPercentage, l.line);
+  if (l.to < l.from) {
+    return Fail(l.line, "LD segments " + std::to_string(l.from) + " to " + std::to_string(l.to) + " run backwards",
+                error);
+  }
   long seen = 0;
   bool tagFound = false;
   for (int w = 0; w < WireTotal(); ++w) {
@@ -75,6 +108,7 @@ bool ProblemBuilder::LocateRange(LoadIn& l, std::string& error) {
 }
 
 bool ProblemBuilder::LocateOne(PlaceIn& at, std::string& error) {
+  if (at.percent) at.segment = SegmentAtPercentOf(at.tag, at.percentage, at.line);
   long seen = 0;
   bool tagFound = false;
   for (int w = 0; w < WireTotal(); ++w) {

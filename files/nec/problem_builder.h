@@ -48,6 +48,8 @@ class ProblemBuilder {
   bool Fits(const ProblemState& t, std::string& error);
   bool LocateOne(PlaceIn& at, std::string& error);
   bool LocateRange(LoadIn& l, std::string& error);
+  long SegmentsOfTag(long tag, bool& found) const;
+  long SegmentAtPercentOf(long tag, double percentage, int line);
   bool Locate(std::string& error);
   bool Junctions(std::string& error);
   bool Codes(ProblemState& t);

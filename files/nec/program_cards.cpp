@@ -19,6 +19,8 @@ void Place(const Card& c, const char* what, PlaceIn& at) {
   at.what = what;
   at.tag = c.i[1];
   at.segment = c.i[2];
+  at.percent = c.percent[2];
+  at.percentage = c.percentage[2];
 }
 
 // A card that changes the problem, after the first RP or XQ card.
@@ -30,6 +32,8 @@ void NoteAfterExecution(CardContext& x, const Card& c) {
 }
 
 }  // namespace
+
+bool TakeSymbols(CardContext&, const Card&, const CardEntry&) { return true; }
 
 bool TakeDeckEnd(CardContext& x, const Card&, const CardEntry&) {
   x.section = DeckSection::kEnded;
@@ -111,10 +115,13 @@ bool TakeLoad(CardContext& x, const Card& c, const CardEntry&) {
   if (type < 0 || type > 5) {
     return x.Fail(c, Unsupported(c, "LD " + std::to_string(type) + ", not a load of NEC-2; only LD 0 to 5"));
   }
-  const long from = c.i[2], to = c.i[3] == 0 ? c.i[2] : c.i[3];
+  const long from = c.i[2], to = c.i[3] == 0 && !c.percent[3] ? c.i[2] : c.i[3];
   if (from < 0 || to < 0) return x.Fail(c, "LD segments must be 0 or more");
-  if (from == 0 && c.i[3] != 0) return x.Fail(c, "LD names a last segment but no first");
-  if (to < from) {
+  if (from == 0 && !c.percent[2] && (c.i[3] != 0 || c.percent[3])) {
+    return x.Fail(c, "LD names a last segment but no first");
+  }
+  const bool percent = c.percent[2] || c.percent[3];
+  if (!percent && to < from) {
     return x.Fail(c, "LD segments " + std::to_string(from) + " to " + std::to_string(to) + " run backwards");
   }
   LoadIn l;
@@ -124,6 +131,10 @@ bool TakeLoad(CardContext& x, const Card& c, const CardEntry&) {
   l.tag = c.i[1];
   l.from = from;
   l.to = to;
+  l.fromPercent = c.percent[2];
+  l.fromPercentage = c.percentage[2];
+  l.toPercent = c.i[3] == 0 && !c.percent[3] ? c.percent[2] : c.percent[3];
+  l.toPercentage = c.i[3] == 0 && !c.percent[3] ? c.percentage[2] : c.percentage[3];
   if (type == 5) {
     if (!(c.f[0] > 0)) return x.Fail(c, "LD 5 conductivity must be above 0 S/m");
     l.spread = LoadIn::kConductivity;
@@ -145,7 +156,8 @@ bool TakeLoad(CardContext& x, const Card& c, const CardEntry&) {
       }
     }
   }
-  l.single = l.spread == LoadIn::kLumped && from != 0 && from == to;
+  l.single = l.spread == LoadIn::kLumped && (from != 0 || c.percent[2]) &&
+             (percent ? c.i[3] == 0 && !c.percent[3] : from == to);
   if (l.single) Place(c, "load", l.at);
   NoteAfterExecution(x, c);
   d.loads.push_back(l);

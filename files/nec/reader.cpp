@@ -18,8 +18,24 @@ using nec::DeckMessages;
 // Every card of the deck up to EN into `content`; an empty text, or the
 // message of the first card refused.
 std::string ReadCards(std::string_view text, const DeckMessages& messages, nec::DeckContent& content) {
-  nec::CardContext cards(messages, content);
+  // The names every SY card defines, so that a use ahead of its definition
+  // is told from a name no card defines.
+  nec::SymbolTable symbols;
   int line = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view raw = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++line;
+    const std::size_t k = raw.find_first_not_of(" \t");
+    if (k != std::string_view::npos && raw.size() >= k + 2 && (raw[k] == 'S' || raw[k] == 's') &&
+        (raw[k + 1] == 'Y' || raw[k + 1] == 'y')) {
+      symbols.Declare(raw, k + 2, line);
+    }
+  }
+  nec::CardContext cards(messages, content);
+  line = 0;
   std::size_t pos = 0;
   std::string error;
   while (pos < text.size() && cards.section != nec::DeckSection::kEnded) {
@@ -29,9 +45,9 @@ std::string ReadCards(std::string_view text, const DeckMessages& messages, nec::
     pos = end + 1;
     ++line;
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    if (raw.find_first_not_of(" \t") == std::string_view::npos) continue;
+    if (raw.find_first_not_of(" \t") == std::string_view::npos || nec::IsCommentLine(raw)) continue;
     nec::Card card;
-    if (!nec::ParseCard(raw, line, messages, card, error)) return error;
+    if (!nec::ParseCard(raw, line, messages, symbols, card, error, content.notes)) return error;
     if (!nec::TakeCard(cards, card)) return cards.error;
   }
   content.lastLine = line;
