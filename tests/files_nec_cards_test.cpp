@@ -278,6 +278,10 @@ TEST(NecCards, LoadsOverRangesFallHalfOnEachJunctionOfASegment) {
       EXPECT_NEAR(got[k].x, want[k].x, 1e-9 * (1 + std::fabs(want[k].x))) << c.name << " pulse " << want[k].pulse;
     }
     EXPECT_EQ(HasNote(r->deck, "their part of the load is left out"), c.lostNote) << c.name;
+    const std::size_t pulses = std::string(c.name) == "TwoCards" ? 0 : want.size();
+    EXPECT_EQ(HasNote(r->deck, "falls on " + std::to_string(pulses) + " pulses, half of each segment's on each of"),
+              pulses != 0)
+        << c.name;
   }
 }
 

@@ -357,6 +357,7 @@ bool ProblemBuilder::FillLoads(ProblemState& t, std::vector<NecLoad>& loads, std
       continue;
     }
     bool lost = false;
+    std::vector<int> touched;
     for (const auto& [w, k] : l.segments) {
       const WireIn& wire = WireAt(w);
       const double length = wire.SegmentLength() * (wire.doubled ? 2 : 1);  // the deck's segment
@@ -380,7 +381,10 @@ bool ProblemBuilder::FillLoads(ProblemState& t, std::vector<NecLoad>& loads, std
         term.share = !wire.doubled ? 0.5 : j == firstJunction + 1 ? 0.5 : 0.25;
         const std::vector<int> pulses = PulsesAt(map, w, j);
         if (pulses.empty()) lost = true;
-        for (int p : pulses) add(p, term);
+        for (int p : pulses) {
+          add(p, term);
+          if (std::find(touched.begin(), touched.end(), p) == touched.end()) touched.push_back(p);
+        }
       }
       // The card as the problem's wires number the segments.
       const int number = WireNumber(w);
@@ -404,6 +408,9 @@ bool ProblemBuilder::FillLoads(ProblemState& t, std::vector<NecLoad>& loads, std
         open = static_cast<int>(cards.size()) - 1;
       }
     }
+    Note(l.line, "the load of LD " + std::to_string(l.type) + " over " + std::to_string(l.segments.size()) +
+                     " segments falls on " + std::to_string(touched.size()) +
+                     " pulses, half of each segment's on each of its junctions");
     if (lost) {
       Note(l.line, "the half segments at free wire ends carry no pulse in KOVALEN: their part of the load is left out");
     }
