@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "files/data_file.h"
 #include "files/nec/deck.h"
-#include "fuzz_support.h"
 #include "model/geometry.h"
 #include "model/problem_state.h"
 
