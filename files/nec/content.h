@@ -93,7 +93,7 @@ struct DeckContent {
   std::optional<PlaneIn> plane;
   std::vector<LoadIn> loads;
   std::vector<SweepIn> sweeps;  // the FR cards in order
-  std::vector<NecPatternRange> patterns;
+  std::vector<PatternRange> patterns;
   std::optional<double> referenceImpedance;
   int executionLine = 0;  // the first RP or XQ card
   std::vector<std::string> notes;

@@ -31,14 +31,6 @@ struct NecImportOptions {
   bool segmentsEven = false;
 };
 
-// The zenith and azimuth ranges of one RP card.
-struct NecPatternRange {
-  Real zenithStart{}, zenithStep{};
-  int zenithCount = 1;
-  Real azimuthStart{}, azimuthStep{};
-  int azimuthCount = 1;
-};
-
 // The impedance of the pulse a deck loads: the terms of every card that
 // loads it, evaluated at each frequency of a sweep.
 struct NecLoad {
@@ -72,7 +64,7 @@ struct NecDeck {
   std::vector<NecFrequencySweep> sweeps;
   int frequencyCount = 1;
   // Every RP card in deck order; the first is the problem's pattern request.
-  std::vector<NecPatternRange> patterns;
+  std::vector<PatternRange> patterns;
   // The loads of each loaded pulse, in the order of the problem's loads, and
   // the cards that gave them.
   std::vector<NecLoad> loads;

@@ -490,56 +490,9 @@ bool ProblemBuilder::Fill(ProblemState& t, std::vector<NecLoad>& loads, std::vec
     if (d_.sources.empty()) Note(d_.lastLine, "the deck has no source: every current will be zero");
   }
   if (!d_.patterns.empty()) {
-    const NecPatternRange& p = d_.patterns.front();
-    t.zenithStart = p.zenithStart;
-    t.zenithStep = p.zenithStep;
-    t.zenithCount = p.zenithCount;
-    t.azimuthStart = p.azimuthStart;
-    t.azimuthStep = p.azimuthStep;
-    t.azimuthCount = p.azimuthCount;
+    t.pattern = d_.patterns.front();
   }
   return true;
-}
-
-void CopyInputs(const ProblemState& from, ProblemState& to) {
-  to.wireCount = from.wireCount;
-  for (int i = 1; i <= from.wireCount; ++i) {
-    to.wireX1[i] = from.wireX1[i];
-    to.wireY1[i] = from.wireY1[i];
-    to.wireZ1[i] = from.wireZ1[i];
-    to.wireX2[i] = from.wireX2[i];
-    to.wireY2[i] = from.wireY2[i];
-    to.wireZ2[i] = from.wireZ2[i];
-    to.wireSegments[i] = from.wireSegments[i];
-    to.wireRadius[i] = from.wireRadius[i];
-    to.wireEnd1Connection[i] = from.wireEnd1Connection[i];
-    to.wireEnd2Connection[i] = from.wireEnd2Connection[i];
-  }
-  to.frequencyMHz = from.frequencyMHz;
-  to.groundPlane = from.groundPlane;
-  to.loadCount = from.loadCount;
-  for (int k = 1; k <= from.loadCount; ++k) {
-    to.loadPulse[k] = from.loadPulse[k];
-    to.loadImpedance[k] = from.loadImpedance[k];
-  }
-  to.sourceKind = from.sourceKind;
-  to.sourceCount = from.sourceCount;
-  for (int k = 1; k <= from.sourceCount; ++k) {
-    to.sourcePulse[k] = from.sourcePulse[k];
-    to.sourceMagnitude[k] = from.sourceMagnitude[k];
-    to.sourcePhase[k] = from.sourcePhase[k];
-  }
-  to.waveTheta = from.waveTheta;
-  to.wavePhi = from.wavePhi;
-  to.wavePolarization = from.wavePolarization;
-  to.waveAmplitude = from.waveAmplitude;
-  to.wavePhase = from.wavePhase;
-  to.zenithStart = from.zenithStart;
-  to.zenithStep = from.zenithStep;
-  to.zenithCount = from.zenithCount;
-  to.azimuthStart = from.azimuthStart;
-  to.azimuthStep = from.azimuthStep;
-  to.azimuthCount = from.azimuthCount;
 }
 
 }  // namespace kov::nec

@@ -86,7 +86,4 @@ class ProblemBuilder {
   std::vector<int> position_;  // new number - 1 of each wire index
 };
 
-// The problem's input fields, from one state to another.
-void CopyInputs(const ProblemState& from, ProblemState& to);
-
 }  // namespace kov::nec

@@ -206,7 +206,7 @@ bool TakePattern(CardContext& x, const Card& c, const CardEntry&) {
                          std::to_string(kBuild.zenithLimit));
   }
   if (x.content.executionLine == 0) x.content.executionLine = c.line;
-  NecPatternRange p;
+  PatternRange p;
   p.zenithCount = static_cast<int>(c.i[1]);
   p.azimuthCount = static_cast<int>(c.i[2]);
   p.zenithStart = Real(c.f[0]);

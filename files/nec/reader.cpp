@@ -9,6 +9,7 @@
 #include "files/nec/problem_builder.h"
 #include "model/environment.h"
 #include "model/geometry.h"
+#include "model/problem_inputs.h"
 
 namespace kov {
 namespace {
@@ -78,7 +79,7 @@ std::string BuildProblem(const DeckMessages& messages, nec::DeckContent& content
 // The built problem's inputs into `s`, derived there as the geometry entry
 // leaves them; both solve flags cleared.
 void AdoptProblem(const ProblemState& scratch, ProblemState& s) {
-  nec::CopyInputs(scratch, s);
+  CopyInputs(scratch, s);
   DeriveGeometry(s);
   DeriveElectricalConstants(s);
   s.dialogue.lastListedPoint = s.pulseCount > 0 ? CentrePoint(s, s.pulseCount) : -1;

@@ -14,6 +14,7 @@
 #include "files/nec/problem_builder.h"
 #include "model/constants.h"
 #include "model/geometry.h"
+#include "model/problem_inputs.h"
 #include "model/pulse_map.h"
 
 namespace kov {
@@ -109,7 +110,7 @@ std::string GwCard(const ProblemState& t, int i, int significant) {
 // stored wires; an empty text, or why no deck can be written.
 std::string DerivedCopy(const ProblemState& s, ProblemState& t) {
   t.maxPulses = s.maxPulses;
-  nec::CopyInputs(s, t);
+  CopyInputs(s, t);
   try {
     const int faulty = DeriveGeometry(t);
     if (faulty != 0) {
@@ -320,27 +321,18 @@ std::string DeckLoadCards(const ProblemState& t, const PulseMap& map, const NecD
   return body;
 }
 
-std::string PatternCard(Real zenithStart, Real zenithStep, int zenithCount, Real azimuthStart, Real azimuthStep,
-                        int azimuthCount) {
-  return CardLine("RP", {"0", std::to_string(zenithCount), std::to_string(azimuthCount), "1000", RealText(zenithStart),
-                         RealText(azimuthStart), RealText(zenithStep), RealText(azimuthStep)});
+std::string PatternCard(const PatternRange& rp) {
+  return CardLine("RP", {"0", std::to_string(rp.zenithCount), std::to_string(rp.azimuthCount), "1000",
+                         RealText(rp.zenithStart), RealText(rp.azimuthStart), RealText(rp.zenithStep),
+                         RealText(rp.azimuthStep)});
 }
 
 // The RP cards: the problem's pattern request, and after it the deck's
 // further RP cards when the first is that request.
 std::string PatternCards(const ProblemState& t, const NecDeck* from) {
-  std::string body =
-      PatternCard(t.zenithStart, t.zenithStep, t.zenithCount, t.azimuthStart, t.azimuthStep, t.azimuthCount);
-  if (from == nullptr || from->patterns.empty()) return body;
-  const NecPatternRange& first = from->patterns.front();
-  if (PatternCard(first.zenithStart, first.zenithStep, first.zenithCount, first.azimuthStart, first.azimuthStep,
-                  first.azimuthCount) != body) {
-    return body;
-  }
-  for (std::size_t k = 1; k < from->patterns.size(); ++k) {
-    const NecPatternRange& p = from->patterns[k];
-    body += PatternCard(p.zenithStart, p.zenithStep, p.zenithCount, p.azimuthStart, p.azimuthStep, p.azimuthCount);
-  }
+  std::string body = PatternCard(t.pattern);
+  if (from == nullptr || from->patterns.empty() || !(from->patterns.front() == t.pattern)) return body;
+  for (std::size_t k = 1; k < from->patterns.size(); ++k) body += PatternCard(from->patterns[k]);
   return body;
 }
 
