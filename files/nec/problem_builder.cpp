@@ -17,6 +17,9 @@ namespace {
 // A plane wave of NEC-2 has an electric field of 1 V/m; KOVALEN's field is
 // sqrt(240 pi A) for the Poynting amplitude A.
 constexpr double kOneVoltPerMetre = 1 / (kPlaneWaveField * std::numbers::pi);
+// Ends moved less than this fraction of their segment to join others are
+// moved without a note: a difference in the last digits of the numbers.
+constexpr double kSilentMove = 1e-9;
 
 }  // namespace
 
@@ -238,8 +241,13 @@ bool ProblemBuilder::Codes(ProblemState& t) {
       if (Members(end).size() < 2) continue;
       const std::array<double, 3>& m = mean[static_cast<std::size_t>(end)];
       if (w.end[e][0] != m[0] || w.end[e][1] != m[1] || w.end[e][2] != m[2]) {
-        Note(w.line, "end " + std::to_string(e + 1) + " of " + Tag(w) + " is moved " +
-                         Number(Distance(w.end[e], m.data()), 3) + " m to the mean position of the ends it meets");
+        // A move within the rounding of the numbers (of ends computed by
+        // rotations, say) is made without a note.
+        const double moved = Distance(w.end[e], m.data());
+        if (moved > kSilentMove * w.SegmentLength()) {
+          Note(w.line, "end " + std::to_string(e + 1) + " of " + Tag(w) + " is moved " + Number(moved, 3) +
+                           " m to the mean position of the ends it meets");
+        }
         for (int c = 0; c < 3; ++c) w.end[e][c] = m[static_cast<std::size_t>(c)];
       }
       const int hub = HubOf(end);
