@@ -307,24 +307,38 @@ std::string DeckLoadCards(const ProblemState& t, const PulseMap& map, const NecD
   int k = 0;
   for (const NecLoadCard& card : from.loadCards) {
     ++k;
-    int wire = card.wire, first = card.firstSegment, last = card.lastSegment;
+    int type = card.type, wire = card.wire, first = card.firstSegment, last = card.lastSegment;
+    double values[3] = {card.values[0], card.values[1], card.values[2]};
+    std::string firstText, lastText;
     if (card.pulse != 0) {
       const auto at = PlaceOnSegment(t, map, "load", k, card.pulse, notes);
       if (!at) continue;
       wire = at->wire;
       first = last = at->segment;
+    } else if (wire >= 1 && wire <= t.wireCount && first == 1 && last == t.wireSegments[wire]) {
+      first = last = 0;  // the whole wire: a range again when read back
+    } else if (first == last && (type == 0 || type == 1)) {
+      // One segment of a longer wire would read back as a load on one
+      // pulse; per metre over that segment it stays shared by its junctions.
+      const double length = ToDouble(t.wireSegmentLength[wire]);
+      type += 2;
+      values[0] /= length;
+      values[1] /= length;
+      values[2] /= length;
+    } else if (first == last && type == 4) {
+      notes.push_back("the LD 4 load on segment " + std::to_string(first) + " of wire " + std::to_string(wire) +
+                      " reads back on the pulse nearest its centre, not shared by its two junctions");
     }
-    body +=
-        CardLine("LD", {std::to_string(card.type), std::to_string(wire), std::to_string(first), std::to_string(last),
-                        Number(card.values[0]), Number(card.values[1]), Number(card.values[2])});
+    body += CardLine("LD", {std::to_string(type), std::to_string(wire), std::to_string(first), std::to_string(last),
+                            Number(values[0]), Number(values[1]), Number(values[2])});
   }
   return body;
 }
 
 std::string PatternCard(const PatternRange& rp) {
-  return CardLine("RP", {"0", std::to_string(rp.zenithCount), std::to_string(rp.azimuthCount), "1000",
-                         RealText(rp.zenithStart), RealText(rp.azimuthStart), RealText(rp.zenithStep),
-                         RealText(rp.azimuthStep)});
+  return CardLine(
+      "RP", {"0", std::to_string(rp.zenithCount), std::to_string(rp.azimuthCount), "1000", RealText(rp.zenithStart),
+             RealText(rp.azimuthStart), RealText(rp.zenithStep), RealText(rp.azimuthStep)});
 }
 
 // The RP cards: the problem's pattern request, and after it the deck's

@@ -175,7 +175,7 @@ TEST_F(NecDeckRun, ConversionsKeepWhatTheirTargetCanHold) {
   ASSERT_EQ(nec.code, 0) << nec.err;
   const std::string deck = ReadWhole(dir_ / "back.nec");
   for (const char* card : {"\nFR 0 46 0 0 290 0.5\n", "\nFR 1 2 0 0 400 1.5\n", "\nLD 0 1 3 4 1 1e-08 0\n",
-                           "\nLD 5 1 1 11 5.8e+07 0 0\n", "\nRP 0 19 1 1000 0 0 10 0\n", "\nRP 0 1 37 1000 90 0 0 10\n"}) {
+                           "\nLD 5 1 0 0 5.8e+07 0 0\n", "\nRP 0 19 1 1000 0 0 10 0\n", "\nRP 0 1 37 1000 90 0 0 10\n"}) {
     EXPECT_NE(deck.find(card), std::string::npos) << card << deck;
   }
   EXPECT_NE(deck.find("ZO card"), std::string::npos) << deck;

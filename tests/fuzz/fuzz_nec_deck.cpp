@@ -34,7 +34,8 @@ std::string Inputs(const ProblemState& s) {
 }
 
 // The deck written from the problem reads again (unless an end lies inside
-// another wire, which its notes name); its cards fit NEC-2's 132 columns.
+// another wire, or a load on one segment would lose its pulse, which its
+// notes name); its cards fit NEC-2's 132 columns.
 void CheckWritten(const ProblemState& s, const std::string& deck, std::string_view text) {
   for (std::size_t k = 0; k < deck.size();) {
     const std::size_t end = deck.find('\n', k);
@@ -45,7 +46,11 @@ void CheckWritten(const ProblemState& s, const std::string& deck, std::string_vi
   again->maxPulses = s.maxPulses;
   kov::NecDeck extra;
   const std::string refused = kov::ReadNecDeck(deck, "f.nec", kov::NecImportOptions{}, *again, extra);
-  if (!refused.empty() && refused.find("KOVALEN joins wires only at their ends") == std::string::npos) {
+  // A load on one segment of a longer wire that the notes name comes back on
+  // one pulse, which a joint of three wires with sources may not leave it.
+  const bool noted = deck.find("not shared by its two junctions") != std::string::npos &&
+                     refused.find("cannot give them all a pulse") != std::string::npos;
+  if (!refused.empty() && !noted && refused.find("KOVALEN joins wires only at their ends") == std::string::npos) {
     Fail(("the deck written does not read again: " + refused + "\n--- deck ---\n" + deck).c_str(), text);
   }
 }
