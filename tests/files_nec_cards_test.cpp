@@ -345,9 +345,9 @@ TEST(NecCards, ProgramCardFormsAreReadWithTheirNotes) {
   // ZO and Z0 give the reference impedance; the cards that change nothing
   // for the problem are skipped with a note; a card after RP acts on the
   // whole run, with a note.
-  const auto notes =
-      Import(Dipole("RP 0 1 1 1000 90 0 0 0\nGN -1\nZO 450\nEK\nKH 0 0 0 0 0.5\nNE 0 1 1 1 0 0 0\n"
-                    "NH 0 1 1 1 0 0 0\nCP 1 1 1 2\nPT -1\nPQ -1\nPL 3\nXQ"));
+  const auto notes = Import(
+      Dipole("RP 0 1 1 1000 90 0 0 0\nGN -1\nZO 450\nEK\nKH 0 0 0 0 0.5\nNE 0 1 1 1 0 0 0\n"
+             "NH 0 1 1 1 0 0 0\nCP 1 1 1 2\nPT -1\nPQ -1\nPL 3\nXQ"));
   ASSERT_EQ(notes->error, "") << notes->error;
   ASSERT_TRUE(notes->deck.referenceImpedance.has_value());
   EXPECT_EQ(*notes->deck.referenceImpedance, 450);

@@ -116,8 +116,8 @@ std::vector<Segment> Nec2cSegments(const test::TempFolder& folder, const std::st
     std::fputs(copy.c_str(), f);
     std::fclose(f);
   }
-  const std::string command =
-      std::string(kNec2c) + " -i " + (folder / "g.nec") + " -o " + (folder / "g.out") + " > /dev/null 2>&1";
+  const std::string command = std::string(kNec2c) + " -i " + (folder / "g.nec") + " -o " + (folder / "g.out") +
+                              " > /dev/null 2>&1";
   std::vector<Segment> segments;
   if (std::system(command.c_str()) != 0) return segments;
   const std::vector<std::string> lines = LinesOf(test::ReadWhole(folder / "g.out"));

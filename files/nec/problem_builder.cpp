@@ -438,8 +438,8 @@ bool ProblemBuilder::FillLoads(ProblemState& t, std::vector<NecLoad>& loads, std
   }
   if (d_.FrequencyCount() > 1) {
     for (const LoadIn& l : d_.loads) {
-      const bool reactive =
-          l.spread != LoadIn::kConductivity && (l.circuit.inductance != 0 || l.circuit.capacitance != 0);
+      const bool reactive = l.spread != LoadIn::kConductivity &&
+                            (l.circuit.inductance != 0 || l.circuit.capacitance != 0);
       if (reactive || l.spread == LoadIn::kConductivity) {
         Note(l.line, std::string(reactive ? "the load's reactance" : "the wire's loss") +
                          " changes over the FR sweep; the data file keeps its value at " + Number(f) + " MHz");

@@ -151,8 +151,8 @@ bool TakeLoad(CardContext& x, const Card& c, const CardEntry&) {
       l.circuit.inductance = c.f[1];
       l.circuit.capacitance = c.f[2];
       if ((type == 1 || type == 3) && c.f[0] == 0 && c.f[1] == 0 && c.f[2] == 0) {
-        return x.Fail(
-            c, "LD " + std::to_string(type) + " with no element is an open circuit, which no impedance can stand for");
+        return x.Fail(c, "LD " + std::to_string(type) +
+                             " with no element is an open circuit, which no impedance can stand for");
       }
     }
   }

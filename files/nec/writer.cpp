@@ -292,8 +292,8 @@ std::string FrequencyCards(const ProblemState& t, const NecDeck* from) {
   }
   std::string body;
   for (const NecFrequencySweep& f : from->sweeps) {
-    body += CardLine(
-        "FR", {f.multiplicative ? "1" : "0", std::to_string(f.count), "0", "0", Number(f.start), Number(f.step)});
+    body += CardLine("FR", {f.multiplicative ? "1" : "0", std::to_string(f.count), "0", "0", Number(f.start),
+                            Number(f.step)});
   }
   return body;
 }
@@ -336,9 +336,9 @@ std::string DeckLoadCards(const ProblemState& t, const PulseMap& map, const NecD
 }
 
 std::string PatternCard(const PatternRange& rp) {
-  return CardLine(
-      "RP", {"0", std::to_string(rp.zenithCount), std::to_string(rp.azimuthCount), "1000", RealText(rp.zenithStart),
-             RealText(rp.azimuthStart), RealText(rp.zenithStep), RealText(rp.azimuthStep)});
+  return CardLine("RP", {"0", std::to_string(rp.zenithCount), std::to_string(rp.azimuthCount), "1000",
+                         RealText(rp.zenithStart), RealText(rp.azimuthStart), RealText(rp.zenithStep),
+                         RealText(rp.azimuthStep)});
 }
 
 // The RP cards: the problem's pattern request, and after it the deck's

@@ -119,7 +119,8 @@ TEST_F(NecDeckRun, TheDeckSweepIsTheRunsSweepPointForPoint) {
 
 TEST_F(NecDeckRun, TheDeckPatternRangesAreThePatterns) {
   // RP 0 3 2 1000 0 0 45 90: zenith 0, 45, 90 in the cuts at azimuth 0 and 90.
-  WriteDipole("pattern.nec", "FR 0 1 0 0 299.7924574 0\nEX 0 1 6 0 1 0\nRP 0 3 2 1000 0 0 45 90\nRP 0 37 1 1000 0 0 10 0\n");
+  WriteDipole("pattern.nec",
+              "FR 0 1 0 0 299.7924574 0\nEX 0 1 6 0 1 0\nRP 0 3 2 1000 0 0 45 90\nRP 0 37 1 1000 0 0 10 0\n");
   const BatchRun r = Run({"@pattern.nec", "--format", "csv", "--table", "pattern"});
   ASSERT_EQ(r.code, 0) << r.err;
   const std::vector<std::string> rows = Rows(r.out);
@@ -162,7 +163,8 @@ TEST_F(NecDeckRun, AFaultyDeckOrTargetWritesNothingAndLeavesTheOldFile) {
   EXPECT_EQ(folder.code, 1);
   EXPECT_EQ(folder.err.rfind("kovalen-batch: " + Path("no/such/folder/x.nec") + ": ", 0), 0u) << folder.err;
   const std::vector<std::string> names = SortedNames(dir_);
-  EXPECT_EQ(names, (std::vector<std::string>{"DIPOLE.DAT", "GROUND.DAT", "OLD.DAT", "PLANE.DAT", "bad.nec", "yagi3.nec"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"DIPOLE.DAT", "GROUND.DAT", "OLD.DAT", "PLANE.DAT", "bad.nec", "yagi3.nec"}));
 }
 
 TEST_F(NecDeckRun, ConversionsKeepWhatTheirTargetCanHold) {
@@ -174,8 +176,9 @@ TEST_F(NecDeckRun, ConversionsKeepWhatTheirTargetCanHold) {
   const BatchRun nec = Run({"@rich.nec", "--to-nec", "@back.nec"});
   ASSERT_EQ(nec.code, 0) << nec.err;
   const std::string deck = ReadWhole(dir_ / "back.nec");
-  for (const char* card : {"\nFR 0 46 0 0 290 0.5\n", "\nFR 1 2 0 0 400 1.5\n", "\nLD 0 1 3 4 1 1e-08 0\n",
-                           "\nLD 5 1 0 0 5.8e+07 0 0\n", "\nRP 0 19 1 1000 0 0 10 0\n", "\nRP 0 1 37 1000 90 0 0 10\n"}) {
+  for (const char* card :
+       {"\nFR 0 46 0 0 290 0.5\n", "\nFR 1 2 0 0 400 1.5\n", "\nLD 0 1 3 4 1 1e-08 0\n", "\nLD 5 1 0 0 5.8e+07 0 0\n",
+        "\nRP 0 19 1 1000 0 0 10 0\n", "\nRP 0 1 37 1000 90 0 0 10\n"}) {
     EXPECT_NE(deck.find(card), std::string::npos) << card << deck;
   }
   EXPECT_NE(deck.find("ZO card"), std::string::npos) << deck;
@@ -191,9 +194,9 @@ TEST_F(NecDeckRun, ConversionsKeepWhatTheirTargetCanHold) {
   // loss is said.
   const BatchRun dat = Run({"@rich.nec", "--to-dat", "@RICH.DAT"});
   ASSERT_EQ(dat.code, 0) << dat.err;
-  for (const char* lost : {"the other 47 of the FR sweep are not kept", "the RP card's angles are not kept",
-                           "the inductances, capacitances and wire conductivities are not kept",
-                           "ZO's 75 ohms is not kept"}) {
+  for (const char* lost :
+       {"the other 47 of the FR sweep are not kept", "the RP card's angles are not kept",
+        "the inductances, capacitances and wire conductivities are not kept", "ZO's 75 ohms is not kept"}) {
     EXPECT_NE(dat.err.find(lost), std::string::npos) << lost << "\n" << dat.err;
   }
 }
@@ -220,7 +223,8 @@ TEST_F(NecDeckRun, ConversionsRefuseTheOptionsOfARun) {
     std::string message;
   };
   const Case cases[] = {
-      {{"@DIPOLE.DAT", "--to-dat", "@X.DAT"}, "--to-dat writes a data file from a NEC-2 deck (DECK.nec or --from-nec DECK)"},
+      {{"@DIPOLE.DAT", "--to-dat", "@X.DAT"},
+       "--to-dat writes a data file from a NEC-2 deck (DECK.nec or --from-nec DECK)"},
       {{"@yagi3.nec", "--to-dat", "@X.DAT", "--sweep", "290:310:3"},
        "--to-dat converts and solves nothing: leave out the options of a run"},
       {{"@yagi3.nec", "--to-nec", "@x.nec", "--format", "csv"},
