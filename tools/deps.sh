@@ -16,6 +16,8 @@ if [ "${1:-build}" = test ]; then
   packages+=(librsvg2-bin nec2c)
   # The factorisation's benchmark against LAPACK's zgetrf in OpenBLAS.
   packages+=(libopenblas-dev)
+  # xnec2c only for the example decks of its documentation, read by the deck tests.
+  packages+=(xnec2c)
   # The 3-D view's page in a headless browser.
   packages+=(chromium)
 fi
