@@ -195,6 +195,10 @@ void Worker::SetThreads(int count) {
   workspace.crew = crew.get();
 }
 
+// The program itself besides its solves: its code, libraries and the
+// problem read.
+constexpr long long kProgramBytes = 16LL << 20;
+
 RunShape ShapeOfRun(int pulses, std::size_t points, int cores, long long available) {
   RunShape shape;
   cores = std::max(cores, 1);
@@ -203,7 +207,7 @@ RunShape ShapeOfRun(int pulses, std::size_t points, int cores, long long availab
   for (; workers >= 1; --workers) {
     shape.threads.assign(static_cast<std::size_t>(workers), cores / workers);
     for (int w = 0; w < cores % workers; ++w) ++shape.threads[static_cast<std::size_t>(w)];
-    long long bytes = 0;
+    long long bytes = kProgramBytes;
     for (int t : shape.threads) bytes += SolveMemoryBytes(pulses, t);
     shape.bytes = bytes;
     if (bytes <= available) {
@@ -212,7 +216,7 @@ RunShape ShapeOfRun(int pulses, std::size_t points, int cores, long long availab
     }
   }
   shape.threads.clear();
-  shape.bytes = SolveMemoryBytes(pulses, 1);
+  shape.bytes = kProgramBytes + SolveMemoryBytes(pulses, 1);
   return shape;
 }
 

@@ -27,7 +27,8 @@ namespace kov::batch {
 namespace {
 
 constexpr const char* kProgram = "kovalen-batch";
-// A run whose solves take this much memory says how much on standard error.
+// A run whose impedance matrices take this much memory says how much the
+// whole run takes on standard error.
 constexpr long long kAnnouncedBytes = 256LL << 20;
 
 void Say(std::FILE* err, const std::string& text) {
@@ -63,7 +64,7 @@ NecImportOptions ImportOptions(const Options& o) {
 // cannot be read or is refused.
 std::unique_ptr<ProblemState> ReadInput(const Options& o, const std::string& path, NecDeck& deck, std::FILE* err) {
   auto s = std::make_unique<ProblemState>();
-  InitialiseProblem(*s, MatrixPulsesFor(FreeHeapBytes()));
+  InitialiseProblem(*s, TablePulsesFor(FreeHeapBytes()));
   const std::string fault = IsNecDeck(o, path) ? ReadDeckProblem(path, ImportOptions(o), *s, deck)
                                                : ReadProblem(path, *s);
   if (!fault.empty()) {
@@ -221,7 +222,7 @@ class FileRun {
                     " for the impedance matrix); " + std::to_string(available) + " bytes are available");
       return false;
     }
-    if (shape.bytes >= kAnnouncedBytes) {
+    if (shape.workers * MatrixBytes(base->pulseCount) >= kAnnouncedBytes) {
       Say(err_, path_ + ": " + std::to_string(base->pulseCount) + " pulses, " + std::to_string(shape.workers) +
                     (shape.workers == 1 ? " point" : " points") + " at a time: " + std::to_string(shape.bytes) +
                     " bytes of memory");

@@ -138,7 +138,9 @@ void MakeRoomForGeometry(ProblemState& s) {
     if (s.wireSegments[i] >= 1)
       pulses += PulsesOfWire(i, s.wireSegments[i], s.wireEnd1Connection[i], s.wireEnd2Connection[i]);
   }
-  if (pulses <= PulseLimit(s)) SetTableCapacity(s, std::max(wires, static_cast<int>(pulses)) + 1);
+  // Only as far as the limit: a wire beyond it is refused before it writes.
+  const long room = std::min(pulses, static_cast<long>(PulseLimit(s)));
+  SetTableCapacity(s, std::max(wires, static_cast<int>(room)));
 }
 
 int DeriveGeometry(ProblemState& s) {

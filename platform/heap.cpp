@@ -3,7 +3,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -81,11 +80,11 @@ long long AvailableBytes() {
   return available < 0 ? 0 : available;
 }
 
-int MatrixPulsesFor(long long freeBytes) {
-  const double elements = static_cast<double>(freeBytes > 0 ? freeBytes : 0) / 16.0;
-  const double side = std::floor(std::sqrt(elements));
-  const double largest = 1 << 30;
-  return side < 160 ? 160 : static_cast<int>(side > largest ? largest : side);
+int TablePulsesFor(long long freeBytes) {
+  constexpr long long kBytesPerPulse = 4096;
+  constexpr long long kLargest = 1 << 30;
+  const long long pulses = (freeBytes > 0 ? freeBytes : 0) / kBytesPerPulse;
+  return static_cast<int>(pulses < 160 ? 160 : pulses > kLargest ? kLargest : pulses);
 }
 
 int MaxPulsesFor(long long freeBytes) {

@@ -17,9 +17,10 @@ long long AvailableBytes();
 // largest 32-bit value, so a large machine gets 160 rather than a wrapped sum.
 int MaxPulsesFor(long long freeBytes);
 
-// The pulses whose impedance matrix (16 bytes an element) alone fits in
-// `freeBytes`, but at least 160: kovalen-batch's pulse limit, which its
-// check of the whole solve's memory refines before any fill.
-int MatrixPulsesFor(long long freeBytes);
+// The pulses whose tables (a few kilobytes a pulse) fit in `freeBytes`, but
+// at least 160: kovalen-batch's pulse limit when it reads a problem. Its
+// check of the whole solve's memory, the matrix's 16 N^2 bytes first, comes
+// before the fill.
+int TablePulsesFor(long long freeBytes);
 
 }  // namespace kov

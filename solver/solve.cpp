@@ -120,11 +120,11 @@ long long SolveMemoryBytes(int pulses, int threads) {
   // The factorisation's packed multipliers and pivot rows (two panels of 128
   // columns) and its leaf; the fill's columns, and for each thread its row's
   // integrals and its table; the per-pulse tables of the state and of the
-  // results; 8 MB of stack a thread and some 16 MB for the program itself.
+  // results; and 8 MB of stack a thread.
   const long long factor = 2 * n * 128 * 16 + 16 * n * 8 * 3;
   const long long fill = n * 600 + t * (n * 12 * 80 + (4 << 20));
   const long long tables = n * 1024;
-  return matrix + factor + fill + tables + t * (8LL << 20) + (16LL << 20);
+  return matrix + factor + fill + tables + t * (8LL << 20);
 }
 
 }  // namespace kov

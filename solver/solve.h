@@ -59,7 +59,8 @@ SolveFinding SolveProblem(ProblemState& s, ProgressLine& progress, SolverWorkspa
 
 // The memory one solve of `pulses` pulses takes on `threads` threads, bytes:
 // the impedance matrix (16 bytes an element) and, as measured, the fill's and
-// the factorisation's work space, the tables and the threads' stacks.
+// the factorisation's work space, the tables and the threads' stacks (the
+// program's own code and data not counted).
 long long SolveMemoryBytes(int pulses, int threads);
 // The impedance matrix's part of it.
 long long MatrixBytes(int pulses);

@@ -227,7 +227,7 @@ bool ProblemBuilder::Codes(ProblemState& t) {
     }
   }
   t.wireCount = WireTotal();
-  SetTableCapacity(t, WireTotal() + 1);
+  SetTableCapacity(t, WireTotal());
   for (int k = 0; k < WireTotal(); ++k) {
     const int o = order_[static_cast<std::size_t>(k)];
     const int i = k + 1;
