@@ -203,7 +203,6 @@ class FileRun {
       Say(err_, path_ + ": --plot swr needs --sweep or an FR card of more than one frequency");
       return false;
     }
-    SayDoubts(err_, path_, *base, *std::max_element(all.begin(), all.end()));
     std::vector<double> frequencies;
     for (std::size_t i : ShardPoints(all.size(), o_.shardIndex, o_.shardCount)) frequencies.push_back(all[i]);
 
@@ -227,6 +226,7 @@ class FileRun {
                     (shape.workers == 1 ? " point" : " points") + " at a time: " + std::to_string(shape.bytes) +
                     " bytes of memory");
     }
+    SayDoubts(err_, path_, *base, *std::max_element(all.begin(), all.end()));
     const int threads = shape.workers;
     // Each worker's state, which SolvePoint copies the problem into at every
     // point, its solver workspace and its crew.

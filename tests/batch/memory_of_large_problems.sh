@@ -29,16 +29,24 @@ announced=$(sed -n 's/.*a5000\.nec: 4992 pulses, [0-9]* points\? at a time: \([0
 [ "$peak" -le "$announced" ] || fail "the solve took $peak bytes, more than the $announced announced"
 [ "$(wc -l <"$work/out.csv")" -eq 2 ] || fail "no source row written"
 
-# Too little address space: refused before the fill, at once.
+# Too little address space: refused before the fill, having taken no more
+# memory than reading the deck takes.
 limit_kb=$((announced / 2 / 1024))
 rm -f "$work/out.csv"
-set +e
-start=$SECONDS
-(ulimit -v "$limit_kb" && exec "$batch" "$work/a5000.nec" --format csv --out "$work/out.csv") 2>"$work/refused.txt"
-status=$?
-set -e
+refused=$(python3 - "$batch" "$work" "$limit_kb" <<'PY'
+import resource, subprocess, sys
+batch, work, limit = sys.argv[1], sys.argv[2], int(sys.argv[3]) * 1024
+def limited():
+    resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+with open(f"{work}/refused.txt", "w") as err:
+    status = subprocess.run([batch, f"{work}/a5000.nec", "--format", "csv", "--out", f"{work}/out.csv"],
+                            stderr=err, preexec_fn=limited).returncode
+print(status, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss * 1024)
+PY
+)
+status=${refused% *}
 [ "$status" -eq 1 ] || fail "exit $status under the limit: $(cat "$work/refused.txt")"
-[ $((SECONDS - start)) -le 5 ] || fail "the refusal took $((SECONDS - start)) s"
+[ "${refused#* }" -lt $((announced / 4)) ] || fail "the refusal took ${refused#* } bytes"
 grep -Eq 'a5000\.nec: 4992 pulses need [0-9]+ bytes of memory \([0-9]+ for the impedance matrix\); [0-9]+ bytes are available$' \
   "$work/refused.txt" || fail "no refusal naming the pulses and bytes: $(cat "$work/refused.txt")"
 [ ! -e "$work/out.csv" ] || fail "an output file was written"
