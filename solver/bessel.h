@@ -18,7 +18,7 @@ using ComplexD = std::complex<double>;
 // cancellation near the real axis, further out; for H = J + jY, which is
 // small where J and Y are large (far up the imaginary axis), sooner.
 inline constexpr double kSeriesLimitJ = 12;
-inline constexpr double kSeriesLimitH = 9;
+inline constexpr double kSeriesLimitH = 8;
 
 struct Pair {
   ComplexD zero;  // order 0

@@ -63,23 +63,31 @@ struct Four {
   double Largest() const { return std::max({std::abs(a), std::abs(b), std::abs(c), std::abs(d)}); }
 };
 
-// sqrt(w) with its cut straight up from 0 (arg w taken in (-3 pi / 2, pi / 2])
-// and with its cut straight down (arg w in (-pi / 2, 3 pi / 2]).
-ComplexD RootCutUp(const ComplexD& w) {
-  const ComplexD r = std::sqrt(w);
-  return (w.real() < 0 && w.imag() >= 0) ? -r : r;
-}
-ComplexD RootCutDown(const ComplexD& w) {
-  const ComplexD r = std::sqrt(w);
-  return (w.real() <= 0 && w.imag() < 0) ? -r : r;
-}
-
 // sqrt(lambda^2 - k^2) on the sheet of the path, the cuts running straight up
-// from k and straight down from -k; on the cut above k, `left` takes the left
-// side's value.
+// from k and straight down from -k: the product of sqrt(lambda - k), its arg
+// taken in (-3 pi / 2, pi / 2], and sqrt(lambda + k), its arg in
+// (-pi / 2, 3 pi / 2]. It is the principal root of the product, signed: each
+// factor differs from the principal root of its argument in sign where its
+// arg leaves the principal range (lambda - k in the closed second quadrant
+// but the positive imaginary axis, lambda + k in the closed third but the
+// negative real axis), and the product of two principal roots is the
+// principal root of the product unless the two args add up beyond
+// (-pi, pi]. On the cut above k, `left` takes the left side's value.
 ComplexD Gamma(const ComplexD& lambda, const ComplexD& k, bool left = false) {
-  const ComplexD g = RootCutUp(lambda - k) * RootCutDown(lambda + k);
-  return left ? -g : g;
+  const ComplexD a = lambda - k;
+  const ComplexD b = lambda + k;
+  const ComplexD product = a * b;
+  bool flip = (a.real() < 0 && a.imag() >= 0) != (b.real() <= 0 && b.imag() < 0);
+  // Both args in (0, pi]: their sum is beyond pi where the product falls in
+  // the lower half plane, or where both lie on the negative real axis; both
+  // in (-pi, 0): at or beyond -pi where the product falls in the upper half
+  // plane or on the negative real axis.
+  const bool upper = a.imag() > 0 || (a.imag() == 0 && a.real() < 0);
+  const bool upperB = b.imag() > 0 || (b.imag() == 0 && b.real() < 0);
+  if (upper && upperB && (product.imag() < 0 || (a.imag() == 0 && b.imag() == 0))) flip = !flip;
+  if (a.imag() < 0 && b.imag() < 0 && (product.imag() > 0 || (product.imag() == 0 && product.real() < 0))) flip = !flip;
+  const ComplexD g = std::sqrt(product);
+  return flip != left ? -g : g;
 }
 
 struct Medium {
@@ -141,16 +149,16 @@ Four HankelIntegrand(const Medium& m, const Place& p, const ComplexD& lambda, Ju
   const ComplexD g1 = Gamma(lambda, m.k1);
   const Pair h = bessel::HankelH1(lambda * p.rho);
   const ComplexD l2 = lambda * lambda;
-  auto side = [&](const ComplexD& gamma2, const ComplexD& gamma1) {
+  auto side = [&](const ComplexD& gamma2, const ComplexD& gamma1, const ComplexD& e) {
     const Spectral f = SpectralAt(m, lambda, gamma2, gamma1);
-    const ComplexD e = 0.5 * std::exp(-gamma2 * p.z);
     const ComplexD dvl = f.dv * l2 * e;
     return Four{dvl * lambda * h.zero, dvl * gamma2 * h.one, dvl * h.one, f.du * lambda * h.zero * e};
   };
+  const ComplexD e = 0.5 * std::exp(-g2 * p.z);
   switch (jump) {
-    case Jump::kAcrossK2: return side(g2, g1) - side(-g2, g1);
-    case Jump::kAcrossK1: return side(g2, g1) - side(g2, -g1);
-    default: return side(g2, g1);
+    case Jump::kAcrossK2: return side(g2, g1, e) - side(-g2, g1, 0.25 / e);  // e^(+gamma2 Z) / 2
+    case Jump::kAcrossK1: return side(g2, g1, e) - side(g2, -g1, e);
+    default: return side(g2, g1, e);
   }
 }
 
@@ -262,7 +270,7 @@ Panel RulePanel(Integration& in, const std::vector<Piece>& pieces, int piece, do
 Four Integrate(Integration& in, const std::vector<Piece>& pieces, double tolerance) {
   std::vector<Panel> panels;
   for (int k = 0; k < static_cast<int>(pieces.size()); ++k) {
-    for (int s = 0; s < 2; ++s) panels.push_back(RulePanel(in, pieces, k, 0.5 * s, 0.5 * (s + 1)));
+    panels.push_back(RulePanel(in, pieces, k, 0, 1));
   }
   for (int round = 0; round < 400; ++round) {
     Four total{};
@@ -302,7 +310,7 @@ Terms PartsOf(const Medium& m, const Four& f, double rho, double z, bool cOverRh
   return {std::conj(conjugate.erv), std::conj(conjugate.ezv), std::conj(conjugate.erh), std::conj(conjugate.eph)};
 }
 
-constexpr double kTolerance = 1e-7;
+constexpr double kTolerance = 1e-6;
 
 }  // namespace
 
@@ -327,7 +335,7 @@ Terms IntegratedTerms(const ComplexD& permittivity, double rho, double z, long* 
     std::vector<Piece> pieces{{PieceKind::kLoopK2, 1}, {PieceKind::kCutK2, 1 / rho}};
     // The cut of k1 contributes as e^(j k1 rho): nothing once that is below
     // the rounding of the rest.
-    if (m.k1.imag() * rho < 40) pieces.push_back({PieceKind::kCutK1, 1 / rho});
+    if (m.k1.imag() * rho < 16) pieces.push_back({PieceKind::kCutK1, 1 / rho});
     f = Integrate(in, pieces, kTolerance);
   }
   if (evaluations != nullptr) *evaluations += in.evaluations;
