@@ -78,4 +78,42 @@ FieldVector FilamentField(const sommerfeld::HalfSpace& half, double waveNumber, 
   return sum;
 }
 
+ComplexD LineChargeGradient(double waveNumber, const Vector3& a, const Vector3& b, double radius, const Vector3& r,
+                            const Vector3& v) {
+  const Vector3 d{b.x - a.x, b.y - a.y, b.z - a.z};
+  const double length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  if (!(length > 0)) return {};
+  // The integrand grows as 1 / R^2 towards the foot of r on the segment:
+  // pieces that grow by a quarter from a quarter of the distance at the foot
+  // outwards on either side keep each piece short against its distance.
+  const double dd = length * length;
+  const Vector3 w{r.x - a.x, r.y - a.y, r.z - a.z};
+  const double foot = std::clamp((w.x * d.x + w.y * d.y + w.z * d.z) / dd, 0.0, 1.0) * length;
+  const double f = foot / length;
+  const double near = std::max(std::hypot(std::hypot(w.x - f * d.x, w.y - f * d.y, w.z - f * d.z), radius), 1e-6 * length);
+  ComplexD sum = 0;
+  auto piece = [&](double from, double to) {
+    for (std::size_t i = 0; i < kNodes4.size(); ++i) {
+      const double at = (0.5 * (from + to) + 0.5 * (to - from) * kNodes4[i]) / length;
+      const Vector3 e{w.x - at * d.x, w.y - at * d.y, w.z - at * d.z};
+      const double rr = std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z + radius * radius);
+      const double kr = waveNumber * rr;
+      // d/dR e^(-jkR) / R = -(1 + jkR) e^(-jkR) / R^2, along (r - s) / R.
+      const ComplexD g = -ComplexD(1, kr) * ComplexD(std::cos(kr), -std::sin(kr)) / (rr * rr * rr);
+      sum += (0.5 * (to - from) * kWeights4[i]) * g * (e.x * v.x + e.y * v.y + e.z * v.z);
+    }
+  };
+  for (const double direction : {1.0, -1.0}) {
+    double at = foot, step = near / 4;
+    const double end = direction > 0 ? length : 0;
+    while (direction * (end - at) > 0) {
+      const double next = direction > 0 ? std::min(end, at + step) : std::max(end, at - step);
+      piece(std::min(at, next), std::max(at, next));
+      at = next;
+      step *= 1.25;
+    }
+  }
+  return sum;
+}
+
 }  // namespace kov::groundfield

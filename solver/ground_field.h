@@ -38,4 +38,12 @@ FieldVector ElementField(const sommerfeld::HalfSpace& half, double waveNumber, c
 FieldVector FilamentField(const sommerfeld::HalfSpace& half, double waveNumber, const Vector3& a, const Vector3& b,
                           const Vector3& r);
 
+// v . grad of the integral of e^(-jk R) / R over the straight segment from a
+// to b, R = sqrt(|r - s|^2 + radius^2) the thin-wire distance: the gradient
+// of a uniform line charge's potential (per unit density), which the
+// reflection-coefficient ground needs across the plane of incidence, where
+// the matrix's potential form does not give it.
+ComplexD LineChargeGradient(double waveNumber, const Vector3& a, const Vector3& b, double radius, const Vector3& r,
+                            const Vector3& v);
+
 }  // namespace kov::groundfield

@@ -124,5 +124,26 @@ TEST(GroundField, TablesMeetNortonsFormsAtTheirReach) {
   }
 }
 
+TEST(GroundField, LineChargeGradientHasItsClosedForms) {
+  // Along the segment the derivative is exact for any wave number:
+  // d/ds of the integral of G(s - s') is G(R_a) - G(R_b). Across it, as
+  // k -> 0, d/drho of asinh((s - s_a) / rho) - asinh((s - s_b) / rho):
+  // ((s - s_b) / R_b - (s - s_a) / R_a) / rho.
+  const Vector3 a{0, 0, 0}, b{0, 0, 2};
+  const double radius = 0.001;
+  auto g = [](double k, double r) { return std::exp(ComplexD(0, -k * r)) / r; };
+  for (const Vector3 r : {Vector3{0.3, 0, 0.7}, Vector3{0.01, 0, 1.2}, Vector3{4, 0, -1}}) {
+    const double rho = std::hypot(r.x, radius);
+    const double ra = std::hypot(rho, r.z - a.z), rb = std::hypot(rho, r.z - b.z);
+    for (const double k : {0.5, 3.0}) {
+      const ComplexD axial = groundfield::LineChargeGradient(k, a, b, radius, r, {0, 0, 1});
+      EXPECT_NEAR(std::abs(axial - (g(k, ra) - g(k, rb))), 0, 3e-7 * std::abs(g(k, ra))) << r.x << " " << k;
+    }
+    const ComplexD across = groundfield::LineChargeGradient(1e-9, a, b, radius, r, {1, 0, 0});
+    const double expected = ((r.z - b.z) / rb - (r.z - a.z) / ra) / rho * (r.x / rho);
+    EXPECT_NEAR(across.real(), expected, 1e-6 * std::abs(expected)) << r.x;
+  }
+}
+
 }  // namespace
 }  // namespace kov
