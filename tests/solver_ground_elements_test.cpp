@@ -84,14 +84,15 @@ TEST(GroundElements, GroundPulseHasOneRealHalfAndItsImageBelow) {
   test::SetTypedGeometry(s, {{0, 0, 0, 0, 0, 0.25, 5, 0, -1}});
   ASSERT_TRUE(IsGroundPulse(s, 1));
   const groundfill::PulseShape real = groundfill::RealShape(s, 1);
+  const double tolerance = 1e-10;  // the compact build's points are 40-bit reals
   ASSERT_EQ(real.halves, 1);
-  EXPECT_DOUBLE_EQ(real.half[0].start.z, 0);
-  EXPECT_DOUBLE_EQ(real.half[0].end.z, 0.025);
-  EXPECT_DOUBLE_EQ(real.charge[0].density, 1 / 0.05);
+  EXPECT_EQ(real.half[0].start.z, 0);
+  EXPECT_NEAR(real.half[0].end.z, 0.025, tolerance);
+  EXPECT_NEAR(real.charge[0].density, 1 / 0.05, tolerance * 1e3);
   const groundfill::PulseShape image = groundfill::ImageShape(real);
-  EXPECT_DOUBLE_EQ(image.half[0].start.z, -0.025);
-  EXPECT_DOUBLE_EQ(image.half[0].end.z, 0);
-  EXPECT_DOUBLE_EQ(image.charge[0].density, -1 / 0.05);
+  EXPECT_NEAR(image.half[0].start.z, -0.025, tolerance);
+  EXPECT_EQ(image.half[0].end.z, 0);
+  EXPECT_NEAR(image.charge[0].density, -1 / 0.05, tolerance * 1e3);
 }
 
 TEST(GroundElements, SommerfeldAndReflectionFillsAgreeFarAboveTheGround) {
