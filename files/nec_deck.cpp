@@ -245,7 +245,7 @@ struct DeckContent {
   int frequencyLine = 0;
   double frequencyStart = kNecDefaultFrequency, frequencyStep = 0;
   int frequencyCount = 1;
-  std::vector<NecPatternRange> patterns;
+  std::vector<PatternRange> patterns;
   std::vector<std::string> notes;
   int lastLine = 0;
 };
@@ -427,7 +427,7 @@ class ContentReader {
                            std::to_string(kBuild.zenithLimit),
                     error);
       }
-      NecPatternRange p;
+      PatternRange p;
       p.zenithCount = static_cast<int>(c.i[1]);
       p.azimuthCount = static_cast<int>(c.i[2]);
       p.zenithStart = Real(c.f[0]);
@@ -1002,13 +1002,7 @@ class ProblemBuilder {
       if (d_.sources.empty()) Note(d_.lastLine, "the deck has no source: every current will be zero");
     }
     if (!d_.patterns.empty()) {
-      const NecPatternRange& p = d_.patterns.front();
-      t.zenithStart = p.zenithStart;
-      t.zenithStep = p.zenithStep;
-      t.zenithCount = p.zenithCount;
-      t.azimuthStart = p.azimuthStart;
-      t.azimuthStep = p.azimuthStep;
-      t.azimuthCount = p.azimuthCount;
+      t.pattern = d_.patterns.front();
     }
     return true;
   }
@@ -1064,12 +1058,7 @@ void CopyInputs(const ProblemState& from, ProblemState& to) {
   to.wavePolarization = from.wavePolarization;
   to.waveAmplitude = from.waveAmplitude;
   to.wavePhase = from.wavePhase;
-  to.zenithStart = from.zenithStart;
-  to.zenithStep = from.zenithStep;
-  to.zenithCount = from.zenithCount;
-  to.azimuthStart = from.azimuthStart;
-  to.azimuthStep = from.azimuthStep;
-  to.azimuthCount = from.azimuthCount;
+  to.pattern = from.pattern;
 }
 
 }  // namespace
@@ -1431,8 +1420,9 @@ std::string WriteNecDeck(const ProblemState& s, std::string_view fileName, std::
       body += CardLine("EX", {"0", std::to_string(at->wire), std::to_string(at->segment), "0", Number(re), Number(im)});
     }
   }
-  body += CardLine("RP", {"0", std::to_string(t->zenithCount), std::to_string(t->azimuthCount), "1000", D(t->zenithStart),
-                      D(t->azimuthStart), D(t->zenithStep), D(t->azimuthStep)});
+  const PatternRange& rp = t->pattern;
+  body += CardLine("RP", {"0", std::to_string(rp.zenithCount), std::to_string(rp.azimuthCount), "1000", D(rp.zenithStart),
+                      D(rp.azimuthStart), D(rp.zenithStep), D(rp.azimuthStep)});
   body += "EN\n";
 
   std::string head = CommentLines(fileName);

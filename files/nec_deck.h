@@ -29,14 +29,6 @@ struct NecImportOptions {
   bool segmentsEven = false;
 };
 
-// The zenith and azimuth ranges of one RP card.
-struct NecPatternRange {
-  Real zenithStart{}, zenithStep{};
-  int zenithCount = 1;
-  Real azimuthStart{}, azimuthStep{};
-  int azimuthCount = 1;
-};
-
 // A lumped load as the deck gives it, on the pulse it was placed on, so that
 // its reactance can be evaluated at every frequency of a sweep.
 struct NecLoad {
@@ -56,7 +48,7 @@ struct NecDeck {
   double frequencyStart = 0, frequencyStep = 0;
   int frequencyCount = 1;
   // Every RP card in deck order; the first is the problem's pattern request.
-  std::vector<NecPatternRange> patterns;
+  std::vector<PatternRange> patterns;
   std::vector<NecLoad> loads;
   // "DECK:LINE: ..." for every source or load moved, wire cut or renumbered,
   // end moved onto another to join it, and card skipped.
