@@ -20,11 +20,12 @@ using groundfill::Vector3;
 // in free space, for a geometry without grounded ends.
 void ImagePass(ProblemState& s, ImpedanceMatrix& image) {
   SilentProgress progress;
+  FillWorkspace workspace;
   s.groundPlane = 1;
-  FillImpedanceMatrix(s, progress);
+  FillImpedanceMatrix(s, progress, workspace);
   image = s.matrixRow;
   s.groundPlane = 2;
-  FillImpedanceMatrix(s, progress);
+  FillImpedanceMatrix(s, progress, workspace);
   for (int i = 1; i <= s.pulseCount; ++i) {
     for (int j = 1; j <= s.pulseCount; ++j) {
       image(i, j) = Complex{s.matrixRow(i, j).re - image(i, j).re, s.matrixRow(i, j).im - image(i, j).im};
