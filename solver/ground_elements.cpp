@@ -181,4 +181,33 @@ ComplexD RemainderElement(const ProblemState& s, const sommerfeld::HalfSpace& ha
   return sum;
 }
 
+void AddWeakenedImage(ProblemState& s, const ImpedanceMatrix& image) {
+  const int n = s.pulseCount;
+  const Ground& g = s.ground;
+  const ComplexD eps = ComplexPermittivity(g, ToDouble(s.wavelength));
+  const ComplexD z = SurfaceImpedance(eps);
+  auto add = [&](int i, int j, const ComplexD& value) {
+    Complex& e = s.matrixRow(i, j);
+    e.re = e.re + Real(value.real());
+    e.im = e.im + Real(value.imag());
+  };
+  auto imageOf = [&](int i, int j) { return ComplexD(ToDouble(image(i, j).re), ToDouble(image(i, j).im)); };
+  if (g.kind == GroundKind::kReflection) {
+    for (int i = 1; i <= n; ++i) {
+      for (int j = 1; j <= n; ++j) {
+        const ImageReflection r = ImageReflectionOf(s, g, z, i, j);
+        ComplexD value = r.coefficients.vertical * imageOf(i, j);
+        const ComplexD split = r.coefficients.horizontal - r.coefficients.vertical;
+        if (split != ComplexD{} && (r.across.x != 0 || r.across.y != 0)) value += split * AcrossImageElement(s, i, j, r.across);
+        add(i, j, value);
+      }
+    }
+    return;
+  }
+  const sommerfeld::HalfSpace half(eps);
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) add(i, j, half.ImageFactor() * imageOf(i, j) + RemainderElement(s, half, i, j));
+  }
+}
+
 }  // namespace kov::groundfill

@@ -72,4 +72,12 @@ ComplexD ImageElement(const ProblemState& s, int i, int j);
 // pulse i's real halves, each at its midpoint.
 ComplexD RemainderElement(const ProblemState& s, const sommerfeld::HalfSpace& half, int i, int j);
 
+// Adds the image's terms, as the fill leaves them apart in `image`, to the
+// matrix, weakened as the real ground says: over the reflection-coefficient
+// ground R_V of each pair's specular point times them and (R_H - R_V) times
+// the image's field across the plane of incidence; over the Sommerfeld
+// ground K times them and the remainder of the half-space field, from tables
+// built once for this frequency.
+void AddWeakenedImage(ProblemState& s, const ImpedanceMatrix& image);
+
 }  // namespace kov::groundfill

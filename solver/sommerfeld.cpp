@@ -424,13 +424,21 @@ HalfSpace::HalfSpace(const ComplexD& permittivity)
 
 void HalfSpace::Build(Grid& g) {
   g.node.resize(static_cast<std::size_t>(g.nr * g.nt));
+  const bool resolvedLimit = std::abs(std::sqrt(permittivity_)) * g.dr <= 2;
   for (int i = 0; i < g.nr; ++i) {
     const double r = g.r0 + i * g.dr;
     for (int j = 0; j < g.nt; ++j) {
       const double theta = g.t0 + j * g.dt;
       Terms& t = g.node[static_cast<std::size_t>(i * g.nt + j)];
-      if (r == 0) {
+      if (r == 0 && resolvedLimit) {
         t = SmallDistanceLimit(permittivity_, theta);
+      } else if (r == 0) {
+        // The quasi-static limit holds only within about 1 / |k1| of the
+        // image, far inside the first step over a ground of high
+        // conductivity (where the remainder beyond is of the order of its
+        // surface impedance): the node takes the value half a step out.
+        const double h = g.dr / 2;
+        t = IntegratedTerms(permittivity_, theta >= kPi / 2 ? 0.0 : h * std::cos(theta), h * std::sin(theta), &evaluations_);
       } else {
         const double rho = j * g.dt + g.t0 >= kPi / 2 ? 0.0 : r * std::cos(theta);
         t = IntegratedTerms(permittivity_, rho, r * std::sin(theta), &evaluations_);
