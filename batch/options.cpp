@@ -22,7 +22,7 @@ constexpr OptionRule kOptions[] = {
     {"format", 0, true},  {"table", 0, true},   {"plot", 0, true},    {"out", 'o', true},
     {"shard", 0, true},   {"no-header", 0, false}, {"help", 'h', false}, {"version", 0, false},
     {"from-nec", 0, true}, {"to-dat", 0, true},   {"to-nec", 0, true},  {"segments-even", 0, false},
-    {"ground", 0, true},
+    {"ground", 0, true},  {"screen", 0, true},
 };
 
 bool ParseDouble(std::string_view text, double& value) {
@@ -134,6 +134,24 @@ std::string SetValue(Options& o, std::string_view name, std::string_view value) 
       if (!fault.empty()) return "--ground: " + fault;
     }
     o.ground = g;
+    return {};
+  }
+  if (name == "screen") {
+    const std::vector<std::string_view> parts = Split(value, ',');
+    RadialScreen r;
+    if (parts.size() != 3 || !ParseInt(parts[0], r.radials) || !ParseDouble(parts[1], r.radius) ||
+        !ParseDouble(parts[2], r.wireRadius)) {
+      return "--screen: " + Quoted(value) + " is not RADIALS,RADIUS,WIRE_RADIUS (a count and two lengths in metres)";
+    }
+    Ground g;
+    g.kind = GroundKind::kReflection;
+    g.permittivity = 13;
+    g.conductivity = 0.005;
+    g.screen = r;
+    const std::string fault = GroundFault(g);
+    if (!fault.empty()) return "--screen: " + fault;
+    if (r.radials < 1) return "--screen: a screen needs at least one radial";
+    o.screen = r;
     return {};
   }
   if (name == "z0") {

@@ -47,6 +47,9 @@ struct Options {
   // --ground free|perfect|rc:EPSR,SIGMA|sommerfeld:EPSR,SIGMA (or a named
   // soil after the colon): replaces the problem's ground.
   std::optional<Ground> ground;
+  // --screen N,RADIUS,WIRE_RADIUS: a radial-wire ground screen under a
+  // reflection-coefficient ground (metres).
+  std::optional<RadialScreen> screen;
   double z0 = 50;
   int jobs = 0;  // 0: one per core
   Format format = Format::kText;

@@ -89,8 +89,16 @@ std::unique_ptr<ProblemState> ReadInput(const Options& o, const std::string& pat
     return nullptr;
   }
   for (const std::string& note : deck.notes) Say(err, note);
-  if (o.ground) {
-    const std::string groundFault = ApplyGround(*o.ground, *s);
+  if (o.ground || o.screen) {
+    Ground g = o.ground ? *o.ground : s->ground;
+    if (o.screen) {
+      if (g.kind != GroundKind::kReflection) {
+        Say(err, path + ": --screen needs the reflection-coefficient ground (--ground rc:...)");
+        return nullptr;
+      }
+      g.screen = *o.screen;
+    }
+    const std::string groundFault = ApplyGround(g, *s);
     if (!groundFault.empty()) {
       Say(err, path + ": " + groundFault);
       return nullptr;

@@ -18,7 +18,8 @@ const std::vector<std::string_view> kSourceColumns = {
 const std::vector<std::string_view> kCurrentColumns = {
     "frequency_mhz", "pulse", "real", "imaginary", "magnitude", "phase", "error"};
 const std::vector<std::string_view> kPatternColumns = {
-    "frequency_mhz", "zenith", "azimuth", "horizontal_db", "vertical_db", "total_db", "error"};
+    "frequency_mhz", "zenith",       "azimuth",      "horizontal_db", "vertical_db", "total_db",
+    "horizontal_dbi", "vertical_dbi", "gain_dbi",     "error"};
 
 double D(Real x) { return ToDouble(x); }
 
@@ -74,7 +75,8 @@ std::vector<Row> RowsOf(TableKind table, const PointResult& point, double z0) {
     case TableKind::kPattern:
       if (!point.patternError.empty()) return {FailedRow(width, point, point.patternError)};
       for (const PatternRow& p : point.pattern) {
-        rows.push_back({f, D(p.zenith), D(p.azimuth), D(p.horizontalDb), D(p.verticalDb), D(p.totalDb), std::string()});
+        rows.push_back({f, D(p.zenith), D(p.azimuth), D(p.horizontalDb), D(p.verticalDb), D(p.totalDb),
+                        D(p.horizontalDbi), D(p.verticalDbi), D(p.gainDbi), std::string()});
       }
       break;
     default:
