@@ -121,8 +121,8 @@ ImageReflection ImageReflectionOf(const ProblemState& s, const Ground& g, const 
   const Vector3 r = PointOf(s, CentrePoint(s, i));
   const Vector3 src = PointOf(s, CentrePoint(s, j));
   const double dx = r.x - src.x, dy = r.y - src.y, height = r.z + src.z;
-  const double rho = std::hypot(dx, dy);
-  const double distance = std::hypot(rho, height);
+  const double rho = std::sqrt(dx * dx + dy * dy);
+  const double distance = std::sqrt(rho * rho + height * height);
   ImageReflection out;
   ComplexD z = surfaceImpedance;
   if (g.screen.Present()) {
@@ -171,11 +171,27 @@ ComplexD RemainderElement(const ProblemState& s, const sommerfeld::HalfSpace& ha
   const PulseShape row = RealShape(s, i);
   const PulseShape column = RealShape(s, j);
   const double k = ToDouble(s.waveNumber);
+  // Far from the column's image the pulses act as two elements at their
+  // centres with their whole vectors as moments (the midpoint rule in both:
+  // a relative error of about (l / R)^2 / 12, a fraction of a per cent at
+  // R = 4 l, and exactly reciprocal); nearer, each half of the row is tested
+  // at its midpoint against the column's halves by Gauss-Legendre rules.
+  const Vector3 l = TestVector(row);
+  const Vector3 m = TestVector(column);
+  const double reach = 4 * std::fmax(Length(l), Length(m));
+  const Vector3 c = row.centre, d = column.centre;
+  const double dx = c.x - d.x, dy = c.y - d.y, dz = c.z + d.z;
+  if (dx * dx + dy * dy + dz * dz > reach * reach) {
+    const double size = Length(m);
+    const groundfield::FieldVector e =
+        groundfield::ElementField(half, k, d, {m.x / size, m.y / size, m.z / size}, size, c);
+    return groundfield::Along(e, l);
+  }
   ComplexD sum = 0;
   for (int h = 0; h < row.halves; ++h) {
-    const Vector3 m = Mid(row.half[h].start, row.half[h].end);
+    const Vector3 mid = Mid(row.half[h].start, row.half[h].end);
     FieldVector e{};
-    for (int g = 0; g < column.halves; ++g) e += groundfield::FilamentField(half, k, column.half[g].start, column.half[g].end, m);
+    for (int g = 0; g < column.halves; ++g) e += groundfield::FilamentField(half, k, column.half[g].start, column.half[g].end, mid);
     sum += groundfield::Along(e, Difference(row.half[h].end, row.half[h].start));
   }
   return sum;

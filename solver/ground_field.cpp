@@ -22,7 +22,8 @@ double DistanceToImage(const Vector3& a, const Vector3& b, const Vector3& r) {
   const double dd = d.x * d.x + d.y * d.y + d.z * d.z;
   double t = dd > 0 ? (w.x * d.x + w.y * d.y + w.z * d.z) / dd : 0;
   t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(w.x - t * d.x, w.y - t * d.y, w.z - t * d.z);
+  const Vector3 e{w.x - t * d.x, w.y - t * d.y, w.z - t * d.z};
+  return std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z);
 }
 
 }  // namespace
@@ -32,8 +33,8 @@ FieldVector ElementField(const sommerfeld::HalfSpace& half, double waveNumber, c
   const double dx = r.x - s.x;
   const double dy = r.y - s.y;
   const double z = r.z + s.z;
-  const double rho = std::hypot(dx, dy);
-  const double distance = std::hypot(rho, z);
+  const double rho = std::sqrt(dx * dx + dy * dy);
+  const double distance = std::sqrt(rho * rho + z * z);
   // Straight above the image the horizontal direction is any: the radial
   // and azimuthal parts of a horizontal element are there opposite, and the
   // field lies along the element whichever direction is taken.

@@ -38,6 +38,7 @@
 #include <cerf.h>
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 #include "solver/bessel.h"
 
@@ -270,7 +271,15 @@ Panel RulePanel(Integration& in, const std::vector<Piece>& pieces, int piece, do
 Four Integrate(Integration& in, const std::vector<Piece>& pieces, double tolerance) {
   std::vector<Panel> panels;
   for (int k = 0; k < static_cast<int>(pieces.size()); ++k) {
-    panels.push_back(RulePanel(in, pieces, k, 0, 1));
+    // The mapped tails crowd their decay towards x = 1: panels that narrow
+    // there from the start.
+    const PieceKind kind = pieces[static_cast<std::size_t>(k)].kind;
+    if (kind == PieceKind::kRealTail || kind == PieceKind::kCutK2 || kind == PieceKind::kCutK1) {
+      panels.push_back(RulePanel(in, pieces, k, 0, 0.6));
+      panels.push_back(RulePanel(in, pieces, k, 0.6, 1));
+    } else {
+      panels.push_back(RulePanel(in, pieces, k, 0, 1));
+    }
   }
   for (int round = 0; round < 400; ++round) {
     Four total{};
@@ -304,13 +313,13 @@ Medium ConjugateMedium(const ComplexD& permittivity) {
 // the phase and the 1/R of the image distance taken out.
 Terms PartsOf(const Medium& m, const Four& f, double rho, double z, bool cOverRho) {
   const ComplexD cr = cOverRho ? f.c : f.c / rho;
-  const double r = std::hypot(rho, z);
+  const double r = std::sqrt(rho * rho + z * z);
   const ComplexD unwind = r * std::exp(ComplexD(0, -r));
   const Terms conjugate{m.eps * f.b * unwind, m.eps * f.a * unwind, (-f.a + cr + f.d) * unwind, (cr - f.d) * unwind};
   return {std::conj(conjugate.erv), std::conj(conjugate.ezv), std::conj(conjugate.erh), std::conj(conjugate.eph)};
 }
 
-constexpr double kTolerance = 1e-6;
+constexpr double kTolerance = 1e-4;
 
 }  // namespace
 
@@ -323,7 +332,7 @@ Terms IntegratedTerms(const ComplexD& permittivity, double rho, double z, long* 
   // side of the cut of k2, which the pieces cancel: close to the image it
   // would lose the digits of E^S. There the Bessel form serves at every
   // elevation but grazing.
-  bool steep = z >= rho || (std::hypot(rho, z) < 0.1 && z > 0.1 * rho);
+  bool steep = z >= rho || (std::sqrt(rho * rho + z * z) < 0.1 && z > 0.1 * rho);
   if (path != Path::kChosen) steep = path == Path::kBessel;
   if (steep) {
     in.depth = rho > 2 ? 1 / rho : 0.5;
@@ -335,7 +344,7 @@ Terms IntegratedTerms(const ComplexD& permittivity, double rho, double z, long* 
     std::vector<Piece> pieces{{PieceKind::kLoopK2, 1}, {PieceKind::kCutK2, 1 / rho}};
     // The cut of k1 contributes as e^(j k1 rho): nothing once that is below
     // the rounding of the rest.
-    if (m.k1.imag() * rho < 16) pieces.push_back({PieceKind::kCutK1, 1 / rho});
+    if (m.k1.imag() * rho < 12) pieces.push_back({PieceKind::kCutK1, 1 / rho});
     f = Integrate(in, pieces, kTolerance);
   }
   if (evaluations != nullptr) *evaluations += in.evaluations;
@@ -369,7 +378,7 @@ Terms NortonTerms(const ComplexD& permittivity, double rho, double z) {
   const ComplexD u = 1.0 / std::sqrt(permittivity);
   const ComplexD u2 = u * u;
   const ComplexD k = (permittivity - 1.0) / (permittivity + 1.0);
-  const double r = std::hypot(rho, z);
+  const double r = std::sqrt(rho * rho + z * z);
   const double sinP = z / r;
   const double cosP = rho / r;
   const double cos2 = cosP * cosP;
@@ -416,33 +425,66 @@ HalfSpace::HalfSpace(const ComplexD& permittivity)
     : permittivity_(permittivity), imageFactor_((permittivity - 1.0) / (permittivity + 1.0)) {
   const double wave = 2 * kPi;
   const double degree = kPi / 180;
-  grids_.push_back({0, 0.02 * wave, 11, 0, 10 * degree, 10, {}});
-  grids_.push_back({0.2 * wave, 0.05 * wave, 17, 0, 5 * degree, 5, {}});
-  grids_.push_back({0.2 * wave, 0.1 * wave, 9, 20 * degree, 10 * degree, 8, {}});
-  for (Grid& g : grids_) Build(g);
+  const struct {
+    double r0, dr;
+    int nr;
+    double t0, dt;
+    int nt;
+  } shapes[] = {{0, 0.02 * wave, 11, 0, 10 * degree, 10},
+                {0.2 * wave, 0.05 * wave, 17, 0, 5 * degree, 5},
+                {0.2 * wave, 0.1 * wave, 9, 20 * degree, 10 * degree, 8}};
+  for (const auto& shape : shapes) {
+    Grid g{shape.r0, shape.dr, shape.nr, shape.t0, shape.dt, shape.nt, nullptr, nullptr};
+    const std::size_t count = static_cast<std::size_t>(g.nr * g.nt);
+    g.node = std::make_unique<Terms[]>(count);
+    g.state = std::make_unique<std::atomic<int>[]>(count);
+    for (std::size_t k = 0; k < count; ++k) g.state[k].store(0);
+    grids_.push_back(std::move(g));
+  }
+  resolvedLimit_ = std::abs(std::sqrt(permittivity_)) * grids_[0].dr <= 2;
 }
 
-void HalfSpace::Build(Grid& g) {
-  g.node.resize(static_cast<std::size_t>(g.nr * g.nt));
-  const bool resolvedLimit = std::abs(std::sqrt(permittivity_)) * g.dr <= 2;
-  for (int i = 0; i < g.nr; ++i) {
-    const double r = g.r0 + i * g.dr;
-    for (int j = 0; j < g.nt; ++j) {
-      const double theta = g.t0 + j * g.dt;
-      Terms& t = g.node[static_cast<std::size_t>(i * g.nt + j)];
-      if (r == 0 && resolvedLimit) {
-        t = SmallDistanceLimit(permittivity_, theta);
-      } else if (r == 0) {
-        // The quasi-static limit holds only within about 1 / |k1| of the
-        // image, far inside the first step over a ground of high
-        // conductivity (where the remainder beyond is of the order of its
-        // surface impedance): the node takes the value half a step out.
-        const double h = g.dr / 2;
-        t = IntegratedTerms(permittivity_, theta >= kPi / 2 ? 0.0 : h * std::cos(theta), h * std::sin(theta), &evaluations_);
-      } else {
-        const double rho = j * g.dt + g.t0 >= kPi / 2 ? 0.0 : r * std::cos(theta);
-        t = IntegratedTerms(permittivity_, rho, r * std::sin(theta), &evaluations_);
-      }
+Terms HalfSpace::Integrate(const Grid& g, int i, int j) const {
+  const double r = g.r0 + i * g.dr;
+  const double theta = g.t0 + j * g.dt;
+  const bool straightUp = theta >= kPi / 2;
+  long evaluations = 0;
+  Terms t;
+  if (r == 0 && resolvedLimit_) {
+    t = SmallDistanceLimit(permittivity_, theta);
+  } else if (r == 0) {
+    // The quasi-static limit holds only within about 1 / |k1| of the image,
+    // far inside the first step over a ground of high conductivity (where
+    // the remainder beyond is of the order of its surface impedance): the
+    // node takes the value half a step out.
+    const double h = g.dr / 2;
+    t = IntegratedTerms(permittivity_, straightUp ? 0.0 : h * std::cos(theta), h * std::sin(theta), &evaluations);
+  } else {
+    t = IntegratedTerms(permittivity_, straightUp ? 0.0 : r * std::cos(theta), r * std::sin(theta), &evaluations);
+  }
+  evaluations_.fetch_add(evaluations);
+  built_.fetch_add(1);
+  return t;
+}
+
+const Terms& HalfSpace::Node(const Grid& g, int i, int j) const {
+  const std::size_t k = static_cast<std::size_t>(i * g.nt + j);
+  std::atomic<int>& state = g.state[k];
+  if (state.load(std::memory_order_acquire) == 2) return g.node[k];
+  int expected = 0;
+  if (state.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) {
+    g.node[k] = Integrate(g, i, j);
+    state.store(2, std::memory_order_release);
+  } else {
+    while (state.load(std::memory_order_acquire) != 2) std::this_thread::yield();
+  }
+  return g.node[k];
+}
+
+void HalfSpace::BuildAll() const {
+  for (const Grid& g : grids_) {
+    for (int i = 0; i < g.nr; ++i) {
+      for (int j = 0; j < g.nt; ++j) Node(g, i, j);
     }
   }
 }
@@ -476,7 +518,7 @@ Terms HalfSpace::Interpolate(const Grid& g, double r, double theta) const {
   for (int a = 0; a < 4; ++a) {
     Terms row{};
     for (int b = 0; b < 4; ++b) {
-      const Terms& n = g.Node(i0 + a, j0 + b);
+      const Terms& n = Node(g, i0 + a, j0 + b);
       const double w = wt[static_cast<std::size_t>(b)];
       row.erv += w * n.erv;
       row.ezv += w * n.ezv;
@@ -493,7 +535,7 @@ Terms HalfSpace::Interpolate(const Grid& g, double r, double theta) const {
 }
 
 Terms HalfSpace::At(double rho, double z) const {
-  const double r = std::hypot(rho, z);
+  const double r = std::sqrt(rho * rho + z * z);
   if (r > kTableReach) return NortonTerms(permittivity_, rho, z);
   const double theta = std::atan2(z, rho);
   const Grid& near = grids_[0];

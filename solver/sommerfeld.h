@@ -19,7 +19,9 @@
 // the vertical field of a horizontal element is -cos phi erv (reciprocity).
 // Time goes as e^(+j omega t).
 
+#include <atomic>
 #include <complex>
+#include <memory>
 #include <vector>
 
 namespace kov::sommerfeld {
@@ -31,7 +33,7 @@ struct Terms {
 };
 
 // The four parts by the Sommerfeld integrals at horizontal distance rho and
-// height Z above the image (both in radians, not both 0), to about 1e-7 of
+// height Z above the image (both in radians, not both 0), to about 1e-6 of
 // their size where R is above 0.1 or the elevation above 6 degrees.
 // `evaluations`, when given, counts the integrand evaluations. The path is
 // chosen by the geometry unless `path` names one (the tests compare them
@@ -49,18 +51,26 @@ Terms SmallDistanceLimit(const ComplexD& permittivity, double elevation);
 // wavelength (R of 2 pi radians) from the image.
 Terms NortonTerms(const ComplexD& permittivity, double rho, double z);
 
-// The parts at every node of the interpolation grids for one ground at one
-// frequency, built once and then only read (threads may share one). Within
-// kTableReach (radians) of the image the parts are interpolated by bicubic
-// Lagrange polynomials in (R, elevation); beyond it they are Norton's.
+// The parts at the nodes of the interpolation grids for one ground at one
+// frequency. Within kTableReach (radians) of the image the parts are
+// interpolated by bicubic Lagrange polynomials in (R, elevation); beyond it
+// they are Norton's. A node is integrated the first time an interpolation
+// needs it, once, whichever thread asks first (the others wait for it): its
+// value depends on the node alone, so every run has the same digits, and a
+// problem pays only for the nodes its pulses reach.
 class HalfSpace {
  public:
   explicit HalfSpace(const ComplexD& permittivity);
+  HalfSpace(const HalfSpace&) = delete;
+  HalfSpace& operator=(const HalfSpace&) = delete;
   const ComplexD& Permittivity() const { return permittivity_; }
   // K = (eps_c - 1) / (eps_c + 1), the strength of the quasi-static image.
   const ComplexD& ImageFactor() const { return imageFactor_; }
   Terms At(double rho, double z) const;
-  long Evaluations() const { return evaluations_; }
+  // Integrates every node now (the tests and benchmarks of the whole grid).
+  void BuildAll() const;
+  long Evaluations() const { return evaluations_.load(); }
+  int NodesBuilt() const { return built_.load(); }
 
  private:
   struct Grid {
@@ -68,16 +78,19 @@ class HalfSpace {
     int nr;
     double t0, dt;  // elevation, radians
     int nt;
-    std::vector<Terms> node;  // r index * nt + theta index
-    const Terms& Node(int i, int j) const { return node[static_cast<std::size_t>(i * nt + j)]; }
+    std::unique_ptr<Terms[]> node;                 // r index * nt + theta index
+    std::unique_ptr<std::atomic<int>[]> state;     // 0 not integrated, 1 being integrated, 2 ready
   };
-  void Build(Grid& g);
+  const Terms& Node(const Grid& g, int i, int j) const;
+  Terms Integrate(const Grid& g, int i, int j) const;
   Terms Interpolate(const Grid& g, double r, double theta) const;
 
   ComplexD permittivity_;
   ComplexD imageFactor_;
+  bool resolvedLimit_;
   std::vector<Grid> grids_;
-  long evaluations_ = 0;
+  mutable std::atomic<long> evaluations_{0};
+  mutable std::atomic<int> built_{0};
 };
 
 // The distance from the image (radians) within which HalfSpace interpolates.

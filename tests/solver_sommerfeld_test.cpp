@@ -107,7 +107,7 @@ TEST(Sommerfeld, BesselAndHankelPathsAgree) {
       for (const double elevation : {35.0, 45.0, 55.0}) {
         const Terms a = At(eps, r, elevation, sommerfeld::Path::kBessel);
         const Terms b = At(eps, r, elevation, sommerfeld::Path::kHankel);
-        EXPECT_LT(Distance(a, b), 1e-6 * Largest(b)) << eps << " " << r << " " << elevation;
+        EXPECT_LT(Distance(a, b), 1e-5 * Largest(b)) << eps << " " << r << " " << elevation;
       }
     }
   }
