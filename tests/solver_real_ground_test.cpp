@@ -2,8 +2,11 @@
 // that is perfect under the wire) and the two methods far above the ground.
 
 #include <cmath>
+#include <numbers>
+#include <vector>
 
 #include "model/ground.h"
+#include "solver/excitation.h"
 #include "solver_fixture.h"
 
 namespace kov {
@@ -96,6 +99,45 @@ TEST(RealGround, SommerfeldAndReflectionAgreeFiveWavelengthsUp) {
   const std::complex<double> reflection = ImpedanceOver(a.s(), RealGroundOf(GroundKind::kReflection, 13, 0.005), 5);
   const std::complex<double> sommerfeld = ImpedanceOver(b.s(), RealGroundOf(GroundKind::kSommerfeld, 13, 0.005), 5);
   EXPECT_LT(std::abs(sommerfeld - reflection), 0.01 * std::abs(reflection)) << sommerfeld << " " << reflection;
+}
+
+TEST(RealGround, ReflectedPlaneWaveTakesTheFresnelCoefficients) {
+  // The excitation is the incident wave plus the reflected one: over a real
+  // ground the reflected part of the perfect ground's excitation times R_V
+  // for a wave polarised in the plane of incidence, R_H for one normal to
+  // it; on a tilted wire both, at 30 degrees from the zenith.
+  test::TestContext t;
+  ProblemState& s = t.s();
+  s.frequencyMHz = 14;
+  test::SetTypedGeometry(s, {{-3, -1, 2, 3, 1, 6, 8}});
+  DeriveElectricalConstants(s);
+  s.sourceKind = 'P';
+  s.waveTheta = 30;
+  s.wavePhi = 20;
+  s.waveAmplitude = 1;
+  const ComplexD eps(13, -0.005 * kLossPerConductivityWavelength * ToDouble(s.wavelength));
+  const Reflection r = ReflectionCoefficients(SurfaceImpedance(eps), std::cos(30 * kDegree));  // the program's degree
+  for (const double polarization : {0.0, 90.0}) {
+    s.wavePolarization = polarization;
+    auto excitation = [&](int plane, const Ground& g) {
+      s.groundPlane = plane;
+      s.ground = g;
+      PlaneWaveExcitation(s);
+      std::vector<std::complex<double>> e;
+      for (int p = 1; p <= s.pulseCount; ++p) e.push_back(test::ToStd(s.excitation[p]));
+      return e;
+    };
+    const auto free = excitation(1, Ground{});
+    const auto perfect = excitation(2, PerfectGround());
+    const auto real = excitation(2, RealGroundOf(GroundKind::kReflection, 13, 0.005));
+    const ComplexD c = polarization == 0 ? r.vertical : r.horizontal;
+    for (std::size_t k = 0; k < free.size(); ++k) {
+      const std::complex<double> expected = free[k] + c * (perfect[k] - free[k]);
+      // The program's degree has ten digits: its cos 90 degrees is 3e-10, and
+      // so is the other polarization's share of each wave.
+      EXPECT_LT(std::abs(real[k] - expected), 1e-9 * std::abs(perfect[k])) << polarization << " " << k;
+    }
+  }
 }
 
 }  // namespace
