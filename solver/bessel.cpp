@@ -74,10 +74,13 @@ ComplexD AsymptoticSum(const ComplexD& z, double nu, bool first) {
   return sum;
 }
 
-ComplexD HankelAsymptotic(const ComplexD& z, double nu, bool first) {
-  const ComplexD chi = z - (nu * 0.5 + 0.25) * std::numbers::pi;
-  const ComplexD phase = std::exp((first ? ComplexD(0, 1) : ComplexD(0, -1)) * chi);
-  return std::sqrt(2.0 / (std::numbers::pi * z)) * phase * AsymptoticSum(z, nu, first);
+// H0 and H1 (first: of the first kind, else the second) by the
+// expansions, with one exponential and one root for both orders:
+// chi1 = chi0 - pi / 2 turns e^(+-j chi) by -+j.
+Pair HankelAsymptotic(const ComplexD& z, bool first) {
+  const ComplexD j = first ? ComplexD(0, 1) : ComplexD(0, -1);
+  const ComplexD front = std::sqrt(2.0 / (std::numbers::pi * z)) * std::exp(j * (z - 0.25 * std::numbers::pi));
+  return {front * AsymptoticSum(z, 0, first), -j * front * AsymptoticSum(z, 1, first)};
 }
 
 }  // namespace
@@ -87,8 +90,9 @@ Pair BesselJ(const ComplexD& z) {
     const Series s = SumSeries(z, false);
     return {s.j0, 0.5 * z * s.j1Over};
   }
-  return {0.5 * (HankelAsymptotic(z, 0, true) + HankelAsymptotic(z, 0, false)),
-          0.5 * (HankelAsymptotic(z, 1, true) + HankelAsymptotic(z, 1, false))};
+  const Pair h1 = HankelAsymptotic(z, true);
+  const Pair h2 = HankelAsymptotic(z, false);
+  return {0.5 * (h1.zero + h2.zero), 0.5 * (h1.one + h2.one)};
 }
 
 Pair BesselJOverZ(const ComplexD& z) {
@@ -125,7 +129,7 @@ Pair HankelH1(const ComplexD& z) {
     const ComplexD j(0, 1);
     return {j0 + j * y0, j1 + j * y1};
   }
-  return {HankelAsymptotic(z, 0, true), HankelAsymptotic(z, 1, true)};
+  return HankelAsymptotic(z, true);
 }
 
 }  // namespace kov::bessel

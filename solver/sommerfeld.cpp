@@ -319,7 +319,7 @@ Terms PartsOf(const Medium& m, const Four& f, double rho, double z, bool cOverRh
   return {std::conj(conjugate.erv), std::conj(conjugate.ezv), std::conj(conjugate.erh), std::conj(conjugate.eph)};
 }
 
-constexpr double kTolerance = 1e-4;
+constexpr double kTolerance = 1e-3;
 
 }  // namespace
 
