@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace kov::groundfill {
 namespace {
@@ -167,10 +168,9 @@ ComplexD ImageElement(const ProblemState& s, int i, int j) {
   return sum;
 }
 
-ComplexD RemainderElement(const ProblemState& s, const sommerfeld::HalfSpace& half, int i, int j) {
-  const PulseShape row = RealShape(s, i);
-  const PulseShape column = RealShape(s, j);
-  const double k = ToDouble(s.waveNumber);
+namespace {
+
+ComplexD RemainderBetween(double k, const sommerfeld::HalfSpace& half, const PulseShape& row, const PulseShape& column) {
   // Far from the column's image the pulses act as two elements at their
   // centres with their whole vectors as moments (the midpoint rule in both:
   // a relative error of about (l / R)^2 / 12, a fraction of a per cent at
@@ -197,6 +197,12 @@ ComplexD RemainderElement(const ProblemState& s, const sommerfeld::HalfSpace& ha
   return sum;
 }
 
+}  // namespace
+
+ComplexD RemainderElement(const ProblemState& s, const sommerfeld::HalfSpace& half, int i, int j) {
+  return RemainderBetween(ToDouble(s.waveNumber), half, RealShape(s, i), RealShape(s, j));
+}
+
 void AddWeakenedImage(ProblemState& s, const ImpedanceMatrix& image) {
   const int n = s.pulseCount;
   const Ground& g = s.ground;
@@ -221,8 +227,15 @@ void AddWeakenedImage(ProblemState& s, const ImpedanceMatrix& image) {
     return;
   }
   const sommerfeld::HalfSpace half(eps);
+  std::vector<PulseShape> shapes(static_cast<std::size_t>(n) + 1);
+  for (int p = 1; p <= n; ++p) shapes[static_cast<std::size_t>(p)] = RealShape(s, p);
+  const double k = ToDouble(s.waveNumber);
   for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) add(i, j, half.ImageFactor() * imageOf(i, j) + RemainderElement(s, half, i, j));
+    for (int j = 1; j <= n; ++j) {
+      const ComplexD remainder =
+          RemainderBetween(k, half, shapes[static_cast<std::size_t>(i)], shapes[static_cast<std::size_t>(j)]);
+      add(i, j, half.ImageFactor() * imageOf(i, j) + remainder);
+    }
   }
 }
 
