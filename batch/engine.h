@@ -10,7 +10,7 @@
 
 #include "batch/options.h"
 #include "batch/point.h"
-#include "files/nec_deck.h"
+#include "files/nec/deck.h"
 #include "model/problem_state.h"
 #include "solver/solver.h"
 

@@ -10,7 +10,7 @@
 #include "batch/sweep.h"
 #include "batch/tables.h"
 #include "files/data_file.h"
-#include "files/nec_deck.h"
+#include "files/nec/deck.h"
 #include "files/staged_file.h"
 #include "model/geometry_check.h"
 #include "kovalen_version.h"

@@ -1,5 +1,6 @@
 #include "model/loads.h"
 
+#include <numbers>
 #include <string>
 
 #include "platform/format.h"
@@ -20,6 +21,22 @@ std::string LoadPulseFault(const ProblemState& s, int pulse) {
 
 std::string LoadCountFault(const ProblemState& s, int n) {
   return n <= LoadLimit(s) ? std::string() : "NO. OF LOADS MUST BE AT MOST " + FormatInt(LoadLimit(s));
+}
+
+Complex LoadCircuitImpedance(const LoadCircuit& load, double frequencyMHz) {
+  const double omega = 2 * std::numbers::pi * frequencyMHz * 1e6;
+  if (load.kind == LoadCircuit::kFixed) return Complex{Real(load.resistance), Real(load.reactance)};
+  if (load.kind == LoadCircuit::kSeries) {
+    double x = omega * load.inductance;
+    if (load.capacitance != 0) x -= 1 / (omega * load.capacitance);
+    return Complex{Real(load.resistance), Real(x)};
+  }
+  // The parallel circuit's admittance.
+  const double g = load.resistance != 0 ? 1 / load.resistance : 0;
+  double b = omega * load.capacitance;
+  if (load.inductance != 0) b -= 1 / (omega * load.inductance);
+  const double y2 = g * g + b * b;
+  return Complex{Real(g / y2), Real(-b / y2)};
 }
 
 std::string LoadsRefusal(const ProblemState& s) {

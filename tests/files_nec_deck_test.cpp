@@ -3,7 +3,7 @@
 // joined, loads at the frequency, the export's cards, the round trip, and a
 // Yagi deck against the same Yagi typed into the geometry screens.
 
-#include "files/nec_deck.h"
+#include "files/nec/deck.h"
 
 #include <gtest/gtest.h>
 

@@ -52,7 +52,7 @@ def main() -> int:
     faults = []
     edges = {}  # folder -> {included folder: first place}
     for folder in FLOORS:
-        for path in sorted((root / folder).glob("*")):
+        for path in sorted((root / folder).rglob("*")):
             if path.suffix not in (".h", ".cpp"):
                 continue
             engine = not is_screen_file(folder, path, services)
@@ -61,16 +61,16 @@ def main() -> int:
                 if not m:
                     continue
                 target, name = m.group(1), m.group(2)
-                place = f"{folder}/{path.name}:{number}"
+                place = f"{path.relative_to(root)}:{number}"
                 if target not in FLOORS:
                     faults.append(f"{place}: includes {target}/, which is not part of the program")
                     continue
                 if FLOORS[target] > FLOORS[folder]:
                     faults.append(f"{place}: {folder}/ includes {target}/, a higher floor")
                 if engine and target in SCREEN_FOLDERS:
-                    faults.append(f"{place}: {folder}/{path.name} needs no screen but includes {target}/{name}")
+                    faults.append(f"{place}: {path.relative_to(root)} needs no screen but includes {target}/{name}")
                 elif engine and target == "platform" and Path(name).stem in services:
-                    faults.append(f"{place}: {folder}/{path.name} needs no screen but includes the screen service "
+                    faults.append(f"{place}: {path.relative_to(root)} needs no screen but includes the screen service "
                                   f"platform/{name}")
                 if target != folder:
                     edges.setdefault(folder, {}).setdefault(target, place)

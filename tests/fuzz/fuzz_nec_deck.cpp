@@ -15,7 +15,7 @@
 
 #include "fuzz_support.h"
 #include "files/data_file.h"
-#include "files/nec_deck.h"
+#include "files/nec/deck.h"
 #include "model/geometry.h"
 #include "model/problem_state.h"
 

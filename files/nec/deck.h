@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/loads.h"
 #include "model/problem_state.h"
 
 namespace kov {
@@ -29,16 +30,11 @@ struct NecImportOptions {
   bool segmentsEven = false;
 };
 
-// A lumped load as the deck gives it, on the pulse it was placed on, so that
-// its reactance can be evaluated at every frequency of a sweep.
+// A load as the deck gives it, on the pulse it was placed on, so that its
+// impedance can be evaluated at every frequency of a sweep.
 struct NecLoad {
-  enum Kind { kSeries = 0, kParallel = 1, kFixed = 4 };
   int pulse = 0;
-  Kind kind = kFixed;
-  double resistance = 0;   // ohms
-  double inductance = 0;   // henries; 0: none
-  double capacitance = 0;  // farads; 0: none
-  double reactance = 0;    // ohms, kFixed only
+  LoadCircuit circuit;
 };
 
 // What a deck holds beyond the data file.
@@ -68,9 +64,6 @@ std::string ReadNecDeck(std::string_view text, std::string_view deckName, const 
 
 // Frequency i (from 0) of the deck's FR sweep: start + i * step, MHz.
 Real NecSweepFrequency(const NecDeck& deck, int i);
-// The impedance of the load at the frequency (MHz): series R + jwL + 1/(jwC),
-// the parallel circuit's 1 / (1/R + 1/(jwL) + jwC), or the fixed R + jX.
-Complex NecLoadImpedance(const NecLoad& load, double frequencyMHz);
 // Sets loadImpedance of every load of a deck (its `loads`) for the
 // frequency (MHz).
 void SetNecLoads(const std::vector<NecLoad>& loads, double frequencyMHz, ProblemState& s);
