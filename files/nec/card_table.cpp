@@ -49,7 +49,7 @@ constexpr std::array kCards = {
     CardEntry{"CP", kProgram, kProgramFields, nullptr, {}},
     CardEntry{"WG", kProgram, kProgramFields, nullptr, {}},
     CardEntry{"NX", kProgram, kProgramFields, nullptr, {}},
-    CardEntry{"GD", kProgram, kProgramFields, nullptr, {}},
+    CardEntry{"GD", kProgram, kProgramFields, TakeSecondMedium, {}},
 };
 
 }  // namespace

@@ -70,6 +70,7 @@ bool TakeScale(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakeGeometryEnd(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakeDeckEnd(CardContext& context, const Card& card, const CardEntry& entry);
 bool SkipCard(CardContext& context, const Card& card, const CardEntry& entry);
+bool TakeSecondMedium(CardContext& x, const Card& c, const CardEntry& entry);
 bool TakeGround(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakeExcitation(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakeLoad(CardContext& context, const Card& card, const CardEntry& entry);
