@@ -196,7 +196,8 @@ PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequenc
   SetNecLoads(request.deckLoads, frequencyMHz, s);
   // The excitation is built at this frequency (a plane wave's depends on it).
   SilentProgress progress;
-  const SolveFinding finding = SolveProblem(s, progress, worker.workspace, SolveOptions{ExcitationSource::kFromSources});
+  const SolveFinding finding = SolveProblem(s, progress, worker.workspace,
+                                            SolveOptions{ExcitationSource::kFromSources});
   if (!finding.Solved()) {
     r.error = FindingText(finding);
     return r;

@@ -12,8 +12,8 @@
 #include "files/data_file.h"
 #include "files/nec/deck.h"
 #include "files/staged_file.h"
-#include "model/geometry_check.h"
 #include "kovalen_version.h"
+#include "model/geometry_check.h"
 #include "platform/format.h"
 #include "platform/heap.h"
 
@@ -83,7 +83,8 @@ void TellGroundDoubts(const ProblemState& s, const std::string& path, std::FILE*
 std::unique_ptr<ProblemState> ReadInput(const Options& o, const std::string& path, NecDeck& deck, std::FILE* err) {
   auto s = std::make_unique<ProblemState>();
   InitialiseProblem(*s, MaxPulsesFor(FreeHeapBytes()));
-  const std::string fault = IsNecDeck(o, path) ? ReadDeckProblem(path, ImportOptions(o), *s, deck) : ReadProblem(path, *s);
+  const std::string fault = IsNecDeck(o, path) ? ReadDeckProblem(path, ImportOptions(o), *s, deck)
+                                               : ReadProblem(path, *s);
   if (!fault.empty()) {
     Say(err, fault);
     return nullptr;
@@ -173,11 +174,12 @@ class FileRun {
     if (o_.pattern) {
       ApplyPattern(*o_.pattern, *base);
     } else if (deck.patterns.size() > 1) {
-      Say(err_, path_ + ": the pattern is that of the first of its " + std::to_string(deck.patterns.size()) +
-                    " RP cards");
+      Say(err_,
+          path_ + ": the pattern is that of the first of its " + std::to_string(deck.patterns.size()) + " RP cards");
     }
 
-    std::vector<double> all = o_.sweep ? SweepFrequencies(*o_.sweep) : std::vector<double>{ToDouble(base->frequencyMHz)};
+    std::vector<double> all = o_.sweep ? SweepFrequencies(*o_.sweep)
+                                       : std::vector<double>{ToDouble(base->frequencyMHz)};
     // A deck's FR card of several frequencies is the run's sweep, unless
     // --sweep is given or a plot of one frequency is asked for (it takes the
     // first).
@@ -229,7 +231,8 @@ class FileRun {
       if (point.error.empty()) {
         ProgressBar cuts(path_ + " pattern", static_cast<std::size_t>(base->pattern.azimuthCount),
                          ProgressBar::StandardErrorIsTerminal());
-        AddPattern(*workers.front().state, point, ThreadCount(o_.jobs, static_cast<std::size_t>(base->pattern.azimuthCount)),
+        AddPattern(*workers.front().state, point,
+                   ThreadCount(o_.jobs, static_cast<std::size_t>(base->pattern.azimuthCount)),
                    [&](std::size_t done) { cuts.Update(done); });
       }
       emit(0, point);
