@@ -122,8 +122,9 @@ int Convert(const Options& o, std::FILE* err) {
   std::string text;
   if (!o.toDat.empty()) {
     if (RealGround(*s)) {
-      Say(err, path + ": a data file holds free space or the perfect ground only, not this real ground: nothing "
-                      "written");
+      Say(err, path +
+                   ": a data file holds free space or the perfect ground only, not this real ground: nothing "
+                   "written");
       return kExitFailure;
     }
     text = DataFileText(*s);

@@ -17,10 +17,9 @@ const std::vector<std::string_view> kSourceColumns = {"frequency_mhz", "source",
                                                       "i_im",          "r_ohm",  "x_ohm", "power_w", "error"};
 const std::vector<std::string_view> kCurrentColumns = {"frequency_mhz", "pulse", "real", "imaginary",
                                                        "magnitude",     "phase", "error"};
-const std::vector<std::string_view> kPatternColumns = {
-    "frequency_mhz", "zenith", "azimuth", "horizontal_db", "vertical_db", "total_db", "horizontal_dbi", "vertical_dbi",
-    "gain_dbi", "error"};
-
+const std::vector<std::string_view> kPatternColumns = {"frequency_mhz", "zenith",   "azimuth",        "horizontal_db",
+                                                       "vertical_db",   "total_db", "horizontal_dbi", "vertical_dbi",
+                                                       "gain_dbi",      "error"};
 
 // A row of `width` cells with the frequency first and `error` last.
 Row FailedRow(std::size_t width, const PointResult& point, const std::string& error) {

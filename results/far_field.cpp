@@ -171,7 +171,8 @@ FarFieldValue RealGroundValue(const ProblemState& s, const FieldComponents& f) {
   Complex vertical{Real(kFieldFactor) * f.theta.re, Real(kFieldFactor) * f.theta.im};
   Complex horizontal{Real(kFieldFactor) * f.phi.re, Real(kFieldFactor) * f.phi.im};
   FarFieldValue v;
-  v.horizontal = Real(kPowerFactor) * ((horizontal.re * horizontal.re + horizontal.im * horizontal.im) / s.normalisingPower);
+  v.horizontal = Real(kPowerFactor) *
+                 ((horizontal.re * horizontal.re + horizontal.im * horizontal.im) / s.normalisingPower);
   v.vertical = Real(kPowerFactor) * ((vertical.re * vertical.re + vertical.im * vertical.im) / s.normalisingPower);
   v.horizontalDb = Decibels(v.horizontal);
   v.verticalDb = Decibels(v.vertical);

@@ -28,16 +28,17 @@ Coefficients CoefficientsFor(const ProblemState& s, const Ground& g, const Compl
   const double d = std::hypot(xs, ys);
   if (screen && d <= g.screen.radius) {
     const double rho = d + g.screen.radials * g.screen.wireRadius;
-    const ComplexD zs =
-        ParallelImpedance(ScreenImpedance(ToDouble(s.waveNumber), g.screen.radials, g.screen.wireRadius, rho), z);
+    const ComplexD zs = ParallelImpedance(ScreenImpedance(ToDouble(s.waveNumber), g.screen.radials, g.screen.wireRadius,
+                                                          rho),
+                                          z);
     const Reflection r = ReflectionCoefficients(zs, cosTheta);
     return {r.vertical, r.horizontal};
   }
   if (cliff) {
     const bool beyond = g.medium.shape == CliffShape::kLinear ? xs > g.medium.distance : d > g.medium.distance;
     if (beyond) {
-      const ComplexD z2 = SurfaceImpedance(ComplexPermittivity(g.medium.permittivity, g.medium.conductivity, false,
-                                                               ToDouble(s.wavelength)));
+      const ComplexD z2 = SurfaceImpedance(
+          ComplexPermittivity(g.medium.permittivity, g.medium.conductivity, false, ToDouble(s.wavelength)));
       const Reflection r = ReflectionCoefficients(z2, cosTheta);
       const double phase = -2 * ToDouble(s.waveNumber) * g.medium.depth * cosTheta;
       const ComplexD turn(std::cos(phase), std::sin(phase));
@@ -49,7 +50,8 @@ Coefficients CoefficientsFor(const ProblemState& s, const Ground& g, const Compl
 
 }  // namespace
 
-FieldComponents RealGroundField(const ProblemState& s, Real zenithAngle, const Direction& d, const AzimuthTrig& azimuth) {
+FieldComponents RealGroundField(const ProblemState& s, Real zenithAngle, const Direction& d,
+                                const AzimuthTrig& azimuth) {
   FieldComponents out;
   if (zenithAngle > Real(90) || d.ct < Real(0)) return out;  // below the horizon
   const Ground& g = s.ground;

@@ -18,6 +18,7 @@ namespace kov {
 struct FieldComponents {
   Complex theta, phi;
 };
-FieldComponents RealGroundField(const ProblemState& s, Real zenithAngle, const Direction& d, const AzimuthTrig& azimuth);
+FieldComponents RealGroundField(const ProblemState& s, Real zenithAngle, const Direction& d,
+                                const AzimuthTrig& azimuth);
 
 }  // namespace kov

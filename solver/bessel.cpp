@@ -112,8 +112,7 @@ Pair BesselYSeries(const ComplexD& z) {
   const ComplexD logHalf = std::log(0.5 * z);
   // Y1's sum of psi(k + 1) + psi(k + 2) = H_k + H_(k+1) - 2 gamma.
   const ComplexD y0 = (2 / pi) * (logHalf + kEuler) * j0 - (2 / pi) * s.h0;
-  const ComplexD y1 = (2 / pi) * logHalf * j1 - 2.0 / (pi * z) -
-                      (z / (2 * pi)) * (s.h1 - 2 * kEuler * s.j1Over);
+  const ComplexD y1 = (2 / pi) * logHalf * j1 - 2.0 / (pi * z) - (z / (2 * pi)) * (s.h1 - 2 * kEuler * s.j1Over);
   return {y0, y1};
 }
 

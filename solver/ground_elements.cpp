@@ -170,7 +170,8 @@ ComplexD ImageElement(const ProblemState& s, int i, int j) {
 
 namespace {
 
-ComplexD RemainderBetween(double k, const sommerfeld::HalfSpace& half, const PulseShape& row, const PulseShape& column) {
+ComplexD RemainderBetween(double k, const sommerfeld::HalfSpace& half, const PulseShape& row,
+                          const PulseShape& column) {
   // Far from the column's image the pulses act as two elements at their
   // centres with their whole vectors as moments (the midpoint rule in both:
   // a relative error of about (l / R)^2 / 12, a fraction of a per cent at
@@ -183,15 +184,16 @@ ComplexD RemainderBetween(double k, const sommerfeld::HalfSpace& half, const Pul
   const double dx = c.x - d.x, dy = c.y - d.y, dz = c.z + d.z;
   if (dx * dx + dy * dy + dz * dz > reach * reach) {
     const double size = Length(m);
-    const groundfield::FieldVector e =
-        groundfield::ElementField(half, k, d, {m.x / size, m.y / size, m.z / size}, size, c);
+    const groundfield::FieldVector e = groundfield::ElementField(half, k, d, {m.x / size, m.y / size, m.z / size}, size,
+                                                                 c);
     return groundfield::Along(e, l);
   }
   ComplexD sum = 0;
   for (int h = 0; h < row.halves; ++h) {
     const Vector3 mid = Mid(row.half[h].start, row.half[h].end);
     FieldVector e{};
-    for (int g = 0; g < column.halves; ++g) e += groundfield::FilamentField(half, k, column.half[g].start, column.half[g].end, mid);
+    for (int g = 0; g < column.halves; ++g)
+      e += groundfield::FilamentField(half, k, column.half[g].start, column.half[g].end, mid);
     sum += groundfield::Along(e, Difference(row.half[h].end, row.half[h].start));
   }
   return sum;
@@ -220,7 +222,8 @@ void AddWeakenedImage(ProblemState& s, const ImpedanceMatrix& image) {
         const ImageReflection r = ImageReflectionOf(s, g, z, i, j);
         ComplexD value = r.coefficients.vertical * imageOf(i, j);
         const ComplexD split = r.coefficients.horizontal - r.coefficients.vertical;
-        if (split != ComplexD{} && (r.across.x != 0 || r.across.y != 0)) value += split * AcrossImageElement(s, i, j, r.across);
+        if (split != ComplexD{} && (r.across.x != 0 || r.across.y != 0))
+          value += split * AcrossImageElement(s, i, j, r.across);
         add(i, j, value);
       }
     }
@@ -232,8 +235,8 @@ void AddWeakenedImage(ProblemState& s, const ImpedanceMatrix& image) {
   const double k = ToDouble(s.waveNumber);
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) {
-      const ComplexD remainder =
-          RemainderBetween(k, half, shapes[static_cast<std::size_t>(i)], shapes[static_cast<std::size_t>(j)]);
+      const ComplexD remainder = RemainderBetween(k, half, shapes[static_cast<std::size_t>(i)],
+                                                  shapes[static_cast<std::size_t>(j)]);
       add(i, j, half.ImageFactor() * imageOf(i, j) + remainder);
     }
   }

@@ -43,7 +43,7 @@ FieldVector ElementField(const sommerfeld::HalfSpace& half, double waveNumber, c
   const sommerfeld::Terms t = half.At(waveNumber * rho, waveNumber * z);
   const double kr = waveNumber * distance;
   const ComplexD e = (moment * waveNumber * waveNumber / distance) * ComplexD(std::cos(kr), -std::sin(kr));
-  const double along = u.x * cx + u.y * cy;  // the element's horizontal part along rho, sin a cos phi
+  const double along = u.x * cx + u.y * cy;   // the element's horizontal part along rho, sin a cos phi
   const double across = u.x * cy - u.y * cx;  // and across it, sin a sin phi
   const ComplexD radial = e * (u.z * t.erv + along * t.erh);
   const ComplexD azimuthal = e * (across * t.eph);
@@ -91,7 +91,8 @@ ComplexD LineChargeGradient(double waveNumber, const Vector3& a, const Vector3& 
   const Vector3 w{r.x - a.x, r.y - a.y, r.z - a.z};
   const double foot = std::clamp((w.x * d.x + w.y * d.y + w.z * d.z) / dd, 0.0, 1.0) * length;
   const double f = foot / length;
-  const double near = std::max(std::hypot(std::hypot(w.x - f * d.x, w.y - f * d.y, w.z - f * d.z), radius), 1e-6 * length);
+  const double near = std::max(std::hypot(std::hypot(w.x - f * d.x, w.y - f * d.y, w.z - f * d.z), radius),
+                               1e-6 * length);
   ComplexD sum = 0;
   auto piece = [&](double from, double to) {
     for (std::size_t i = 0; i < kNodes4.size(); ++i) {

@@ -33,9 +33,9 @@
 
 #include "solver/sommerfeld.h"
 
+#include <cerf.h>
 #include <algorithm>
 #include <array>
-#include <cerf.h>
 #include <cmath>
 #include <numbers>
 #include <thread>
@@ -92,8 +92,8 @@ ComplexD Gamma(const ComplexD& lambda, const ComplexD& k, bool left = false) {
 }
 
 struct Medium {
-  ComplexD eps;     // the conjugate ground's permittivity
-  ComplexD k1;      // sqrt(eps), first quadrant
+  ComplexD eps;      // the conjugate ground's permittivity
+  ComplexD k1;       // sqrt(eps), first quadrant
   ComplexD epsPlus;  // eps + 1
 };
 
@@ -356,7 +356,7 @@ Terms SmallDistanceLimit(const ComplexD& permittivity, double elevation) {
   const ComplexD c1 = k / (permittivity + 1.0);
   const double sinT = std::sin(elevation);
   const double t1 = std::cos(elevation) / (1 + sinT);  // (1 - sin) / cos
-  const double t2 = 1 / (1 + sinT);                     // t1 / cos
+  const double t2 = 1 / (1 + sinT);                    // t1 / cos
   return {permittivity * c1 * t1, permittivity * c1, c1 * (t2 - 1) + k, c1 * t2 - k};
 }
 

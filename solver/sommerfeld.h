@@ -78,8 +78,8 @@ class HalfSpace {
     int nr;
     double t0, dt;  // elevation, radians
     int nt;
-    std::unique_ptr<Terms[]> node;                 // r index * nt + theta index
-    std::unique_ptr<std::atomic<int>[]> state;     // 0 not integrated, 1 being integrated, 2 ready
+    std::unique_ptr<Terms[]> node;              // r index * nt + theta index
+    std::unique_ptr<std::atomic<int>[]> state;  // 0 not integrated, 1 being integrated, 2 ready
   };
   const Terms& Node(const Grid& g, int i, int j) const;
   Terms Integrate(const Grid& g, int i, int j) const;

@@ -118,18 +118,19 @@ TEST(NecDeck, HostileDecksAreNamedWithTheirLineAndChangeNothing) {
       cases.end(),
       {
           {Dipole(5, "GN 3 0 0 0 13 0.005", true), "5: card GN 3 is not supported (an unknown ground)"},
-      {Dipole(5, "GN 0 0 0 0 -13 0.005", true),
-       "5: GN: the relative permittivity of the ground must be a number of at least 1, not -13"},
-      {Dipole(5, "GN 0 16 0 0 13 0.005 0 0.001", true), "5: GN: a screen of 16 radials needs a radius above 0 m, not 0"},
-      {Dipole(5, "GN 2 16 0 0 13 0.005 10 0.001", true),
-       "5: GN 2 with radials: a radial screen needs the reflection-coefficient ground, GN 0"},
-      {Dipole(6, "GD 0 0 0 0 5 0.001 5 3", true), "6: GD needs a GN 0 or GN 2 card before it"},
-      {Dipole(5, "GN 0 0 0 0 13 0.005\nGD 0 0 0 0 5 0.001 5 -3", true),
-       "6: GD: the depth of the second medium must be a number of at least 0 m, not -3"},
-      {Dipole(7, "RP 4 91 1 1000 0 0 1 0", true), "7: RP 4 needs a GN 0 or GN 2 ground before it"},
-      {Dipole(5, "GN 2 0 0 0 13 0.005\nRP 1 10 1 1000 0 0 1 0", true),
-       "6: card RP is not supported (RP 1; only RP 0, the space-wave pattern, and RP 2 to 6 over a real ground)"},
-      {Dipole(6, "EX 4 1 6 0 1 0"), "6: card EX is not supported (EX 4, a current source" + notLinear},
+          {Dipole(5, "GN 0 0 0 0 -13 0.005", true),
+           "5: GN: the relative permittivity of the ground must be a number of at least 1, not -13"},
+          {Dipole(5, "GN 0 16 0 0 13 0.005 0 0.001", true),
+           "5: GN: a screen of 16 radials needs a radius above 0 m, not 0"},
+          {Dipole(5, "GN 2 16 0 0 13 0.005 10 0.001", true),
+           "5: GN 2 with radials: a radial screen needs the reflection-coefficient ground, GN 0"},
+          {Dipole(6, "GD 0 0 0 0 5 0.001 5 3", true), "6: GD needs a GN 0 or GN 2 card before it"},
+          {Dipole(5, "GN 0 0 0 0 13 0.005\nGD 0 0 0 0 5 0.001 5 -3", true),
+           "6: GD: the depth of the second medium must be a number of at least 0 m, not -3"},
+          {Dipole(7, "RP 4 91 1 1000 0 0 1 0", true), "7: RP 4 needs a GN 0 or GN 2 ground before it"},
+          {Dipole(5, "GN 2 0 0 0 13 0.005\nRP 1 10 1 1000 0 0 1 0", true),
+           "6: card RP is not supported (RP 1; only RP 0, the space-wave pattern, and RP 2 to 6 over a real ground)"},
+          {Dipole(6, "EX 4 1 6 0 1 0"), "6: card EX is not supported (EX 4, a current source" + notLinear},
           {Dipole(6, "EX 5 1 6 0 1 0"),
            "6: card EX is not supported (EX 5, a current-slope voltage source" + notLinear},
           {Dipole(6, "EX 2 1 1 0 90 0 0 0 0 0.5"),
@@ -241,9 +242,9 @@ TEST(NecDeck, RealGroundsComeWithTheirScreenAndSecondMedium) {
   EXPECT_EQ(g.screen, (RadialScreen{16, 10, 0.001}));
   EXPECT_TRUE(g.screenInFarField);
   EXPECT_EQ(g.medium.shape, CliffShape::kNone);
-  const auto cliff = Import(Lines({"GW 1 21 0 0 1 0 0 10.70687 0.001", "GE 0", "GN 2 0 0 0 13 -6.4",
-                                   "GD 0 0 0 0 5 0.001 5 3", "FR 0 1 0 0 7 0", "EX 0 1 11 0 1 0",
-                                   "RP 3 91 1 1000 0 0 1 0", "EN"}));
+  const auto cliff = Import(
+      Lines({"GW 1 21 0 0 1 0 0 10.70687 0.001", "GE 0", "GN 2 0 0 0 13 -6.4", "GD 0 0 0 0 5 0.001 5 3",
+             "FR 0 1 0 0 7 0", "EX 0 1 11 0 1 0", "RP 3 91 1 1000 0 0 1 0", "EN"}));
   ASSERT_EQ(cliff->error, "");
   const Ground& c = cliff->t.s().ground;
   EXPECT_EQ(c.kind, GroundKind::kSommerfeld);

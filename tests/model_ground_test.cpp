@@ -38,9 +38,9 @@ TEST(GroundFresnel, CoefficientsOfAverageGroundAt7MHz) {
   // (Z = 0.2164 + j0.0889) at the elevations psi = 90 - theta (tabulated
   // beside nec2c's output, not by this code).
   const FresnelCase cases[] = {
-      {5, {-0.4619, -0.1482}, {0.9624, -0.0159}},  {10, {-0.1435, -0.1835}, {0.9263, -0.0306}},
-      {15, {0.0616, -0.1870}, {0.8919, -0.0438}},  {30, {0.3802, -0.1630}, {0.8000, -0.0758}},
-      {60, {0.5907, -0.1285}, {0.6763, -0.1104}},  {90, {0.6355, -0.1195}, {0.6355, -0.1195}},
+      {5, {-0.4619, -0.1482}, {0.9624, -0.0159}}, {10, {-0.1435, -0.1835}, {0.9263, -0.0306}},
+      {15, {0.0616, -0.1870}, {0.8919, -0.0438}}, {30, {0.3802, -0.1630}, {0.8000, -0.0758}},
+      {60, {0.5907, -0.1285}, {0.6763, -0.1104}}, {90, {0.6355, -0.1195}, {0.6355, -0.1195}},
   };
   const ComplexD z = SurfaceImpedance({13, -12.840});
   EXPECT_NEAR(z.real(), 0.2164, 1e-4);
@@ -152,14 +152,22 @@ TEST(GroundFault, HostileGroundsAreNamed) {
        "the conductivity of the ground must be a number of at least 0, not -0.01"},
       {with([&](Ground& g) { g.conductivity = nan; }),
        "the conductivity of the ground must be a number of at least 0, not nan"},
-      {with([](Ground& g) { g.screen = {16, 0, 0.001}; }), "a screen of 16 radials needs a radius above 0 m, not 0"},
-      {with([](Ground& g) { g.screen = {16, 10, 0}; }), "the radials' wire radius must be above 0 m, not 0"},
+      {with([](Ground& g) {
+         g.screen = {16, 0, 0.001};
+       }),
+       "a screen of 16 radials needs a radius above 0 m, not 0"},
+      {with([](Ground& g) {
+         g.screen = {16, 10, 0};
+       }),
+       "the radials' wire radius must be above 0 m, not 0"},
       {with([](Ground& g) {
          g.kind = GroundKind::kSommerfeld;
          g.screen = {16, 10, 0.001};
        }),
        "a radial screen needs the reflection-coefficient ground"},
-      {with([](Ground& g) { g.medium = {CliffShape::kLinear, 5, 0.001, 5, -3}; }),
+      {with([](Ground& g) {
+         g.medium = {CliffShape::kLinear, 5, 0.001, 5, -3};
+       }),
        "the depth of the second medium must be a number of at least 0 m, not -3"},
   };
   for (const Case& c : cases) EXPECT_EQ(GroundFault(c.ground), c.message);

@@ -15,7 +15,6 @@ namespace {
 
 using groundfill::Vector3;
 
-
 // The fill's image pass: the matrix over the perfect ground less the matrix
 // in free space, for a geometry without grounded ends.
 void ImagePass(ProblemState& s, ImpedanceMatrix& image) {
@@ -116,7 +115,8 @@ TEST(GroundElements, SommerfeldAndReflectionFillsAgreeFarAboveTheGround) {
       const ComplexD sommerfeld = half.ImageFactor() * image + groundfill::RemainderElement(s, half, i, j);
       const groundfill::ImageReflection r = groundfill::ImageReflectionOf(s, g, z, i, j);
       const ComplexD across = groundfill::AcrossImageElement(s, i, j, r.across);
-      const ComplexD reflection = r.coefficients.vertical * image + (r.coefficients.horizontal - r.coefficients.vertical) * across;
+      const ComplexD reflection = r.coefficients.vertical * image +
+                                  (r.coefficients.horizontal - r.coefficients.vertical) * across;
       worst = std::max(worst, std::abs(sommerfeld - reflection));
       largest = std::max(largest, std::abs(reflection));
       split = std::max(split, std::abs(across));

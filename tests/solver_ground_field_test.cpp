@@ -79,7 +79,9 @@ TEST(GroundField, FarFromTheImageTheRemainderIsTheFresnelCorrection) {
       const Vector3 normal{-d.y / rho, d.x / rho, 0};  // normal to the plane of incidence
       const double across = transverse.x * normal.x + transverse.y * normal.y;
       const Reflection c = ReflectionCoefficients(z, n.z);
-      auto part = [&](double t, double p) { return g * ((c.vertical - k) * (t - across * p) + (c.horizontal - k) * across * p); };
+      auto part = [&](double t, double p) {
+        return g * ((c.vertical - k) * (t - across * p) + (c.horizontal - k) * across * p);
+      };
       const FieldVector optics{part(transverse.x, normal.x), part(transverse.y, normal.y), part(transverse.z, 0)};
       const FieldVector field = groundfield::ElementField(half, kWaveNumber, s, u, 1, r);
       EXPECT_LT(Gap(field, optics), 0.05 * std::abs(g) * std::abs(c.vertical - k) + 1e-3 * std::abs(g))
@@ -115,9 +117,12 @@ TEST(GroundField, TablesMeetNortonsFormsAtTheirReach) {
   const sommerfeld::HalfSpace half(kAverage);
   for (const double elevation : {5.0, 30.0, 70.0}) {
     const double e = elevation * kPi / 180;
-    const sommerfeld::Terms inside = half.At(0.999 * sommerfeld::kTableReach * std::cos(e), 0.999 * sommerfeld::kTableReach * std::sin(e));
-    const sommerfeld::Terms outside = half.At(1.001 * sommerfeld::kTableReach * std::cos(e), 1.001 * sommerfeld::kTableReach * std::sin(e));
-    const double size = std::max({std::abs(inside.erv), std::abs(inside.ezv), std::abs(inside.erh), std::abs(inside.eph)});
+    const sommerfeld::Terms inside = half.At(0.999 * sommerfeld::kTableReach * std::cos(e),
+                                             0.999 * sommerfeld::kTableReach * std::sin(e));
+    const sommerfeld::Terms outside = half.At(1.001 * sommerfeld::kTableReach * std::cos(e),
+                                              1.001 * sommerfeld::kTableReach * std::sin(e));
+    const double size = std::max(
+        {std::abs(inside.erv), std::abs(inside.ezv), std::abs(inside.erh), std::abs(inside.eph)});
     const double gap = std::max({std::abs(inside.erv - outside.erv), std::abs(inside.ezv - outside.ezv),
                                  std::abs(inside.erh - outside.erh), std::abs(inside.eph - outside.eph)});
     EXPECT_LT(gap, 0.2 * size) << elevation;

@@ -22,12 +22,13 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kDegree = kPi / 180;
 const ComplexD kAverage(13, -12.840);  // 13, 0.005 S/m at 7 MHz
 
-double Largest(const Terms& t) { return std::max({std::abs(t.erv), std::abs(t.ezv), std::abs(t.erh), std::abs(t.eph)}); }
+double Largest(const Terms& t) {
+  return std::max({std::abs(t.erv), std::abs(t.ezv), std::abs(t.erh), std::abs(t.eph)});
+}
 double Distance(const Terms& a, const Terms& b) {
   return std::max({std::abs(a.erv - b.erv), std::abs(a.ezv - b.ezv), std::abs(a.erh - b.erh), std::abs(a.eph - b.eph)});
 }
-Terms At(const ComplexD& eps, double r, double elevationDegrees,
-         sommerfeld::Path path = sommerfeld::Path::kChosen) {
+Terms At(const ComplexD& eps, double r, double elevationDegrees, sommerfeld::Path path = sommerfeld::Path::kChosen) {
   const double t = elevationDegrees * kDegree;
   const double rho = elevationDegrees == 90 ? 0 : r * std::cos(t);
   return sommerfeld::IntegratedTerms(eps, rho, r * std::sin(t), nullptr, path);
@@ -52,8 +53,8 @@ TEST(Bessel, TabulatedValuesOnTheRealAndImaginaryAxes) {
 TEST(Bessel, WronskianHoldsAcrossThePlane) {
   // J1 Y0 - J0 Y1 = 2 / (pi z) for every z: a check of each function's
   // digits that no table limits, on both sides of the series' bounds.
-  const ComplexD points[] = {{0.01, 0}, {1, 1},    {3, -0.5}, {5, 3},   {8.9, 0.1}, {9.1, 0.1},
-                             {0.5, 8.95}, {0.5, 9.05}, {11.9, 0.3}, {12.1, -0.3}, {20, 1}, {2, 30}};
+  const ComplexD points[] = {{0.01, 0},   {1, 1},      {3, -0.5},   {5, 3},       {8.9, 0.1}, {9.1, 0.1},
+                             {0.5, 8.95}, {0.5, 9.05}, {11.9, 0.3}, {12.1, -0.3}, {20, 1},    {2, 30}};
   for (const ComplexD& z : points) {
     const bessel::Pair h = bessel::HankelH1(z);
     const bessel::Pair j = bessel::BesselJ(z);

@@ -43,9 +43,10 @@ bool TakeGround(CardContext& x, const Card& c, const CardEntry&) {
   d.groundCard = kind != -1;
   d.groundLine = c.line;
   Ground g;
-  g.kind = kind == -1 ? GroundKind::kFree : kind == 1 ? GroundKind::kPerfect
-           : kind == 0                    ? GroundKind::kReflection
-                                          : GroundKind::kSommerfeld;
+  g.kind = kind == -1  ? GroundKind::kFree
+           : kind == 1 ? GroundKind::kPerfect
+           : kind == 0 ? GroundKind::kReflection
+                       : GroundKind::kSommerfeld;
   d.mediumLine = 0;
   if (g.Real()) {
     g.permittivity = c.f[0];
@@ -53,7 +54,8 @@ bool TakeGround(CardContext& x, const Card& c, const CardEntry&) {
     g.lossFixed = c.f[1] < 0;
     if (c.i[1] < 0) return x.Fail(c, "GN: the number of radials must not be negative, not " + std::to_string(c.i[1]));
     if (c.i[1] > 0) {
-      if (kind != 0) return x.Fail(c, "GN 2 with radials: a radial screen needs the reflection-coefficient ground, GN 0");
+      if (kind != 0)
+        return x.Fail(c, "GN 2 with radials: a radial screen needs the reflection-coefficient ground, GN 0");
       g.screen = {static_cast<int>(c.i[1]), c.f[2], c.f[3]};
     } else if (c.f[2] != 0 || c.f[3] != 0 || c.f[4] != 0 || c.f[5] != 0) {
       // The shape (a line or a circle) is the RP card's.

@@ -97,9 +97,8 @@ TEST_F(BatchTest, PatternInCsvIsTheEngineFarFieldExactlyAndRoundsToTheReportRows
   const BatchRun run = Run({"@DIPOLE.DAT", "--format", "csv", "--table", "pattern", "--pattern", "0:15:25,0:45:2"});
   ASSERT_EQ(run.code, 0) << run.err;
   const std::vector<Fields> rows = CsvRows(run.out);
-  ASSERT_EQ(rows.front(),
-            (Fields{"frequency_mhz", "zenith", "azimuth", "horizontal_db", "vertical_db", "total_db", "horizontal_dbi",
-                    "vertical_dbi", "gain_dbi", "error"}));
+  ASSERT_EQ(rows.front(), (Fields{"frequency_mhz", "zenith", "azimuth", "horizontal_db", "vertical_db", "total_db",
+                                  "horizontal_dbi", "vertical_dbi", "gain_dbi", "error"}));
   ASSERT_EQ(rows.size(), 1u + 50u);
 
   ProblemState& s = *engine.s;
