@@ -17,6 +17,7 @@
 
 #include "platform/complex.h"
 #include "platform/work_crew.h"
+#include "solver/ground_elements.h"
 #include "solver/kernel_core.h"
 #include "solver/solver.h"
 
@@ -43,6 +44,9 @@ struct RowPulse {
   Real index[kSides];      // their point indices
 };
 
+// Over a real ground a ground pulse is tested along its real half only (the
+// one whose code is positive): its vector is that half's, and the scalar
+// potential is taken from its centre on the ground to the real half's end.
 RowPulse RowPulseOf(const ProblemState& s, int i, const kernel::Constants& k) {
   const int cm = s.pulseWireMinus[i];
   const int cp = s.pulseWirePlus[i];
@@ -71,6 +75,16 @@ RowPulse RowPulseOf(const ProblemState& s, int i, const kernel::Constants& k) {
   r.index[kCentre] = Real(centre);
   r.index[kMinusSide] = r.index[kCentre] - k.half;
   r.index[kPlusSide] = r.index[kCentre] + k.half;
+  if (ground && RealGround(s)) {
+    const bool plusReal = cp > 0;
+    const int w = plusReal ? wp : wm;
+    r.lx = s.wireSegmentLength[w] * s.wireCosX[w];
+    r.ly = s.wireSegmentLength[w] * s.wireCosY[w];
+    r.lz = s.wireSegmentLength[w] * s.wireCosZ[w];
+    const Side image = plusReal ? kMinusSide : kPlusSide;
+    r.point[image] = at;
+    r.index[image] = r.index[kCentre];
+  }
   return r;
 }
 
@@ -228,6 +242,30 @@ Complex AddPass(Complex element, const ProblemState& s, const RowPulse& r, const
   element.re = element.re + m.imageSign * (v.re + t.re);
   element.im = element.im + m.imageSign * (v.im + t.im);
   return element;
+}
+
+// The terms of a ground pulse's real half and segment, and those of its
+// image half and segment (the half whose code is negative), each with the
+// other's integrals left out.
+ElementTerms RealPart(const ColumnPulse& c, ElementTerms e) {
+  if (c.s1 < 0) {
+    e.psi1 = {};
+    e.qMinus = e.qPlus = {};
+  } else {
+    e.psi2 = {};
+    e.pMinus = e.pPlus = {};
+  }
+  return e;
+}
+ElementTerms ImagePart(const ColumnPulse& c, ElementTerms e) {
+  if (c.s1 < 0) {
+    e.psi2 = {};
+    e.pMinus = e.pPlus = {};
+  } else {
+    e.psi1 = {};
+    e.qMinus = e.qPlus = {};
+  }
+  return e;
 }
 
 // For two pulses inside one straight, uniformly segmented wire the direct
@@ -579,6 +617,11 @@ class MatrixFill {
     shared_ = !options.throughKernelContexts && !options.computeEveryElement;
   }
 
+  // Over a real ground: the image's terms (the image pass, and a ground
+  // pulse's image half) go to `image` instead of the matrix, to be weakened
+  // by the ground's coefficients element by element.
+  void SeparateImage(ImpedanceMatrix* image) { image_ = image; }
+
   // Row by row, element by element, pass by pass. Copies made while a row is
   // filled land in later rows only (and on the diagonal element itself, with
   // its own value), so which elements of row I are computed is known when the
@@ -600,11 +643,29 @@ class MatrixFill {
           if (c.ground && pass != 1) continue;  // its image half is already in
           if (computed_[Slot(j, pass)]) {
             const ElementTerms e = evaluation_ == Evaluation::kByRows ? RowTerms(r, c, pass) : Terms(r, c, pass);
-            row[j] = AddPass(row[j], s_, r, c, PassOf(c, pass, k_), e);
+            Assemble(row, r, c, pass, e);
           }
           if (!options_.computeEveryElement) ReuseSymmetricElements(s_, r, c, pass);
         }
       }
+    }
+  }
+
+  // The element (r, c) after pass `pass` of terms e: into the matrix, or over
+  // a real ground the image's terms (the image pass, and a ground pulse's
+  // image half) into the separate image.
+  void Assemble(Complex* row, const RowPulse& r, const ColumnPulse& c, int pass, const ElementTerms& e) {
+    const int i = r.pulse;
+    const int j = c.pulse;
+    if (image_ == nullptr) {
+      row[j] = AddPass(row[j], s_, r, c, PassOf(c, pass, k_), e);
+    } else if (pass == 2) {
+      (*image_)(i, j) = AddPass((*image_)(i, j), s_, r, c, PassOf(c, pass, k_), e);
+    } else if (c.ground) {
+      row[j] = AddPass(row[j], s_, r, c, PassOf(c, pass, k_), RealPart(c, e));
+      (*image_)(i, j) = AddPass((*image_)(i, j), s_, r, c, PassOf(c, pass, k_), ImagePart(c, e));
+    } else {
+      row[j] = AddPass(row[j], s_, r, c, PassOf(c, pass, k_), e);
     }
   }
 
@@ -852,6 +913,7 @@ class MatrixFill {
     Complex* to;
   };
   ProblemState& s_;
+  ImpedanceMatrix* image_ = nullptr;
   const FillOptions& options_;
   const int n_;
   const kernel::Constants& k_;
@@ -949,7 +1011,7 @@ long MatrixFill::FillRows(int first, int last, int pass, const CopyRule& copies)
       if (!computed_[Slot(j, pass)]) continue;
       const ColumnPulse& c = columns_[static_cast<std::size_t>(j)];
       const ElementTerms e = evaluation_ == Evaluation::kByRows ? RowTerms(r, c, pass) : Terms(r, c, pass);
-      row[j] = AddPass(row[j], s_, r, c, PassOf(c, pass, k_), e);
+      Assemble(row, r, c, pass, e);
     }
   }
   return copied;
@@ -1000,7 +1062,7 @@ constexpr int kRowBlock = 4;
 // keeps it, changes no bit. False, the matrix partly filled, when a copy
 // was not as foreseen.
 bool FillByRows(ProblemState& s, const FillOptions& options, FillWorkspace::Memory& memory, WorkCrew& crew,
-                ProgressLine& progress) {
+                ImpedanceMatrix* image, ProgressLine& progress) {
   const int n = s.pulseCount;
   const int threads = crew.Threads();
   if (memory.helperTables.size() + 1 < static_cast<std::size_t>(threads)) {
@@ -1013,7 +1075,10 @@ bool FillByRows(ProblemState& s, const FillOptions& options, FillWorkspace::Memo
     fills.push_back(std::make_unique<MatrixFill>(s, options, plan, table));
   }
   fills.front()->PrepareColumns();
-  for (const std::unique_ptr<MatrixFill>& fill : fills) fill->Ready();
+  for (const std::unique_ptr<MatrixFill>& fill : fills) {
+    fill->Ready();
+    fill->SeparateImage(image);
+  }
   const CopyRule rule(s, plan.columns);
   progress.Start(" Matrix Computation:  Row =       Column =");
   std::atomic<long> foreseen{0};
@@ -1065,16 +1130,34 @@ int FillImpedanceMatrix(ProblemState& s, ProgressLine& progress, FillWorkspace& 
   if (bare != 0) return bare;
 
   FillWorkspace::Memory& memory = workspace.Parts();
+  // Over a real ground the image's terms are kept apart, to be weakened by
+  // the ground's coefficients element by element.
+  ImpedanceMatrix image;
+  ImpedanceMatrix* separate = nullptr;
+  if (RealGround(s)) {
+    image.Reserve(n);
+    separate = &image;
+  }
   WorkCrew* crew = options.crew;
   const bool shared = crew != nullptr && crew->Threads() > 1 && n >= options.sharedFrom &&
                       !options.computeEveryElement && !options.throughKernelContexts && options.probe == nullptr;
-  const bool byRows = shared && FillByRows(s, options, memory, *crew, progress);
+  const bool byRows = shared && FillByRows(s, options, memory, *crew, separate, progress);
   if (options.rowsShared != nullptr) *options.rowsShared = byRows;
   if (!byRows) {
-    if (shared) ClearMatrix(s);  // a copy the rows could not foresee: the fill row after row instead
+    if (shared) {
+      // A copy the rows could not foresee: the fill row after row instead.
+      ClearMatrix(s);
+      if (separate != nullptr) {
+        image = ImpedanceMatrix();
+        image.Reserve(n);
+      }
+    }
     ColumnPlan plan(memory.intervals);
-    MatrixFill(s, options, plan, memory.table).Run(progress);
+    MatrixFill fill(s, options, plan, memory.table);
+    fill.SeparateImage(separate);
+    fill.Run(progress);
   }
+  if (separate != nullptr) groundfill::AddWeakenedImage(s, image);
 
   for (int k = 1; k <= s.loadCount; ++k) {
     const int j = s.loadPulse[k];
