@@ -281,7 +281,7 @@ TEST_F(NecDeckRun, RealGroundsThatCannotBeSolvedOrStoredAreRefusedByName) {
   EXPECT_EQ(screened.err.find("warning:"), std::string::npos) << screened.err;
 }
 
-TEST_F(NecDeckRun, TheTextReportOfAProblemLargerThanTheInteractiveTablesListsEveryPulse) {
+TEST_F(NecDeckRun, AProblemLargerThanTheInteractiveTablesHasItsWholeTextReportAndReadsBackFromItsDataFile) {
   // A centre-fed wire of 402 segments: 401 pulses, more than the results
   // table of the interactive programs holds. Symmetric about its centre
   // (pulse 201), its first and last pulses carry the same current.
@@ -303,6 +303,14 @@ TEST_F(NecDeckRun, TheTextReportOfAProblemLargerThanTheInteractiveTablesListsEve
   EXPECT_EQ(magnitude.rbegin()->first, 401);
   EXPECT_EQ(magnitude[1], magnitude[401]);
   EXPECT_EQ(magnitude[2], magnitude[400]);
+  // Written as a data file, the same problem reads back and solves alike.
+  const BatchRun convert = Run({"--from-nec", "@long.nec", "--to-dat", "@LONG.DAT"});
+  ASSERT_EQ(convert.code, 0) << convert.err;
+  const BatchRun fromDeck = Run({"@long.nec", "--format", "csv", "--table", "currents"});
+  const BatchRun fromFile = Run({"@LONG.DAT", "--format", "csv", "--table", "currents"});
+  ASSERT_EQ(fromFile.code, 0) << fromFile.err;
+  EXPECT_EQ(Rows(fromFile.out).size(), 401u);
+  EXPECT_EQ(fromFile.out, fromDeck.out);
 }
 
 }  // namespace
