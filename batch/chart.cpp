@@ -332,16 +332,24 @@ void DrawPanel(cairo_t* cr, const Panel& panel, const Box& box, double xLo, doub
     cairo_line_to(cr, box.right, py);
     cairo_stroke(cr);
   }
+  // Markers in the order of their positions; where many crowd together
+  // (a structure of hundreds of short wires), a line is drawn only 4 pixels
+  // or more past the last one drawn and a label only where the last ends.
+  double lastLine = -1e300, labelEnd = -1e300;
   for (const Marker& m : panel.markers) {
     double px, py;
     map(m.x, yLo, px, py);
+    if (px < lastLine + 4) continue;
+    lastLine = px;
     SetColour(cr, {0.45, 0.45, 0.45});
     SetStyle(cr, LineStyle::kDashed, 0.8);
     cairo_move_to(cr, px, box.top);
     cairo_line_to(cr, px, box.bottom);
     cairo_stroke(cr);
     Font(cr, 9);
+    if (px + 3 < labelEnd + 4) continue;
     Text(cr, px + 3, box.top + 3, m.label, 0, 0);
+    labelEnd = px + 3 + TextWidth(cr, m.label);
   }
   for (const Series& s : panel.series) {
     SetColour(cr, Colour(s.colour));
