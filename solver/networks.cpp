@@ -175,7 +175,7 @@ NetworkSolution Solve(ProblemState& s, const std::vector<TwoPortNetwork>& networ
   // the ports that carry a source.
   ComplexArray x0;
   SubstituteAmperes(s, s.excitation, x0, progress);
-  for (NetworkSolution::Port& port : solution.ports) {
+  for (NetworkPort& port : solution.ports) {
     if (!port.source) continue;
     const Real f = GroundFactor(s, port.pulse);
     port.voltage = Complex{s.excitation[port.pulse].re / f, s.excitation[port.pulse].im / f};
@@ -221,7 +221,7 @@ NetworkSolution Solve(ProblemState& s, const std::vector<TwoPortNetwork>& networ
     for (int p = 1; p <= s.pulseCount; ++p) x[p] = Add(x[p], Multiply(u, columns[j][p]));
   }
   for (std::size_t i = 0; i < m; ++i) {
-    NetworkSolution::Port& port = solution.ports[i];
+    NetworkPort& port = solution.ports[i];
     port.structureCurrent = x[port.pulse];
     Complex j;
     for (std::size_t k = 0; k < m; ++k) j = Add(j, Multiply(yn[i * m + k], solution.ports[k].voltage));
@@ -270,8 +270,8 @@ bool AdmittanceOf(const ProblemState& s, const TwoPortNetwork& network, TwoPortA
   return true;
 }
 
-const NetworkSolution::Port* NetworkSolution::PortAt(int pulse) const {
-  for (const Port& port : ports) {
+const NetworkPort* NetworkSolution::PortAt(int pulse) const {
+  for (const NetworkPort& port : ports) {
     if (port.pulse == pulse) return &port;
   }
   return nullptr;

@@ -1,14 +1,6 @@
 #pragma once
-// Transmission lines and two-port networks between pulses, solved with the
-// factored impedance matrix and never written into it.
-//
-// A network port sits across the gap of a pulse, in parallel with it. Its
-// voltage U is the voltage the gap applies to the structure, positive along
-// the pulse (the sense of a voltage source); the current J flows into the
-// network, so the structure's current at a port without a source is -J. A
-// two-port is given by its short-circuit admittances, J = Y U:
-//
-//   J1 = Y11 U1 + Y12 U2,   J2 = Y12 U1 + Y22 U2.
+// Transmission lines and two-port networks between pulses (model/network.h),
+// solved with the factored impedance matrix and never written into it.
 //
 // The solve: the currents x0 of the sources with every port gap shorted (the
 // ordinary solution), one substitution per port without a source for the
@@ -21,35 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "model/network.h"
 #include "model/problem_state.h"
 #include "platform/progress.h"
 
 namespace kov {
-
-// One end of a network: the pulse it is connected across, and +1 when the
-// end's positive voltage points along the pulse, -1 when against it (a deck's
-// segment may run against the pulse it is placed on).
-struct NetworkEnd {
-  int pulse = 0;
-  int orientation = 1;
-};
-
-struct TwoPortNetwork {
-  enum class Kind { kLine, kAdmittances };
-  Kind kind = Kind::kLine;
-  NetworkEnd end1, end2;
-  // kLine: a lossless line of characteristic impedance |lineImpedance| ohms
-  // (crossed when negative: the terminals at one end swapped), lineLength
-  // metres long at the speed of light (0: the straight distance between the
-  // centres of the two pulses), with shunt admittances (siemens) across each
-  // end.
-  Real lineImpedance{};
-  Real lineLength{};
-  Complex shunt1, shunt2;
-  // kAdmittances: Y11, Y12 = Y21 and Y22 in siemens, the same at every
-  // frequency.
-  Complex y11, y12, y22;
-};
 
 // The admittances of one two-port at the present frequency, in siemens, in
 // the orientation of its ends' pulses.
@@ -87,21 +55,11 @@ enum class NetworkOutcome {
 struct NetworkSolution {
   NetworkOutcome outcome = NetworkOutcome::kSolved;
   int network = 0;  // kInfiniteAdmittance: the network (from 1)
-  // Every pulse that is an end of some network, ascending, with its voltage U
-  // (the source's voltage at a port with a source), the structure's current
-  // there, and the current J into the networks (the sum over the networks at
-  // that port).
-  struct Port {
-    int pulse = 0;
-    bool source = false;  // the pulse carries a voltage source
-    Complex voltage;
-    Complex structureCurrent;
-    Complex networkCurrent;
-  };
-  std::vector<Port> ports;
+  // Every pulse that is an end of some network, ascending.
+  std::vector<NetworkPort> ports;
   bool Solved() const { return outcome == NetworkOutcome::kSolved; }
   // The port on `pulse`, or nullptr.
-  const Port* PortAt(int pulse) const;
+  const NetworkPort* PortAt(int pulse) const;
 };
 
 // The text of a finding other than kSolved, at `frequencyMHz`.

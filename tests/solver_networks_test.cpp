@@ -77,7 +77,7 @@ NetworkSolution SolveWith(ProblemState& s, const std::vector<TwoPortNetwork>& ne
 // The current a source at `pulse` delivers: into the structure and into the
 // networks there.
 cd SourceCurrent(const ProblemState& s, const NetworkSolution& solution, int pulse) {
-  const NetworkSolution::Port* port = solution.PortAt(pulse);
+  const NetworkPort* port = solution.PortAt(pulse);
   return ToStd(s.current[pulse]) + (port ? ToStd(port->networkCurrent) : cd{});
 }
 
@@ -335,7 +335,7 @@ TEST(Networks, SolutionIsTheStructureDrivenByThePortVoltages) {
   ASSERT_EQ(solution.ports.size(), 5u);
 
   const Array1<Complex, kCapacity> sources = s.excitation;
-  for (const NetworkSolution::Port& port : solution.ports) {
+  for (const NetworkPort& port : solution.ports) {
     if (port.source) continue;
     EXPECT_TRUE(Near(ToStd(port.structureCurrent), -ToStd(port.networkCurrent), test::RealTolerance(1e4)))
         << port.pulse;
