@@ -151,14 +151,15 @@ std::string ReadDeckProblem(const std::string& path, const NecImportOptions& opt
   return fault.empty() ? Acceptance(path, s) : fault;
 }
 
-void ApplyPattern(const PatternRange& range, ProblemState& s) {
-  s.zenithStart = range.zenithStart;
-  s.zenithStep = range.zenithStep;
-  s.zenithCount = range.zenithCount;
-  if (!range.hasAzimuth) return;
-  s.azimuthStart = range.azimuthStart;
-  s.azimuthStep = range.azimuthStep;
-  s.azimuthCount = range.azimuthCount;
+void ApplyPattern(const PatternOption& option, ProblemState& s) {
+  const PatternRange& range = option.range;
+  if (option.hasAzimuth) {
+    s.pattern = range;
+    return;
+  }
+  s.pattern.zenithStart = range.zenithStart;
+  s.pattern.zenithStep = range.zenithStep;
+  s.pattern.zenithCount = range.zenithCount;
 }
 
 void AddPattern(const ProblemState& solved, PointResult& r, int threads, const std::function<void(std::size_t)>& tick) {
@@ -166,7 +167,7 @@ void AddPattern(const ProblemState& solved, PointResult& r, int threads, const s
     r.patternError = std::string(kNoPatternMessage);
     return;
   }
-  r.patternCutSize = solved.zenithCount;
+  r.patternCutSize = solved.pattern.zenithCount;
   const std::vector<Real> azimuths = CutAzimuths(solved);
   if (threads <= 1) {
     for (Real azimuth : azimuths) AddCut(PatternCutOf(solved, azimuth), r);
@@ -179,7 +180,8 @@ void AddPattern(const ProblemState& solved, PointResult& r, int threads, const s
       [&](std::size_t, PatternCut& cut) { AddCut(cut, r); }, tick);
 }
 
-PointResult SolvePoint(const ProblemState& base, ProblemState& s, double frequencyMHz, const PointRequest& request) {
+PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequencyMHz, const PointRequest& request) {
+  ProblemState& s = *worker.state;
   s = base;
   PointResult r;
   r.frequencyMHz = frequencyMHz;
@@ -188,7 +190,7 @@ PointResult SolvePoint(const ProblemState& base, ProblemState& s, double frequen
   SetNecLoads(request.deckLoads, frequencyMHz, s);
   // The excitation is built at this frequency (a plane wave's depends on it).
   SilentProgress progress;
-  const SolveFinding finding = SolveProblem(s, progress, SolveOptions{ExcitationSource::kFromSources});
+  const SolveFinding finding = SolveProblem(s, progress, worker.workspace, SolveOptions{ExcitationSource::kFromSources});
   if (!finding.Solved()) {
     r.error = FindingText(finding);
     return r;

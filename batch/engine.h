@@ -5,12 +5,14 @@
 // tables and plots need.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "batch/options.h"
 #include "batch/point.h"
-#include "files/nec_deck.h"
+#include "files/nec/deck.h"
 #include "model/problem_state.h"
+#include "solver/solver.h"
 
 namespace kov::batch {
 
@@ -24,7 +26,7 @@ std::string ReadProblem(const std::string& path, ProblemState& s);
 std::string ReadDeckProblem(const std::string& path, const NecImportOptions& options, ProblemState& s, NecDeck& deck);
 
 // The pattern angles of a run: --pattern over the problem's own values.
-void ApplyPattern(const PatternRange& range, ProblemState& s);
+void ApplyPattern(const PatternOption& option, ProblemState& s);
 
 // What a text run writes for a solved point.
 enum class TextPart { kNone, kReport, kSource, kCurrents, kPattern };
@@ -40,10 +42,17 @@ struct PointRequest {
   std::vector<NecLoad> deckLoads;
 };
 
-// Solves `work`, first made a copy of `base`, at `frequencyMHz` and gathers
-// what `request` asks for. A failure comes back as the point's error, in the
-// interactive program's words.
-PointResult SolvePoint(const ProblemState& base, ProblemState& work, double frequencyMHz, const PointRequest& request);
+// What one thread of a run solves in, kept from point to point: the state
+// each point copies the problem into, and the solver's workspace.
+struct Worker {
+  std::unique_ptr<ProblemState> state = std::make_unique<ProblemState>();
+  SolverWorkspace workspace;
+};
+
+// Solves the worker's state, first made a copy of `base`, at `frequencyMHz`
+// and gathers what `request` asks for. A failure comes back as the point's
+// error, in the interactive program's words.
+PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequencyMHz, const PointRequest& request);
 
 // The pattern of the solved state `solved` into `r`, cut after cut, the cuts
 // shared among `threads` threads (they only read the state). tick(done)

@@ -10,7 +10,7 @@
 #include "batch/sweep.h"
 #include "batch/tables.h"
 #include "files/data_file.h"
-#include "files/nec_deck.h"
+#include "files/nec/deck.h"
 #include "files/staged_file.h"
 #include "model/geometry_check.h"
 #include "kovalen_version.h"
@@ -147,9 +147,9 @@ class FileRun {
     request.dataName = path_;
     request.deckLoads = deck.loads;
     const int threads = ThreadCount(o_.jobs, frequencies.size());
-    // Each worker's state: SolvePoint copies the problem into it at every point.
-    std::vector<std::unique_ptr<ProblemState>> scratch;
-    for (int t = 0; t < threads; ++t) scratch.push_back(std::make_unique<ProblemState>());
+    // Each thread's state, which SolvePoint copies the problem into at every
+    // point, and its solver workspace.
+    std::vector<Worker> workers(static_cast<std::size_t>(threads));
 
     nlohmann::ordered_json tables = nlohmann::ordered_json::object();
     for (TableKind t : {TableKind::kSource, TableKind::kCurrents, TableKind::kPattern, TableKind::kSweep}) {
@@ -157,7 +157,7 @@ class FileRun {
     }
     ProgressBar bar(path_, frequencies.size(), ProgressBar::StandardErrorIsTerminal());
     std::function<PointResult(std::size_t, int)> work = [&](std::size_t i, int worker) {
-      return SolvePoint(*base, *scratch[static_cast<std::size_t>(worker)], frequencies[i], request);
+      return SolvePoint(*base, workers[static_cast<std::size_t>(worker)], frequencies[i], request);
     };
     std::function<void(std::size_t, PointResult&)> emit = [&](std::size_t, PointResult& point) {
       if (!point.error.empty()) {
@@ -169,15 +169,15 @@ class FileRun {
       Emit(point, request.text, tables);
       if (o_.plot != PlotKind::kNone) kept.push_back(std::move(point));
     };
-    if (frequencies.size() == 1 && request.pattern && base->azimuthCount > 1) {
+    if (frequencies.size() == 1 && request.pattern && base->pattern.azimuthCount > 1) {
       // One frequency: the pattern's cuts share the cores instead.
       PointRequest solveOnly = request;
       solveOnly.pattern = false;
-      PointResult point = SolvePoint(*base, *scratch.front(), frequencies.front(), solveOnly);
+      PointResult point = SolvePoint(*base, workers.front(), frequencies.front(), solveOnly);
       if (point.error.empty()) {
-        ProgressBar cuts(path_ + " pattern", static_cast<std::size_t>(base->azimuthCount),
+        ProgressBar cuts(path_ + " pattern", static_cast<std::size_t>(base->pattern.azimuthCount),
                          ProgressBar::StandardErrorIsTerminal());
-        AddPattern(*scratch.front(), point, ThreadCount(o_.jobs, static_cast<std::size_t>(base->azimuthCount)),
+        AddPattern(*workers.front().state, point, ThreadCount(o_.jobs, static_cast<std::size_t>(base->pattern.azimuthCount)),
                    [&](std::size_t done) { cuts.Update(done); });
       }
       emit(0, point);

@@ -90,6 +90,7 @@ TEST_F(BatchTest, CurrentsInCsvAreTheEngineCurrentsExactlyAndRoundToTheReportRow
 }
 
 TEST_F(BatchTest, PatternInCsvIsTheEngineFarFieldExactlyAndRoundsToTheReportRows) {
+  PatternWorkspace pattern;
   EngineDipole engine;
   ASSERT_TRUE(engine.solved);
   const BatchRun run = Run({"@DIPOLE.DAT", "--format", "csv", "--table", "pattern", "--pattern", "0:15:25,0:45:2"});
@@ -100,8 +101,8 @@ TEST_F(BatchTest, PatternInCsvIsTheEngineFarFieldExactlyAndRoundsToTheReportRows
   ASSERT_EQ(rows.size(), 1u + 50u);
 
   ProblemState& s = *engine.s;
-  s.zenithStart = 0, s.zenithStep = 15, s.zenithCount = 25;
-  s.azimuthStart = 0, s.azimuthStep = 45, s.azimuthCount = 2;
+  s.pattern.zenithStart = 0, s.pattern.zenithStep = 15, s.pattern.zenithCount = 25;
+  s.pattern.azimuthStart = 0, s.pattern.azimuthStep = 45, s.pattern.azimuthCount = 2;
   ReportWriter report;
   WriteRadiationPattern(s, report);
   const std::vector<std::string> reportRows = ReportRows(report.Text(), 4);
@@ -112,7 +113,7 @@ TEST_F(BatchTest, PatternInCsvIsTheEngineFarFieldExactlyAndRoundsToTheReportRows
     for (int n = 1; n <= 25; ++n, ++k) {
       const Fields& f = rows[k];
       const double zenith = Exact(f[1]);
-      const FarFieldValue v = FarFieldAt(s, zenith, trig, n);
+      const FarFieldValue v = FarFieldAt(s, zenith, trig, n, pattern);
       EXPECT_EQ(Exact(f[2]), 45.0 * cut);
       EXPECT_EQ(Exact(f[3]), v.horizontalDb);
       EXPECT_EQ(Exact(f[4]), v.verticalDb);
