@@ -155,7 +155,8 @@ TEST(NearField, PointsWithinAWireOrItsImageAreMarked) {
 double FarFieldTimesR(const ProblemState& s, double zenith, double azimuth) {
   const AzimuthTrig trig = AzimuthTrigOf(azimuth);
   const Direction d = DirectionOf(zenith, trig);
-  const RadiationSum a = RadiationSumAt(s, d);
+  PatternWorkspace workspace;
+  const RadiationSum a = RadiationSumAt(s, d, workspace);
   const cd ax = ToStd(a.x), ay = ToStd(a.y), az = ToStd(a.z);
   const cd eTheta = ax * ToDouble(d.tx) + ay * ToDouble(d.ty) + az * ToDouble(d.tz);
   const cd ePhi = -ax * ToDouble(trig.sinPhi) + ay * ToDouble(trig.cosPhi);

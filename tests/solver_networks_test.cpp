@@ -62,9 +62,10 @@ void Sources(ProblemState& s, std::initializer_list<std::pair<int, double>> sour
 }
 
 void FillAndFactor(ProblemState& s) {
+  SolverWorkspace workspace;
   SilentProgress progress;
-  FillImpedanceMatrix(s, progress);
-  FactorMatrix(s, progress);
+  FillImpedanceMatrix(s, progress, workspace.fill);
+  FactorMatrix(s, progress, workspace.factor);
 }
 
 NetworkSolution SolveWith(ProblemState& s, const std::vector<TwoPortNetwork>& networks) {
