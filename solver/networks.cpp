@@ -277,17 +277,15 @@ const NetworkPort* NetworkSolution::PortAt(int pulse) const {
   return nullptr;
 }
 
-std::string NetworkFindingText(const NetworkSolution& solution, Real frequencyMHz) {
-  const std::string at = " at " + ShortestText(ToDouble(frequencyMHz)) + " MHz";
+std::string NetworkFindingText(const NetworkSolution& solution) {
   switch (solution.outcome) {
     case NetworkOutcome::kSolved: return {};
     case NetworkOutcome::kInfiniteAdmittance:
-      return "network " + std::to_string(solution.network) +
-             ": the line is a whole number of half wavelengths long" + at +
-             ", where its admittances are infinite - no currents";
-    case NetworkOutcome::kSingular: return "the network equations are singular" + at + " - no currents";
-    case NetworkOutcome::kStructureSingular: return "the matrix is singular" + at + " - no currents";
-    case NetworkOutcome::kOverflow: return "the network solution overflows" + at + " - no currents";
+      return "NETWORK " + std::to_string(solution.network) +
+             " IS A LINE OF A WHOLE NUMBER OF HALF WAVES, WITH INFINITE ADMITTANCES - NO CURRENTS.";
+    case NetworkOutcome::kSingular: return "THE NETWORK EQUATIONS ARE SINGULAR - NO CURRENTS.";
+    case NetworkOutcome::kStructureSingular: return "MATRIX IS SINGULAR - NO CURRENTS.";
+    case NetworkOutcome::kOverflow: return std::string(kRealOverflowText) + " - NO CURRENTS.";
   }
   return {};
 }

@@ -62,8 +62,9 @@ struct NetworkSolution {
   const NetworkPort* PortAt(int pulse) const;
 };
 
-// The text of a finding other than kSolved, at `frequencyMHz`.
-std::string NetworkFindingText(const NetworkSolution& solution, Real frequencyMHz);
+// The message of a finding other than kSolved, in the words of the solve's
+// other findings (solve.h).
+std::string NetworkFindingText(const NetworkSolution& solution);
 
 // Solves the present problem with its networks through the factors of the
 // matrix (factored for the present problem), for the present excitation

@@ -13,9 +13,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/format.h"
+#include "results/source_data.h"
 #include "solver/excitation.h"
 #include "solver/networks.h"
+#include "solver/solve.h"
 #include "solver_fixture.h"
 
 namespace kov {
@@ -405,11 +406,8 @@ TEST(Networks, SingularNetworksAreFoundAndLeaveTheCurrents) {
       SolveWith(s, {Line(kDipoleCentre, 6, 50, 0.2), Line(kSourcePulse, kDipoleCentre, 50, ToDouble(s.wavelength) / 2)});
   EXPECT_EQ(halfWave.outcome, NetworkOutcome::kInfiniteAdmittance);
   EXPECT_EQ(halfWave.network, 2);
-  // The frequency as the build's real holds 299.7924574 MHz.
-  const std::string mhz = ShortestText(ToDouble(s.frequencyMHz)) + " MHz";
-  EXPECT_EQ(NetworkFindingText(halfWave, s.frequencyMHz),
-            "network 2: the line is a whole number of half wavelengths long at " + mhz +
-                ", where its admittances are infinite - no currents");
+  EXPECT_EQ(NetworkFindingText(halfWave),
+            "NETWORK 2 IS A LINE OF A WHOLE NUMBER OF HALF WAVES, WITH INFINITE ADMITTANCES - NO CURRENTS.");
 
   TwoPortNetwork cancelling;
   cancelling.kind = TwoPortNetwork::Kind::kAdmittances;
@@ -420,9 +418,43 @@ TEST(Networks, SingularNetworksAreFoundAndLeaveTheCurrents) {
   cancelling.y22 = {Real(-y88.real()), Real(-y88.imag())};
   const NetworkSolution singular = SolveWith(s, {cancelling});
   EXPECT_EQ(singular.outcome, NetworkOutcome::kSingular);
-  EXPECT_EQ(NetworkFindingText(singular, s.frequencyMHz),
-            "the network equations are singular at " + mhz + " - no currents");
+  EXPECT_EQ(NetworkFindingText(singular), "THE NETWORK EQUATIONS ARE SINGULAR - NO CURRENTS.");
   for (int p = 1; p <= s.pulseCount; ++p) EXPECT_TRUE(test::SameBits(s.current[p], before[p - 1])) << p;
+}
+
+TEST(Networks, TheSolveCarriesTheNetworksIntoTheSourceData) {
+  // The problem's own networks through SolveProblem: the source data show the
+  // impedance at the end of the line (here the quarter wave of 50 ohms
+  // turns the dipole's Zd into 2500 / Zd, the source wire's impedance in
+  // parallel), the power is that of the source's whole current, and a line
+  // of exactly half a wave is the point's finding.
+  test::TestContext t;
+  ProblemState& s = t.s();
+  TwoWires(s);
+  FillAndFactor(s);
+  const cd dipole = 1.0 / StructureAdmittance(s, kDipoleCentre, kDipoleCentre);
+  const cd sourceWire = 1.0 / StructureAdmittance(s, kSourcePulse, kSourcePulse);
+  Sources(s, {{kSourcePulse, 2}});
+  s.networks = {Line(kSourcePulse, kDipoleCentre, 50, kPi / 2 / ToDouble(s.waveNumber))};
+  SolverWorkspace workspace;
+  SilentProgress progress;
+  ASSERT_TRUE(SolveProblem(s, progress, workspace).Solved());
+  ASSERT_EQ(s.networkPorts.size(), 2u);
+  const SourceData data = ComputeSourceData(s);
+  ASSERT_EQ(data.lines.size(), 1u);
+  const cd z = ToStd(data.lines[0].impedance);
+  EXPECT_TRUE(Near(z, Parallel(2500.0 / dipole, sourceWire), test::RealTolerance(1e5)));
+  // 1/2 Re(V I*) with I = V / Z for V = 2 V.
+  EXPECT_NEAR(ToDouble(data.totalPower), 0.5 * std::norm(2.0) * (1.0 / z).real(), test::RealTolerance(1e5));
+  EXPECT_EQ(ToDouble(s.normalisingPower), ToDouble(data.totalPower));
+
+  s.networks = {Line(kSourcePulse, kDipoleCentre, 50, ToDouble(s.wavelength) / 2)};
+  MarkCurrentsStale(s);
+  const SolveFinding finding = SolveProblem(s, progress, workspace);
+  EXPECT_EQ(finding.outcome, SolveOutcome::kNetwork);
+  EXPECT_EQ(FindingText(finding),
+            "NETWORK 1 IS A LINE OF A WHOLE NUMBER OF HALF WAVES, WITH INFINITE ADMITTANCES - NO CURRENTS.");
+  EXPECT_TRUE(s.networkPorts.empty());
 }
 
 TEST(Networks, RefusalsNameTheNetworkAndTheFault) {
