@@ -12,6 +12,7 @@
 #include "files/data_file.h"
 #include "files/nec/deck.h"
 #include "files/staged_file.h"
+#include "solver/networks.h"
 #include "model/geometry_check.h"
 #include "kovalen_version.h"
 #include "platform/format.h"
@@ -46,13 +47,29 @@ NecImportOptions ImportOptions(const Options& o) {
   return import;
 }
 
+// The networks of --line and --network put on the problem (after a deck's
+// own); an empty text, or "PATH: OPTION: what" for the first that does not
+// fit it (an end on a pulse it does not have, a line of length 0 between two
+// pulses at one point).
+std::string AddNetworkOptions(const Options& o, const std::string& path, ProblemState& s) {
+  for (const NetworkOption& n : o.networks) {
+    const std::string fault = NetworkRefusal(s, {n.network});
+    // The refusal names "network 1: "; the option names itself instead.
+    if (!fault.empty()) return path + ": " + n.text + ": " + fault.substr(fault.find(": ") + 2);
+    s.networks.push_back(n.network);
+  }
+  const std::string fault = NetworkRefusal(s, s.networks);
+  return fault.empty() ? std::string() : path + ": " + fault;
+}
+
 // The problem of `path`, read as a deck or a data file by its name into a
-// fresh state, with the deck's notes told; null (the fault told) when it
-// cannot be read or is refused.
+// fresh state, with the deck's notes told and the command line's networks
+// added; null (the fault told) when it cannot be read or is refused.
 std::unique_ptr<ProblemState> ReadInput(const Options& o, const std::string& path, NecDeck& deck, std::FILE* err) {
   auto s = std::make_unique<ProblemState>();
   InitialiseProblem(*s, MaxPulsesFor(FreeHeapBytes()));
-  const std::string fault = IsNecDeck(o, path) ? ReadDeckProblem(path, ImportOptions(o), *s, deck) : ReadProblem(path, *s);
+  std::string fault = IsNecDeck(o, path) ? ReadDeckProblem(path, ImportOptions(o), *s, deck) : ReadProblem(path, *s);
+  if (fault.empty()) fault = AddNetworkOptions(o, path, *s);
   if (!fault.empty()) {
     Say(err, fault);
     return nullptr;
@@ -73,6 +90,10 @@ int Convert(const Options& o, std::FILE* err) {
   const std::string& target = o.toDat.empty() ? o.toNec : o.toDat;
   std::string text;
   if (!o.toDat.empty()) {
+    if (!s->networks.empty()) {
+      Say(err, path + ": a data file cannot keep the deck's " + std::to_string(s->networks.size()) +
+                   " TL and NT networks: give them to runs of it with --line and --network");
+    }
     text = DataFileText(*s);
   } else {
     const std::string why = WriteNecDeck(*s, path, text);

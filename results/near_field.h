@@ -87,6 +87,15 @@ struct NearFieldGrid {
   int count[3]{1, 1, 1};
 };
 
+// One request of near fields: the field asked for on a grid.
+struct NearFieldRequest {
+  bool magnetic = false;  // H (A/m); else E (V/m)
+  NearFieldGrid grid;
+};
+
+// The most points one request may ask for: beyond it a run would take hours.
+inline constexpr long long kNearFieldPointLimit = 10'000'000;
+
 // The number of points of the grid (counts of 1 or more).
 long long GridPointCount(const NearFieldGrid& grid);
 // Point `index` (0 to count - 1) of the grid.

@@ -40,12 +40,12 @@ constexpr std::array kCards = {
     CardEntry{"PT", kProgram, kProgramFields, SkipCard, "it only chooses which currents NEC-2 prints"},
     CardEntry{"PQ", kProgram, kProgramFields, SkipCard, "it only chooses which charge densities NEC-2 prints"},
     CardEntry{"PL", kProgram, kProgramFields, SkipCard, "it only names NEC-2's plot file"},
-    CardEntry{"NT", kProgram, kProgramFields, nullptr, {}},
-    CardEntry{"TL", kProgram, kProgramFields, nullptr, {}},
+    CardEntry{"NT", kProgram, kProgramFields, TakeNetwork, {}},
+    CardEntry{"TL", kProgram, kProgramFields, TakeNetwork, {}},
     CardEntry{"EK", kProgram, kProgramFields, nullptr, {}},
     CardEntry{"KH", kProgram, kProgramFields, nullptr, {}},
-    CardEntry{"NE", kProgram, kProgramFields, nullptr, {}},
-    CardEntry{"NH", kProgram, kProgramFields, nullptr, {}},
+    CardEntry{"NE", kProgram, kProgramFields, TakeNearField, {}},
+    CardEntry{"NH", kProgram, kProgramFields, TakeNearField, {}},
     CardEntry{"CP", kProgram, kProgramFields, nullptr, {}},
     CardEntry{"WG", kProgram, kProgramFields, nullptr, {}},
     CardEntry{"NX", kProgram, kProgramFields, nullptr, {}},
@@ -85,7 +85,9 @@ bool TakeCard(CardContext& context, const Card& card) {
   if (context.section == DeckSection::kProgram && entry->section == DeckSection::kGeometry) {
     return context.Fail(card, "card " + card.name + " after GE: the geometry ends at the GE card");
   }
-  return entry->handler(context, card, *entry);
+  const bool taken = entry->handler(context, card, *entry);
+  context.previousCard = card.name;
+  return taken;
 }
 
 }  // namespace kov::nec

@@ -24,6 +24,7 @@ struct CardContext {
   int pulseLimit;
   int wireLimit;
   DeckSection section = DeckSection::kComments;
+  std::string previousCard;  // the name of the card taken before this one
   std::string error;
 
   bool Fail(const Card& c, const std::string& what) {
@@ -75,5 +76,7 @@ bool TakeExcitation(CardContext& context, const Card& card, const CardEntry& ent
 bool TakeLoad(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakeFrequency(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakePattern(CardContext& context, const Card& card, const CardEntry& entry);
+bool TakeNetwork(CardContext& context, const Card& card, const CardEntry& entry);
+bool TakeNearField(CardContext& context, const Card& card, const CardEntry& entry);
 
 }  // namespace kov::nec

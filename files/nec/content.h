@@ -10,6 +10,7 @@
 
 #include "files/nec/card.h"
 #include "files/nec/deck.h"
+#include "results/near_field.h"
 
 namespace kov::nec {
 
@@ -51,6 +52,19 @@ struct LoadIn {
   LoadCircuit circuit;
 };
 
+// A TL or NT card: its two ends by tag and segment, and its numbers as the
+// card gives them.
+struct NetworkIn {
+  int line = 0;
+  bool transmissionLine = true;  // TL; else NT
+  PlaceIn end[2];
+  // TL: Z0 (negative: crossed), the length (0: the distance between the
+  // centres of the two segments) and the shunt admittances of end 1 and end
+  // 2; NT: Y11, Y12 and Y22 (real, imaginary).
+  double value[6]{};
+  double length = 0;
+};
+
 struct PlaneIn {
   int line = 0;
   double theta = 0, phi = 0, eta = 0;
@@ -71,6 +85,8 @@ struct DeckContent {
   double frequencyStart = kNecDefaultFrequency, frequencyStep = 0;
   int frequencyCount = 1;
   std::vector<PatternRange> patterns;
+  std::vector<NetworkIn> networks;
+  std::vector<NearFieldRequest> nearFields;
   std::vector<std::string> notes;
   int lastLine = 0;
 };

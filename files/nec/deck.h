@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "model/loads.h"
+#include "model/network.h"
 #include "model/problem_state.h"
+#include "results/near_field.h"
 
 namespace kov {
 
@@ -46,6 +48,8 @@ struct NecDeck {
   // Every RP card in deck order; the first is the problem's pattern request.
   std::vector<PatternRange> patterns;
   std::vector<NecLoad> loads;
+  // Every NE and NH card in deck order.
+  std::vector<NearFieldRequest> nearFields;
   // "DECK:LINE: ..." for every source or load moved, wire cut or renumbered,
   // end moved onto another to join it, and card skipped.
   std::vector<std::string> notes;
@@ -54,8 +58,11 @@ struct NecDeck {
 // Reads the deck `text` (its name `deckName` heads every message) into `s`:
 // the wires with their stored connection codes and the derived geometry, the
 // frequency and its electrical constants, the environment, the loads, the
-// voltage sources or the plane wave, and the pattern request of the first RP
-// card; both solve flags are cleared. Cards are read as nec2c reads them:
+// voltage sources or the plane wave, the networks of the TL and NT cards in
+// force at its end (on the pulses their segments were placed on, as sources
+// are, each end's orientation that of its segment, a line of length 0 given
+// the distance between its two segments' centres), and the pattern request
+// of the first RP card; both solve flags are cleared. Cards are read as nec2c reads them:
 // fields separated by blanks, tabs or commas, missing trailing fields zero,
 // the card's name case-blind. Returns an empty text when the deck was taken;
 // otherwise "DECK:LINE: what", and `s` and `deck` are as they were.

@@ -43,11 +43,11 @@ std::string ReadCards(std::string_view text, const DeckMessages& messages, const
 // The content as a problem on `scratch`, its geometry and electrical
 // constants derived; an empty text or the refusal.
 std::string BuildProblem(const DeckMessages& messages, nec::DeckContent& content, const NecImportOptions& options,
-                         ProblemState& scratch, std::vector<NecLoad>& loads) {
+                         ProblemState& scratch, std::vector<NecLoad>& loads, std::vector<TwoPortNetwork>& networks) {
   std::string error;
   try {
     nec::ProblemBuilder builder(messages, content, options);
-    if (!builder.Build(scratch, loads, error)) return error;
+    if (!builder.Build(scratch, loads, networks, error)) return error;
   } catch (const RealOverflowError&) {
     return messages.At(content.lastLine, "the structure's numbers are beyond the real type of this build");
   }
@@ -80,6 +80,7 @@ void KeepDeckExtras(nec::DeckContent& content, std::vector<NecLoad>& loads, NecD
   deck.frequencyCount = content.frequencyCount;
   deck.patterns = std::move(content.patterns);
   deck.loads = std::move(loads);
+  deck.nearFields = std::move(content.nearFields);
   deck.notes = std::move(content.notes);
 }
 
@@ -94,9 +95,11 @@ std::string ReadNecDeck(std::string_view text, std::string_view deckName, const 
   auto scratch = std::make_unique<ProblemState>();
   scratch->maxPulses = s.maxPulses;
   std::vector<NecLoad> loads;
-  error = BuildProblem(messages, content, options, *scratch, loads);
+  std::vector<TwoPortNetwork> networks;
+  error = BuildProblem(messages, content, options, *scratch, loads, networks);
   if (!error.empty()) return error;
   AdoptProblem(*scratch, s);
+  s.networks = std::move(networks);
   KeepDeckExtras(content, loads, deck);
   return {};
 }
