@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "batch/engine.h"
+#include "batch/near_table.h"
 #include "batch/output.h"
 #include "batch/plots.h"
 #include "batch/progress_bar.h"
@@ -163,6 +164,10 @@ class FileRun {
     SayDoubts(err_, path_, *base, *std::max_element(all.begin(), all.end()));
     std::vector<double> frequencies;
     for (std::size_t i : ShardPoints(all.size(), o_.shardIndex, o_.shardCount)) frequencies.push_back(all[i]);
+    if (table_ == TableKind::kNear) return RunNear(*base, deck, frequencies, numericalFault);
+    if (!deck.nearFields.empty()) {
+      Say(err_, path_ + ": the deck's NE and NH cards ask for near fields, which --table near writes");
+    }
 
     PointRequest request = RequestFor(o_, table_);
     request.dataName = path_;
@@ -219,6 +224,52 @@ class FileRun {
   }
 
  private:
+  // The near-field table of the problem: frequency after frequency solved,
+  // the points of each shared among the threads and written in order. The
+  // JSON form writes this problem's object into the document RunBatch
+  // opened, after a comma when one came before (wroteHeader_).
+  bool RunNear(const ProblemState& base, const NecDeck& deck, const std::vector<double>& frequencies,
+               bool& numericalFault) {
+    const NearPlan plan = PlanNearFields(deck.nearFields, o_);
+    if (plan.grids.empty()) {
+      Say(err_, path_ + ": --table near: the problem asks for no near fields (NE or NH cards, --near-e or --near-h)");
+      return false;
+    }
+    if (plan.exposureWatts > 0 && base.sourceKind != 'A') {
+      Say(err_, path_ + ": --exposure scales the fields to the power of voltage sources; this problem has a plane wave");
+      return false;
+    }
+    PointRequest request;
+    request.deckLoads = deck.loads;
+    Worker worker;
+    NearWriter writer(plan, o_.format, [&](std::string_view text) { out_.Write(text); });
+    if (o_.format == Format::kCsv && o_.header && !wroteHeader_) out_.Write(writer.Heading());
+    if (o_.format == Format::kJson) {
+      nlohmann::ordered_json head = nlohmann::ordered_json::object();
+      head["file"] = path_;
+      head["z0_ohm"] = o_.z0;
+      head["source_kind"] = base.sourceKind == 'A' ? "voltage" : "plane_wave";
+      std::string text = head.dump();
+      text.pop_back();  // the closing brace: the table follows
+      out_.Write(std::string(wroteHeader_ ? ",\n" : "\n") + "    " + text + ", \"near\": [\n");
+    }
+    wroteHeader_ = true;
+    const int threads = ThreadCount(o_.jobs, static_cast<std::size_t>(NearPointCount(plan)));
+    for (const double f : frequencies) {
+      const PointResult point = SolvePoint(base, worker, f, request);
+      if (!point.error.empty()) {
+        numericalFault = true;
+        Say(err_, path_ + ": " + ShortestText(f) + " MHz: " + point.error);
+      }
+      ProgressBar bar(path_ + " " + ShortestText(f) + " MHz", static_cast<std::size_t>(NearPointCount(plan)),
+                      ProgressBar::StandardErrorIsTerminal());
+      writer.WritePoint(*worker.state, point, threads, [&](std::size_t done, std::size_t) { bar.Update(done); });
+      bar.Finish();
+    }
+    if (o_.format == Format::kJson) out_.Write("\n    ]}");
+    return true;
+  }
+
   // `text`: what the point's request asked to be written for a text run.
   void Emit(const PointResult& point, TextPart text, nlohmann::ordered_json& tables) {
     switch (o_.format) {
@@ -301,11 +352,20 @@ int RunBatch(const std::vector<std::string_view>& arguments, std::FILE* out, std
   bool wroteHeader = false;
   nlohmann::ordered_json problems = nlohmann::ordered_json::array();
   std::vector<PointResult> kept;
+  // The near-field table's document is written as it goes: it may hold
+  // millions of rows.
+  const bool streamedJson = o.format == Format::kJson && o.table == TableKind::kNear;
+  if (streamedJson) {
+    tables.Write(std::string("{\n  \"program\": \"") + kProgram + "\",\n  \"version\": \"" + kReleaseVersion +
+                 "\",\n  \"problems\": [");
+  }
   for (const std::string& path : o.files) {
     FileRun run(o, path, tables, err, wroteHeader);
     if (!run.Run(problems, kept, numericalFault)) unreadable = true;
   }
-  if (o.format == Format::kJson && !plot) {
+  if (streamedJson) {
+    tables.Write(wroteHeader ? "\n  ]\n}\n" : "]\n}\n");
+  } else if (o.format == Format::kJson && !plot) {
     nlohmann::ordered_json document = nlohmann::ordered_json::object();
     document["program"] = kProgram;
     document["version"] = kReleaseVersion;
