@@ -264,7 +264,8 @@ std::string GridRefusal(const NearFieldGrid& grid, long long limit) {
   // The product in double: three counts of the int range can pass any integer type.
   const double points = static_cast<double>(grid.count[0]) * grid.count[1] * grid.count[2];
   if (points > static_cast<double>(limit)) {
-    return ShortestText(points) + " points; at most " + std::to_string(limit) + " in one request";
+    const std::string count = points < 9e18 ? std::to_string(GridPointCount(grid)) : ShortestText(points);
+    return count + " points; at most " + std::to_string(limit) + " in one request";
   }
   return {};
 }

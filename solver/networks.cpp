@@ -282,7 +282,7 @@ std::string NetworkFindingText(const NetworkSolution& solution) {
     case NetworkOutcome::kSolved: return {};
     case NetworkOutcome::kInfiniteAdmittance:
       return "NETWORK " + std::to_string(solution.network) +
-             " IS A LINE OF A WHOLE NUMBER OF HALF WAVES, WITH INFINITE ADMITTANCES - NO CURRENTS.";
+             " IS A LINE A WHOLE NUMBER OF HALF WAVES LONG: ITS ADMITTANCES ARE INFINITE - NO CURRENTS.";
     case NetworkOutcome::kSingular: return "THE NETWORK EQUATIONS ARE SINGULAR - NO CURRENTS.";
     case NetworkOutcome::kStructureSingular: return "MATRIX IS SINGULAR - NO CURRENTS.";
     case NetworkOutcome::kOverflow: return std::string(kRealOverflowText) + " - NO CURRENTS.";

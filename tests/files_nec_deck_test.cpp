@@ -107,7 +107,7 @@ TEST(NecDeck, HostileDecksAreNamedWithTheirLineAndChangeNothing) {
   for (const char* card : {"GA", "GH", "GM", "GR", "GX", "GC", "GF", "SP", "SM", "SC"}) {
     cases.push_back({Dipole(4, std::string(card) + " 1 2 0 0 0", true), "4: card " + std::string(card) + " is not supported"});
   }
-  for (const char* card : {"NT", "TL", "EK", "KH", "NE", "NH", "CP", "WG", "NX", "GD", "ZZ"}) {
+  for (const char* card : {"EK", "KH", "CP", "WG", "NX", "GD", "ZZ"}) {
     cases.push_back({Dipole(6, std::string(card) + " 1 2 3 4", true), "6: card " + std::string(card) + " is not supported"});
   }
   const std::string notLinear = "; only EX 0 and a linear plane wave)";
@@ -128,6 +128,15 @@ TEST(NecDeck, HostileDecksAreNamedWithTheirLineAndChangeNothing) {
       {Dipole(6, "LD 5 1 0 0 5.8e7", true),
        "6: card LD is not supported (LD 5, a wire conductivity; only LD 0, 1 and 4 on one segment)"},
       {Dipole(6, "LD 4 1 3 5 50", true), "6: LD on segments 3 to 5" + oneSegment},
+      // Networks and near fields.
+      {Dipole(6, "TL 1 6 3 1 50 1", true), "6: the line's end 2 names tag 3, which no GW card has"},
+      {Dipole(6, "NT 1 6 1 99 0 0 0 0 0 0", true), "6: the network's end 2 names segment 99 of tag 1, which has 11 segments"},
+      {Dipole(6, "TL 1 6 1 6 50 1", true), "6: both ends of the line are on pulse 5: a network joins two different pulses"},
+      {Dipole(6, "TL 1 2 1 9 0 1", true), "6: TL with Z0 = 0: a line's impedance must not be 0 ohms"},
+      {Dipole(6, "TL 1 2 1 9 50 -2", true), "6: TL length must be 0 (the distance between its segments) or more, not -2"},
+      {Dipole(6, "NE 2 1 1 1 0 0 0 0 0 0", true), "6: NE 2 is not a grid: 0 rectangular, 1 spherical"},
+      {Dipole(6, "NH 0 -3 1 1 0 0 0 0 0 0", true), "6: NH asks -3 points along an axis; each count must be 1 or more"},
+      {Dipole(6, "NE 0 5000 5000 1 0 0 0 1 1 1", true), "6: NE asks 25000000 points; at most 10000000 in one request"},
       {Dipole(6, "LD 4 1 0 0 50", true), "6: LD on every segment of tag 1" + oneSegment},
       {Dipole(6, "LD 1 1 6 6 0 0 0", true), "6: LD 1 with no element is an open circuit, which no impedance can stand for"},
       {Dipole(5, "FR 1 3 0 0 100 1.1"), "5: card FR is not supported (FR 1, multiplicative frequency steps; only FR 0)"},
@@ -267,6 +276,86 @@ TEST(NecDeck, SourcesGoToThePulseNearestTheCentreOfTheirSegment) {
     EXPECT_EQ(HasNote(r->deck, "half a segment"), c.movedNote) << c.name;
     EXPECT_EQ(ToDouble(s.sourceMagnitude[1]), 1.0) << c.name;
     EXPECT_EQ(ToDouble(s.sourcePhase[1]), 0.0) << c.name;
+  }
+}
+
+TEST(NecDeck, NetworkEndsLandOnPulsesAsSourcesDoWithTheirSegmentsSense) {
+  // The dipole of 11 segments (pulses 1..10) and a parallel wire of 4
+  // segments 0.3 m away (pulses 11..13 on its junctions 1..3). TL 1 6 2 2:
+  // segment 6 of the dipole goes to junction 5, pulse 5, as a source does;
+  // segment 2 of the short wire to the junction nearer its centre, 2, pulse
+  // 12. Both pulses run the way their segments do.
+  const std::string wires = "GW 1 11 0 0 -0.25 0 0 0.25 0.001\nGW 2 4 0.3 0 -0.1 0.3 0 0.1 0.001\nGE 0\n";
+  const auto r = Import(wires + "TL 1 6 2 2 -300 0.5 0.001 0.002 0.003 0.004\nEX 0 1 6 0 1 0\nEN\n");
+  ASSERT_EQ(r->error, "");
+  const ProblemState& s = r->t.s();
+  ASSERT_EQ(s.networks.size(), 1u);
+  const TwoPortNetwork& line = s.networks[0];
+  EXPECT_EQ(line.kind, TwoPortNetwork::Kind::kLine);
+  EXPECT_EQ(line.end1.pulse, 5);
+  EXPECT_EQ(line.end2.pulse, 12);
+  EXPECT_EQ(line.end1.orientation, 1);
+  EXPECT_EQ(line.end2.orientation, 1);
+  EXPECT_EQ(ToDouble(line.lineImpedance), -300);
+  EXPECT_EQ(ToDouble(line.lineLength), 0.5);
+  EXPECT_EQ(line.shunt1.re, Real(0.001));
+  EXPECT_EQ(line.shunt2.im, Real(0.004));
+  EXPECT_TRUE(HasNote(r->deck, "deck.nec:4: the line's end 2 on tag 2 segment 2 sits on pulse 12"));
+
+  // Length 0: the distance between the centres of the two segments, (0, 0,
+  // 0) and (0.3, 0, -0.025), as the deck means it (not between the pulses).
+  const auto zero = Import(wires + "TL 1 6 2 2 300 0\nEN\n");
+  ASSERT_EQ(zero->error, "");
+  EXPECT_NEAR(ToDouble(zero->t.s().networks[0].lineLength), std::sqrt(0.09 + 0.025 * 0.025), 1e-9);
+  EXPECT_TRUE(HasNote(zero->deck, "the line's length is the distance between the centres of its segments, 0.30104 m"));
+
+  // A wire joined at its end 2 to end 2 of the dipole: segment 11 of the
+  // dipole goes to that joint, whose pulse belongs to the later wire and
+  // runs from it into the dipole, against the dipole's segments: -1.
+  const auto bent = Import("GW 1 11 0 0 -0.25 0 0 0.25 0.001\nGW 2 4 0.2 0 0.25 0 0 0.25 0.001\nGE 0\n"
+                           "NT 1 11 1 3 1 2 3 4 5 6\nEN\n");
+  ASSERT_EQ(bent->error, "");
+  const TwoPortNetwork& nt = bent->t.s().networks[0];
+  EXPECT_EQ(nt.kind, TwoPortNetwork::Kind::kAdmittances);
+  EXPECT_EQ(nt.end1.orientation, -1);
+  EXPECT_EQ(nt.end2.orientation, 1);
+  EXPECT_EQ(bent->t.s().pulseWirePlus[nt.end1.pulse], -1);
+  EXPECT_EQ(ToDouble(nt.y11.re), 1);
+  EXPECT_EQ(ToDouble(nt.y12.im), 4);
+  EXPECT_EQ(ToDouble(nt.y22.re), 5);
+
+  // The TL and NT cards form one group: the first after any other card
+  // drops those before it, as nec2c reads them; segment -1 drops them all.
+  const auto regrouped = Import(wires + "TL 1 6 2 2 300 1\nNT 1 2 2 3 0 0 0 0 0 0\nEX 0 1 6 0 1 0\nTL 1 4 2 1 75 1\nEN\n");
+  ASSERT_EQ(regrouped->error, "");
+  ASSERT_EQ(regrouped->t.s().networks.size(), 1u);
+  EXPECT_EQ(ToDouble(regrouped->t.s().networks[0].lineImpedance), 75);
+  EXPECT_TRUE(HasNote(regrouped->deck, "deck.nec:7: card TL after other cards drops the 2 TL and NT cards before it"));
+  const auto cleared = Import(wires + "TL 1 6 2 2 300 1\nTL 0 -1\nEN\n");
+  ASSERT_EQ(cleared->error, "");
+  EXPECT_TRUE(cleared->t.s().networks.empty());
+}
+
+TEST(NecDeck, NearFieldCardsKeepTheirGrids) {
+  // Counts left blank (0) are 1; NE 1 and NH 1 are spherical (r, phi, theta).
+  const auto r = Import(Dipole(7, "NE 0 10 0 3 -1 0 0.5 0.2 0 0.1\nNH 1 2 3 4 5 0 90 1 30 -15", true));
+  ASSERT_EQ(r->error, "");
+  ASSERT_EQ(r->deck.nearFields.size(), 2u);
+  const NearFieldRequest& e = r->deck.nearFields[0];
+  const NearFieldRequest& h = r->deck.nearFields[1];
+  EXPECT_FALSE(e.magnetic);
+  EXPECT_TRUE(h.magnetic);
+  EXPECT_EQ(e.grid.kind, NearFieldGrid::Kind::kRectangular);
+  EXPECT_EQ(h.grid.kind, NearFieldGrid::Kind::kSpherical);
+  const int counts[2][3] = {{10, 1, 3}, {2, 3, 4}};
+  const double values[2][6] = {{-1, 0, 0.5, 0.2, 0, 0.1}, {5, 0, 90, 1, 30, -15}};
+  for (int g = 0; g < 2; ++g) {
+    const NearFieldGrid& grid = (g == 0 ? e : h).grid;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(grid.count[k], counts[g][k]) << g << k;
+      EXPECT_EQ(grid.first[k], Real(values[g][k])) << g << k;
+      EXPECT_EQ(grid.step[k], Real(values[g][k + 3])) << g << k;
+    }
   }
 }
 

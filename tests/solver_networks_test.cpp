@@ -407,7 +407,7 @@ TEST(Networks, SingularNetworksAreFoundAndLeaveTheCurrents) {
   EXPECT_EQ(halfWave.outcome, NetworkOutcome::kInfiniteAdmittance);
   EXPECT_EQ(halfWave.network, 2);
   EXPECT_EQ(NetworkFindingText(halfWave),
-            "NETWORK 2 IS A LINE OF A WHOLE NUMBER OF HALF WAVES, WITH INFINITE ADMITTANCES - NO CURRENTS.");
+            "NETWORK 2 IS A LINE A WHOLE NUMBER OF HALF WAVES LONG: ITS ADMITTANCES ARE INFINITE - NO CURRENTS.");
 
   TwoPortNetwork cancelling;
   cancelling.kind = TwoPortNetwork::Kind::kAdmittances;
@@ -453,7 +453,7 @@ TEST(Networks, TheSolveCarriesTheNetworksIntoTheSourceData) {
   const SolveFinding finding = SolveProblem(s, progress, workspace);
   EXPECT_EQ(finding.outcome, SolveOutcome::kNetwork);
   EXPECT_EQ(FindingText(finding),
-            "NETWORK 1 IS A LINE OF A WHOLE NUMBER OF HALF WAVES, WITH INFINITE ADMITTANCES - NO CURRENTS.");
+            "NETWORK 1 IS A LINE A WHOLE NUMBER OF HALF WAVES LONG: ITS ADMITTANCES ARE INFINITE - NO CURRENTS.");
   EXPECT_TRUE(s.networkPorts.empty());
 }
 
