@@ -19,6 +19,7 @@
 #include "front/main_menu.h"
 #include "model/geometry.h"
 #include "platform/format.h"
+#include "solver/networks.h"
 
 namespace kov {
 namespace {
@@ -557,6 +558,38 @@ void ExpectRoundTrip(const std::string& name, const std::string& text, bool even
   const auto second = Import(deck);
   ASSERT_EQ(second->error, "") << name << "\n" << deck;
   EXPECT_EQ(DataFileText(second->t.s()), DataFileText(first->t.s())) << name << "\n" << deck;
+}
+
+TEST(NecDeck, ExportedNetworksReadBackOnTheirPulses) {
+  // The bent pair's NT end 1 runs against its segment: written as the swap of
+  // one end (Y12 negated), it reads back on the same pulses with the same
+  // admittances between them. A line of length 0 is written with its length.
+  const auto r = Import(
+      "GW 1 11 0 0 -0.25 0 0 0.25 0.001\nGW 2 4 0.2 0 0.25 0 0 0.25 0.001\nGW 3 4 0.3 0 -0.1 0.3 0 0.1 0.001\nGE 0\n"
+      "NT 1 11 3 2 1 2 3 4 5 6\nTL 2 2 3 3 -75 0 0.001 0 0 0.002\nEX 0 1 6 0 1 0\nEN\n");
+  ASSERT_EQ(r->error, "");
+  const ProblemState& s = r->t.s();
+  ASSERT_EQ(s.networks.size(), 2u);
+  ASSERT_EQ(s.networks[0].end1.orientation * s.networks[0].end2.orientation, -1);
+  std::string text;
+  ASSERT_EQ(WriteNecDeck(s, "pair", text), "");
+  const auto back = Import(text);
+  ASSERT_EQ(back->error, "");
+  const ProblemState& b = back->t.s();
+  ASSERT_EQ(b.networks.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    const TwoPortNetwork& x = s.networks[k];
+    const TwoPortNetwork& y = b.networks[k];
+    EXPECT_EQ(y.end1.pulse, x.end1.pulse) << k;
+    EXPECT_EQ(y.end2.pulse, x.end2.pulse) << k;
+    EXPECT_EQ(y.end1.orientation * y.end2.orientation * ToDouble(y.y12.im),
+              x.end1.orientation * x.end2.orientation * ToDouble(x.y12.im)) << k;
+  }
+  EXPECT_EQ(ToDouble(b.networks[0].y11.im), 2);
+  EXPECT_EQ(ToDouble(b.networks[0].y22.re), 5);
+  EXPECT_EQ(ToDouble(b.networks[1].lineLength), ToDouble(LineLength(s, s.networks[1])));
+  EXPECT_EQ(ToDouble(b.networks[1].lineImpedance), -75);
+  EXPECT_EQ(b.networks[1].shunt2.im, Real(0.002));
 }
 
 TEST(NecDeck, ExportThenImportGivesBackTheDataFile) {

@@ -77,8 +77,8 @@ void SetNecLoads(const std::vector<NecLoad>& loads, double frequencyMHz, Problem
 
 // The present problem as a deck: CM lines with `fileName` and what the deck
 // cannot carry, CE, a GW card per wire (tag = wire number), GE, GN 1 over
-// ground, FR, an LD 4 card per load and an EX card per source (or the plane
-// wave), RP from the pattern request, EN. The geometry is derived afresh from
+// ground, FR, an LD 4 card per load, a TL or NT card per network, an EX card
+// per source (or the plane wave), RP from the pattern request, EN. The geometry is derived afresh from
 // the stored wires. Returns an empty text and the deck in `deck`, or the
 // reason no deck can be written.
 std::string WriteNecDeck(const ProblemState& s, std::string_view fileName, std::string& deck);

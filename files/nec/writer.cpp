@@ -16,6 +16,7 @@
 #include "model/geometry.h"
 #include "model/problem_inputs.h"
 #include "model/pulse_map.h"
+#include "solver/networks.h"
 
 namespace kov {
 namespace {
@@ -283,13 +284,46 @@ std::string SourceCards(const ProblemState& t, const PulseMap& map, std::vector<
   return body;
 }
 
-// The cards after the geometry: GE, GN, FR, loads, sources, RP and EN.
-std::string ProgramCards(const ProblemState& t, int geFlag, std::vector<std::string>& notes) {
+// A TL or NT card per network, between the segments that stand for its
+// pulses. Each of those runs the way its pulse does, so an end against its
+// pulse is written as the swap of one end's terminals: a crossed line, or
+// Y12 negated. A line's length is written out, as a length of 0 means the
+// distance between segment centres in a deck and between pulse centres here.
+std::string NetworkCards(const ProblemState& t, const std::vector<TwoPortNetwork>& networks, const PulseMap& map,
+                         std::vector<std::string>& notes) {
+  std::string body;
+  int k = 0;
+  for (const TwoPortNetwork& n : networks) {
+    ++k;
+    const auto a = PlaceOnSegment(t, map, "network", k, n.end1.pulse, notes);
+    const auto b = PlaceOnSegment(t, map, "network", k, n.end2.pulse, notes);
+    if (!a || !b) continue;
+    const Real sign = Real(n.end1.orientation * n.end2.orientation);
+    const std::vector<std::string> ends = {std::to_string(a->wire), std::to_string(a->segment), std::to_string(b->wire),
+                                           std::to_string(b->segment)};
+    if (n.kind == TwoPortNetwork::Kind::kLine) {
+      body += CardLine("TL", {ends[0], ends[1], ends[2], ends[3], RealText(sign * n.lineImpedance),
+                              RealText(LineLength(t, n)), RealText(n.shunt1.re), RealText(n.shunt1.im),
+                              RealText(n.shunt2.re), RealText(n.shunt2.im)});
+    } else {
+      body += CardLine("NT", {ends[0], ends[1], ends[2], ends[3], RealText(n.y11.re), RealText(n.y11.im),
+                              RealText(sign * n.y12.re), RealText(sign * n.y12.im), RealText(n.y22.re),
+                              RealText(n.y22.im)});
+    }
+  }
+  return body;
+}
+
+// The cards after the geometry: GE, GN, FR, loads, networks, sources, RP and
+// EN, every card that sets the problem before RP, which runs it in NEC-2.
+std::string ProgramCards(const ProblemState& t, const std::vector<TwoPortNetwork>& networks, int geFlag,
+                         std::vector<std::string>& notes) {
   const PulseMap map(t);
   std::string body = CardLine("GE", {std::to_string(geFlag)});
   if (t.groundPlane == 2) body += CardLine("GN", {"1"});
   body += CardLine("FR", {"0", "1", "0", "0", RealText(t.frequencyMHz), "0"});
   body += LoadCards(t, map, notes);
+  body += NetworkCards(t, networks, map, notes);
   body += SourceCards(t, map, notes);
   const PatternRange& rp = t.pattern;
   body += CardLine("RP",
@@ -319,7 +353,7 @@ std::string WriteNecDeck(const ProblemState& s, std::string_view fileName, std::
   const int geFlag = GroundFlag(*t, notes);
   NoteUnjoinedMeetings(*t, notes);
   const std::string geometry = GeometryCards(*t, notes);
-  const std::string program = ProgramCards(*t, geFlag, notes);
+  const std::string program = ProgramCards(*t, s.networks, geFlag, notes);
   deck = CommentCards(fileName, notes) + geometry + program;
   return {};
 }
