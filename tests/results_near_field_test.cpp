@@ -257,7 +257,7 @@ TEST(NearField, PerfectGroundIsTheMirroredStructureWithReversedCurrents) {
 // z = 5.353437 m (a quarter wave), from Debian's nec2c 1.3: |E| in V/m and
 // |H| in A/m from its NEAR ELECTRIC and NEAR MAGNETIC FIELDS tables, one NE
 // and one NH card per point (decks near_free.nec and near_ground.nec in
-// tests/validation). KOVALEN takes 22 segments, so that a pulse sits at the
+// tests/validation/near). KOVALEN takes 22 segments, so that a pulse sits at the
 // centre; its current there is 2 % larger than NEC-2's (78.4 + j41.5
 // against 78.8 + j44.7 ohms), which sets the level of every point.
 struct NecPoint {

@@ -2,7 +2,9 @@
 """KOVALEN against NEC-2 on the standard antennas of this folder.
 
 Each deck runs through KOVALEN (kovalen-batch DECK --segments-even, the
-program named by --program) and through nec2c (a black box).
+program named by --program) and through nec2c (a black box); so do the
+antennas fed through lines and two-ports of networks/ (the source impedance
+over each deck's sweep) and the near fields of near/.
 The script prints, for each, the input impedance from both, their difference,
 and the gain in the direction of the deck's RP card from both, as the table
 of the README; then it writes each problem back as a deck, runs that in nec2c
@@ -174,7 +176,7 @@ def network_comparisons(args, workdir, band):
     print("|---|---:|---:|---:|---:|")
     samples = {}
     for name, label, even in NETWORK_DECKS:
-        deck = os.path.join(args.decks, name + ".nec")
+        deck = os.path.join(args.decks, "networks", name + ".nec")
         n = nec_sweep(args.nec2c, deck, workdir)
         k = kovalen_sweep(args.program, deck, even)
         band(len(k) == len(n), f"{name}: both programs solve every frequency of the sweep")
@@ -195,10 +197,10 @@ def network_comparisons(args, workdir, band):
     # through 13.3 m of 450-ohm line (line theory, at that program's speed of
     # light), in parallel with its own source wire's impedance.
     k, n = samples["g5rv"]
-    centre_n = nec_sweep(args.nec2c, os.path.join(args.decks, "g5rv_centre.nec"), workdir)
-    wire_n = nec_sweep(args.nec2c, os.path.join(args.decks, "g5rv_wire.nec"), workdir)
-    centre_k = kovalen_sweep(args.program, os.path.join(args.decks, "g5rv_centre.nec"), True)
-    wire_k = kovalen_sweep(args.program, os.path.join(args.decks, "g5rv_wire.nec"), True)
+    centre_n = nec_sweep(args.nec2c, os.path.join(args.decks, "networks", "g5rv_centre.nec"), workdir)
+    wire_n = nec_sweep(args.nec2c, os.path.join(args.decks, "networks", "g5rv_wire.nec"), workdir)
+    centre_k = kovalen_sweep(args.program, os.path.join(args.decks, "networks", "g5rv_centre.nec"), True)
+    wire_k = kovalen_sweep(args.program, os.path.join(args.decks, "networks", "g5rv_wire.nec"), True)
     for side, fed, centre, wire, c in (("KOVALEN", k, centre_k, wire_k, 299.7924574),
                                        ("NEC-2", n, centre_n, wire_n, 299.8)):
         worst = 0
@@ -228,7 +230,7 @@ def near_comparisons(args, workdir, band):
     print("| near field of the half-wave dipole | points | at 2 segments or more: largest (median) | nearer: largest |")
     print("|---|---:|---:|---:|")
     for name, height in NEAR_DECKS:
-        deck = os.path.join(args.decks, name + ".nec")
+        deck = os.path.join(args.decks, "near", name + ".nec")
         n = nec_near(args.nec2c, deck, workdir)
         k = kovalen_near(args.program, deck)
         band(len(k) == len(n["E"]) == len(n["H"]), f"{name}: every point in both programs")
