@@ -184,15 +184,15 @@ NetworkSolution Solve(ProblemState& s, const std::vector<TwoPortNetwork>& networ
   // One substitution per port without a source: the structure's currents for
   // 1 V across that gap alone (2 V on a ground pulse, whose second half is
   // the image of its first), its column of Ys.
-  std::vector<std::size_t> free;
+  std::vector<std::size_t> unsourced;
   for (std::size_t i = 0; i < m; ++i) {
-    if (!solution.ports[i].source) free.push_back(i);
+    if (!solution.ports[i].source) unsourced.push_back(i);
   }
-  const std::size_t nf = free.size();
+  const std::size_t nf = unsourced.size();
   std::vector<ComplexArray> columns(nf);
   for (std::size_t j = 0; j < nf; ++j) {
     ComplexArray unit;
-    const int q = pulses[free[j]];
+    const int q = pulses[unsourced[j]];
     unit[q] = Complex{GroundFactor(s, q), 0};
     SubstituteAmperes(s, unit, columns[j], progress);
   }
@@ -201,9 +201,9 @@ NetworkSolution Solve(ProblemState& s, const std::vector<TwoPortNetwork>& networ
   std::vector<Complex> system(nf * nf);
   std::vector<Complex> rhs(nf);
   for (std::size_t i = 0; i < nf; ++i) {
-    const std::size_t pi = free[i];
+    const std::size_t pi = unsourced[i];
     for (std::size_t j = 0; j < nf; ++j) {
-      system[i * nf + j] = Add(columns[j][pulses[pi]], yn[pi * m + free[j]]);
+      system[i * nf + j] = Add(columns[j][pulses[pi]], yn[pi * m + unsourced[j]]);
     }
     Complex r = Negate(x0[pulses[pi]]);
     for (std::size_t sj = 0; sj < m; ++sj) {
@@ -212,7 +212,7 @@ NetworkSolution Solve(ProblemState& s, const std::vector<TwoPortNetwork>& networ
     rhs[i] = r;
   }
   if (!SolveSmallSystem(system, rhs, nf)) return Found(NetworkOutcome::kSingular);
-  for (std::size_t i = 0; i < nf; ++i) solution.ports[free[i]].voltage = rhs[i];
+  for (std::size_t i = 0; i < nf; ++i) solution.ports[unsourced[i]].voltage = rhs[i];
 
   // The currents by superposition, then the values at every port.
   ComplexArray x = x0;
