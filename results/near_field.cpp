@@ -9,10 +9,17 @@
 namespace kov {
 namespace {
 
-// Gauss-Legendre, 8 points on [-1, 1]: the positive nodes and their weights
-// (Abramowitz and Stegun, table 25.4).
-constexpr double kNodes[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267, 0.9602898564975363};
-constexpr double kWeights[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763};
+// Gauss-Legendre rules on [-1, 1], 8 and 4 points: the positive nodes and
+// their weights (Abramowitz and Stegun, table 25.4).
+struct Rule {
+  int pairs;
+  double node[4];
+  double weight[4];
+};
+constexpr Rule kEightPoints = {4,
+                               {0.1834346424956498, 0.5255324099163290, 0.7966664774136267, 0.9602898564975363},
+                               {0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763}};
+constexpr Rule kFourPoints = {2, {0.3399810435848563, 0.8611363115940526}, {0.6521451548625461, 0.3478548451374538}};
 
 Point3 Difference(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Real Dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -53,14 +60,16 @@ struct HalfIntegrals {
   FieldVector f;
 };
 
-// The eight samples of the piece [a, b] of a half starting at r - e along u.
-void AddPiece(const Point3& e, const Point3& u, Real a, Real b, Real k, HalfIntegrals& out) {
+// The samples of `rule` on the piece [a, b] of a half starting at r - e
+// along u.
+void AddPiece(const Point3& e, const Point3& u, Real a, Real b, Real k, HalfIntegrals& out,
+              const Rule& rule = kEightPoints) {
   const Real mid = (a + b) / Real(2);
   const Real half = (b - a) / Real(2);
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < rule.pairs; ++i) {
     for (int side = -1; side <= 1; side += 2) {
-      const Real sample = mid + Real(side) * half * Real(kNodes[i]);
-      const Real w = half * Real(kWeights[i]);
+      const Real sample = mid + Real(side) * half * Real(rule.node[i]);
+      const Real w = half * Real(rule.weight[i]);
       const Point3 d = {e.x - sample * u.x, e.y - sample * u.y, e.z - sample * u.z};
       const Real r2 = Dot(d, d);
       const Real r = Sqrt(r2);
@@ -78,12 +87,16 @@ void AddPiece(const Point3& e, const Point3& u, Real a, Real b, Real k, HalfInte
   }
 }
 
-// One half of length `length` from `start` along u. A point at least the
-// half's length from it takes one piece of eight samples; a nearer one
-// pieces of doubling width outward from the nearest point of the half (the
+// One half of length `length` from `start` along u. A point at least four
+// times the half's length from it takes one piece of four samples, one at
+// least its length one piece of eight; a nearer one pieces of eight samples
+// and of doubling width outward from the nearest point of the half (the
 // first as wide as the point is far), so that every piece is about as long
 // as it is far from the point and the rule keeps its accuracy right up to
-// the wire.
+// the wire. Gauss-Legendre's error for an integrand whose nearest
+// singularity lies d from a piece of length L falls as (L / 4d)^(2n): below
+// 1e-9 of the integral for four points at d = 4L and for eight at d = L, and
+// the phase k R across a piece of a tenth of a wavelength is as well taken.
 void IntegrateHalf(const Point3& start, const Point3& u, Real length, const Point3& r, Real k, HalfIntegrals& out) {
   const Point3 e = Difference(r, start);
   const Real along = Dot(u, e);
@@ -94,6 +107,10 @@ void IntegrateHalf(const Point3& start, const Point3& u, Real length, const Poin
   if (foot > length) foot = length;
   const Real beyond = along - foot;
   const Real nearest = Sqrt(perpendicular + beyond * beyond);
+  if (!(nearest < Real(4) * length)) {
+    AddPiece(e, u, 0, length, k, out, kFourPoints);
+    return;
+  }
   if (!(nearest < length)) {
     AddPiece(e, u, 0, length, k, out);
     return;
