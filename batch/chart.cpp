@@ -243,8 +243,8 @@ void Legend(cairo_t* cr, const std::vector<Series>& series, const Box& box, cons
   }
 }
 
-void DrawPanel(cairo_t* cr, const Panel& panel, const Box& box, double xLo, double xHi, const std::vector<double>& xTicks,
-               double xStep, bool xLabels, const std::string& xLabel) {
+void DrawPanel(cairo_t* cr, const Panel& panel, const Box& box, double xLo, double xHi,
+               const std::vector<double>& xTicks, double xStep, bool xLabels, const std::string& xLabel) {
   double dataLo, dataHi;
   DataRange(panel.series, false, dataLo, dataHi);
   double yLo, yHi;

@@ -71,8 +71,8 @@ void GatherSources(const ProblemState& s, PointResult& r) {
 void AddCut(const PatternCut& cut, PointResult& r) {
   for (const PatternPoint& p : cut.points) {
     const FarFieldValue& v = p.value;
-    r.pattern.push_back({p.zenithAngle, p.azimuthAngle, v.horizontalDb, v.verticalDb,
-                         Decibels(v.horizontal + v.vertical)});
+    r.pattern.push_back(
+        {p.zenithAngle, p.azimuthAngle, v.horizontalDb, v.verticalDb, Decibels(v.horizontal + v.vertical)});
   }
 }
 
@@ -190,7 +190,8 @@ PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequenc
   SetNecLoads(request.deckLoads, frequencyMHz, s);
   // The excitation is built at this frequency (a plane wave's depends on it).
   SilentProgress progress;
-  const SolveFinding finding = SolveProblem(s, progress, worker.workspace, SolveOptions{ExcitationSource::kFromSources});
+  const SolveFinding finding = SolveProblem(s, progress, worker.workspace,
+                                            SolveOptions{ExcitationSource::kFromSources});
   if (!finding.Solved()) {
     r.error = FindingText(finding);
     return r;

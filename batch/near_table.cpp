@@ -35,8 +35,8 @@ void Push(Row& row, double value) { row.emplace_back(std::in_place_type<double>,
 void Push(Row& row, std::string text) { row.emplace_back(std::in_place_type<std::string>, std::move(text)); }
 
 void AddField(Row& row, const FieldVector& v, double scale) {
-  const double values[7] = {scale * ToDouble(v.x.re), scale * ToDouble(v.x.im), scale * ToDouble(v.y.re),
-                            scale * ToDouble(v.y.im), scale * ToDouble(v.z.re), scale * ToDouble(v.z.im),
+  const double values[7] = {scale * ToDouble(v.x.re),           scale * ToDouble(v.x.im), scale * ToDouble(v.y.re),
+                            scale * ToDouble(v.y.im),           scale * ToDouble(v.z.re), scale * ToDouble(v.z.im),
                             scale * ToDouble(FieldMagnitude(v))};
   for (const double value : values) Push(row, value);
 }
@@ -55,7 +55,8 @@ NearPlan PlanNearFields(const std::vector<NearFieldRequest>& requests, const Opt
   for (const NearFieldOption& n : o.nearFields) all.push_back(n.request);
   for (const NearFieldRequest& r : all) {
     (r.magnetic ? plan.magnetic : plan.electric) = true;
-    const bool known = std::any_of(plan.grids.begin(), plan.grids.end(), [&](const NearFieldGrid& g) { return SameGrid(g, r.grid); });
+    const bool known = std::any_of(plan.grids.begin(), plan.grids.end(),
+                                   [&](const NearFieldGrid& g) { return SameGrid(g, r.grid); });
     if (!known) plan.grids.push_back(r.grid);
   }
   plan.exposureWatts = o.exposureWatts.value_or(0);
@@ -151,7 +152,8 @@ void NearWriter::WritePoint(const ProblemState& solved, const PointResult& point
   double scale = 1;
   if (plan_.exposureWatts > 0) {
     if (solved.sourceKind != 'A') {
-      return WriteFailure(f, "--exposure SCALES THE FIELDS TO THE POWER OF VOLTAGE SOURCES; THIS PROBLEM HAS A PLANE WAVE");
+      return WriteFailure(
+          f, "--exposure SCALES THE FIELDS TO THE POWER OF VOLTAGE SOURCES; THIS PROBLEM HAS A PLANE WAVE");
     }
     double power = 0;
     for (const SourceRow& s : point.sources) power += ToDouble(s.power);

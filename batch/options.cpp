@@ -18,11 +18,11 @@ struct OptionRule {
 };
 
 constexpr OptionRule kOptions[] = {
-    {"sweep", 0, true},   {"pattern", 0, true}, {"z0", 0, true},      {"jobs", 'j', true},
-    {"format", 0, true},  {"table", 0, true},   {"plot", 0, true},    {"out", 'o', true},
-    {"shard", 0, true},   {"no-header", 0, false}, {"help", 'h', false}, {"version", 0, false},
-    {"from-nec", 0, true}, {"to-dat", 0, true},   {"to-nec", 0, true},  {"segments-even", 0, false},
-    {"line", 0, true},     {"network", 0, true},  {"near-e", 0, true},  {"near-h", 0, true},
+    {"sweep", 0, true},    {"pattern", 0, true},        {"z0", 0, true},      {"jobs", 'j', true},
+    {"format", 0, true},   {"table", 0, true},          {"plot", 0, true},    {"out", 'o', true},
+    {"shard", 0, true},    {"no-header", 0, false},     {"help", 'h', false}, {"version", 0, false},
+    {"from-nec", 0, true}, {"to-dat", 0, true},         {"to-nec", 0, true},  {"segments-even", 0, false},
+    {"line", 0, true},     {"network", 0, true},        {"near-e", 0, true},  {"near-h", 0, true},
     {"exposure", 0, true}, {"exposure-limit", 0, true},
 };
 
@@ -166,8 +166,8 @@ std::string SetValue(Options& o, std::string_view name, std::string_view value) 
     PatternRange& r = p.range;
     const std::size_t comma = value.find(',');
     std::string error;
-    if (!ParseAngles(value.substr(0, comma), r.zenithStart, r.zenithStep, r.zenithCount, kBuild.zenithLimit,
-                     error, "zenith")) {
+    if (!ParseAngles(value.substr(0, comma), r.zenithStart, r.zenithStep, r.zenithCount, kBuild.zenithLimit, error,
+                     "zenith")) {
       return error;
     }
     if (comma != std::string_view::npos) {
@@ -185,7 +185,8 @@ std::string SetValue(Options& o, std::string_view name, std::string_view value) 
     return {};
   }
   if (name == "jobs") {
-    if (!ParseInt(value, o.jobs) || o.jobs < 1) return "--jobs: " + Quoted(value) + " is not a number of jobs (1 or more)";
+    if (!ParseInt(value, o.jobs) || o.jobs < 1)
+      return "--jobs: " + Quoted(value) + " is not a number of jobs (1 or more)";
     return {};
   }
   if (name == "format") {
@@ -240,7 +241,8 @@ std::string SetValue(Options& o, std::string_view name, std::string_view value) 
   if (name == "exposure" || name == "exposure-limit") {
     double v = 0;
     if (!ParseDouble(value, v) || !(v > 0)) {
-      return option + ": " + Quoted(value) + " is not " + (name == "exposure" ? "a power above 0 W" : "a power density above 0 W/m2");
+      return option + ": " + Quoted(value) + " is not " +
+             (name == "exposure" ? "a power above 0 W" : "a power density above 0 W/m2");
     }
     (name == "exposure" ? o.exposureWatts : o.exposureLimit) = v;
     return {};
@@ -292,7 +294,8 @@ const OptionRule* FindShort(char c) {
 std::string CheckCombination(const Options& o) {
   if (o.help || o.version) return {};
   if (o.files.empty()) return "no data file given";
-  const bool anyDeck = std::any_of(o.files.begin(), o.files.end(), [&](const std::string& f) { return IsNecDeck(o, f); });
+  const bool anyDeck = std::any_of(o.files.begin(), o.files.end(),
+                                   [&](const std::string& f) { return IsNecDeck(o, f); });
   if (o.segmentsEven && !anyDeck) return "--segments-even is for NEC-2 decks (DECK.nec or --from-nec DECK)";
   if (!o.toDat.empty() || !o.toNec.empty()) {
     // A conversion writes one file and solves nothing.
@@ -311,13 +314,16 @@ std::string CheckCombination(const Options& o) {
   }
   if (o.exposureLimit && !o.exposureWatts) return "--exposure-limit needs --exposure WATTS";
   if (o.exposureWatts && o.table != TableKind::kNear) return "--exposure scales the near fields: give --table near";
-  if (o.table == TableKind::kNear && o.plot != PlotKind::kNone) return "--plot draws no near fields: leave out --table near";
+  if (o.table == TableKind::kNear && o.plot != PlotKind::kNone)
+    return "--plot draws no near fields: leave out --table near";
   if (o.plot != PlotKind::kNone) {
     if (o.out.empty()) return "--plot needs --out FILE.png, FILE.svg or FILE.pdf";
-    if (PictureKindOf(o.out) == PictureKind::kUnknown) return "--out: a plot is written as .png, .svg or .pdf, not " + Quoted(o.out);
+    if (PictureKindOf(o.out) == PictureKind::kUnknown)
+      return "--out: a plot is written as .png, .svg or .pdf, not " + Quoted(o.out);
     if (o.files.size() != 1) return "--plot draws one data file at a time";
     if (o.plot == PlotKind::kSwr && !o.sweep && !anyDeck) return "--plot swr needs --sweep";
-    if (o.plot != PlotKind::kSwr && o.sweep) return "--plot current, pattern and polar draw one frequency: leave out --sweep";
+    if (o.plot != PlotKind::kSwr && o.sweep)
+      return "--plot current, pattern and polar draw one frequency: leave out --sweep";
     if (o.shardCount > 1) return "--plot draws the whole sweep: leave out --shard";
   }
   if (o.format == Format::kCsv && o.files.size() > 1) {

@@ -68,7 +68,8 @@ Chart PatternChart(const PointResult& point, const std::string& fileName) {
   int colour = 0;
   for (const auto& cut : cuts) {
     Series h, v;
-    const std::string at = cuts.size() > 1 ? ", azimuth " + ShortestText(cut.front()->azimuth) + "\u00b0" : std::string();
+    const std::string at = cuts.size() > 1 ? ", azimuth " + ShortestText(cut.front()->azimuth) + "\u00b0"
+                                           : std::string();
     h.label = "horizontal" + at;
     v.label = "vertical" + at;
     h.colour = colour;
@@ -118,7 +119,8 @@ PolarChart PolarPatternChart(const PointResult& point, const std::string& fileNa
   const auto cuts = Cuts(point);
   int colour = 0;
   for (const auto& cut : cuts) {
-    const std::string at = cuts.size() > 1 ? ", azimuth " + ShortestText(cut.front()->azimuth) + "\u00b0" : std::string();
+    const std::string at = cuts.size() > 1 ? ", azimuth " + ShortestText(cut.front()->azimuth) + "\u00b0"
+                                           : std::string();
     Series total, h, v;
     total.label = "total" + at;
     h.label = "horizontal" + at;
@@ -205,7 +207,7 @@ Chart SwrChart(const std::vector<PointResult>& points, const std::string& fileNa
 
 std::string DrawPlot(PlotKind kind, PictureKind picture, const std::vector<PointResult>& points,
                      const std::string& fileName, double z0, std::string& error) {
-  const ChartFile file = picture == PictureKind::kSvg ? ChartFile::kSvg
+  const ChartFile file = picture == PictureKind::kSvg   ? ChartFile::kSvg
                          : picture == PictureKind::kPdf ? ChartFile::kPdf
                                                         : ChartFile::kPng;
   if (points.empty()) {

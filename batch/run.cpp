@@ -13,11 +13,11 @@
 #include "files/data_file.h"
 #include "files/nec/deck.h"
 #include "files/staged_file.h"
-#include "solver/networks.h"
-#include "model/geometry_check.h"
 #include "kovalen_version.h"
+#include "model/geometry_check.h"
 #include "platform/format.h"
 #include "platform/heap.h"
+#include "solver/networks.h"
 
 namespace kov::batch {
 namespace {
@@ -143,11 +143,12 @@ class FileRun {
     if (o_.pattern) {
       ApplyPattern(*o_.pattern, *base);
     } else if (deck.patterns.size() > 1) {
-      Say(err_, path_ + ": the pattern is that of the first of its " + std::to_string(deck.patterns.size()) +
-                    " RP cards");
+      Say(err_,
+          path_ + ": the pattern is that of the first of its " + std::to_string(deck.patterns.size()) + " RP cards");
     }
 
-    std::vector<double> all = o_.sweep ? SweepFrequencies(*o_.sweep) : std::vector<double>{ToDouble(base->frequencyMHz)};
+    std::vector<double> all = o_.sweep ? SweepFrequencies(*o_.sweep)
+                                       : std::vector<double>{ToDouble(base->frequencyMHz)};
     // A deck's FR card of several frequencies is the run's sweep, unless
     // --sweep is given or a plot of one frequency is asked for (it takes the
     // first).
@@ -203,7 +204,8 @@ class FileRun {
       if (point.error.empty()) {
         ProgressBar cuts(path_ + " pattern", static_cast<std::size_t>(base->pattern.azimuthCount),
                          ProgressBar::StandardErrorIsTerminal());
-        AddPattern(*workers.front().state, point, ThreadCount(o_.jobs, static_cast<std::size_t>(base->pattern.azimuthCount)),
+        AddPattern(*workers.front().state, point,
+                   ThreadCount(o_.jobs, static_cast<std::size_t>(base->pattern.azimuthCount)),
                    [&](std::size_t done) { cuts.Update(done); });
       }
       emit(0, point);
@@ -236,7 +238,8 @@ class FileRun {
       return false;
     }
     if (plan.exposureWatts > 0 && base.sourceKind != 'A') {
-      Say(err_, path_ + ": --exposure scales the fields to the power of voltage sources; this problem has a plane wave");
+      Say(err_,
+          path_ + ": --exposure scales the fields to the power of voltage sources; this problem has a plane wave");
       return false;
     }
     PointRequest request;

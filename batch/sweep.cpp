@@ -32,7 +32,7 @@ int ThreadCount(int jobs, std::size_t points) {
     cpu_set_t set;
     CPU_ZERO(&set);
     threads = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
-                                                           : static_cast<int>(std::thread::hardware_concurrency());
+                                                          : static_cast<int>(std::thread::hardware_concurrency());
   }
   if (threads < 1) threads = 1;
   if (points < static_cast<std::size_t>(threads)) threads = static_cast<int>(std::max<std::size_t>(points, 1));

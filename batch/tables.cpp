@@ -10,22 +10,20 @@
 namespace kov::batch {
 namespace {
 
-const std::vector<std::string_view> kSweepColumns = {
-    "frequency_mhz", "source", "pulse", "v_re", "v_im", "i_re", "i_im", "r_ohm",
-    "x_ohm", "abs_z_ohm", "reflection", "swr", "power_w", "error"};
-const std::vector<std::string_view> kSourceColumns = {
-    "frequency_mhz", "source", "pulse", "v_re", "v_im", "i_re", "i_im", "r_ohm", "x_ohm", "power_w", "error"};
-const std::vector<std::string_view> kCurrentColumns = {
-    "frequency_mhz", "pulse", "real", "imaginary", "magnitude", "phase", "error"};
-const std::vector<std::string_view> kPatternColumns = {
-    "frequency_mhz", "zenith", "azimuth", "horizontal_db", "vertical_db", "total_db", "error"};
-
-double D(Real x) { return ToDouble(x); }
+const std::vector<std::string_view> kSweepColumns = {"frequency_mhz", "source", "pulse",   "v_re",  "v_im",
+                                                     "i_re",          "i_im",   "r_ohm",   "x_ohm", "abs_z_ohm",
+                                                     "reflection",    "swr",    "power_w", "error"};
+const std::vector<std::string_view> kSourceColumns = {"frequency_mhz", "source", "pulse", "v_re",    "v_im", "i_re",
+                                                      "i_im",          "r_ohm",  "x_ohm", "power_w", "error"};
+const std::vector<std::string_view> kCurrentColumns = {"frequency_mhz", "pulse", "real", "imaginary",
+                                                       "magnitude",     "phase", "error"};
+const std::vector<std::string_view> kPatternColumns = {"frequency_mhz", "zenith",   "azimuth", "horizontal_db",
+                                                       "vertical_db",   "total_db", "error"};
 
 // A row of `width` cells with the frequency first and `error` last.
 Row FailedRow(std::size_t width, const PointResult& point, const std::string& error) {
   Row row(width);
-  row.front() = D(point.frequencyMHz);
+  row.front() = ToDouble(point.frequencyMHz);
   row.back() = error;
   return row;
 }
@@ -55,7 +53,7 @@ std::string_view TableName(TableKind table) {
 Match MatchOf(const Complex& z, double z0) {
   const Real minus = Magnitude(Complex{z.re - z0, z.im});
   const Real plus = Magnitude(Complex{z.re + z0, z.im});
-  const double r = D(minus / plus);
+  const double r = ToDouble(minus / plus);
   const double swr = r < 1 ? (1 + r) / (1 - r) : std::numeric_limits<double>::infinity();
   return {r, swr};
 }
@@ -64,35 +62,43 @@ std::vector<Row> RowsOf(TableKind table, const PointResult& point, double z0) {
   const std::size_t width = ColumnsOf(table).size();
   if (!point.error.empty()) return {FailedRow(width, point, point.error)};
   std::vector<Row> rows;
-  const double f = D(point.frequencyMHz);
+  const double f = ToDouble(point.frequencyMHz);
   switch (table) {
     case TableKind::kCurrents:
       for (const CurrentRow& c : point.currents) {
-        rows.push_back({f, long{c.pulse}, D(c.current.re), D(c.current.im), D(c.magnitude), D(c.phase), std::string()});
+        rows.push_back({f, long{c.pulse}, ToDouble(c.current.re), ToDouble(c.current.im), ToDouble(c.magnitude),
+                        ToDouble(c.phase), std::string()});
       }
       break;
     case TableKind::kPattern:
       if (!point.patternError.empty()) return {FailedRow(width, point, point.patternError)};
       for (const PatternRow& p : point.pattern) {
-        rows.push_back({f, D(p.zenith), D(p.azimuth), D(p.horizontalDb), D(p.verticalDb), D(p.totalDb), std::string()});
+        rows.push_back({f, ToDouble(p.zenith), ToDouble(p.azimuth), ToDouble(p.horizontalDb), ToDouble(p.verticalDb),
+                        ToDouble(p.totalDb), std::string()});
       }
       break;
     default:
       for (const SourceRow& s : point.sources) {
-        Row row = {f, long{s.source}, long{s.pulse}, D(s.voltage.re), D(s.voltage.im), D(s.current.re), D(s.current.im)};
+        Row row = {f,
+                   long{s.source},
+                   long{s.pulse},
+                   ToDouble(s.voltage.re),
+                   ToDouble(s.voltage.im),
+                   ToDouble(s.current.re),
+                   ToDouble(s.current.im)};
         if (s.zeroCurrent) {
           row.insert(row.end(), table == TableKind::kSource ? 2 : 5, std::monostate{});
         } else {
-          row.push_back(D(s.impedance.re));
-          row.push_back(D(s.impedance.im));
+          row.push_back(ToDouble(s.impedance.re));
+          row.push_back(ToDouble(s.impedance.im));
           if (table != TableKind::kSource) {
             const Match m = MatchOf(s.impedance, z0);
-            row.push_back(D(Magnitude(s.impedance)));
+            row.push_back(ToDouble(Magnitude(s.impedance)));
             row.push_back(m.reflection);
             row.push_back(m.swr);
           }
         }
-        row.push_back(D(s.power));
+        row.push_back(ToDouble(s.power));
         row.push_back(s.zeroCurrent ? "IMPEDANCE " + std::string(kNoImpedanceText) : std::string());
         rows.push_back(std::move(row));
       }

@@ -36,7 +36,6 @@ struct Match {
 };
 Match MatchOf(const Complex& z, double z0);
 
-
 // CSV (RFC 4180 quoting, '.' decimal point, LF line ends).
 std::string CsvLine(const std::vector<std::string_view>& names);
 std::string CsvLine(const Row& row);

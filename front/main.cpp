@@ -9,11 +9,11 @@
 #include <string>
 
 #include "front/main_menu.h"
-#include "screens/context.h"
 #include "platform/console_progress.h"
 #include "platform/emergency.h"
 #include "platform/heap.h"
 #include "platform/terminal_console.h"
+#include "screens/context.h"
 
 namespace {
 

@@ -31,7 +31,9 @@ Complex Scaled(const Complex& a, Real f) { return {f * a.re, f * a.im}; }
 
 FieldVector Add(const FieldVector& a, const FieldVector& b) { return {Add(a.x, b.x), Add(a.y, b.y), Add(a.z, b.z)}; }
 FieldVector Scaled(const FieldVector& v, Real f) { return {Scaled(v.x, f), Scaled(v.y, f), Scaled(v.z, f)}; }
-FieldVector Times(const FieldVector& v, const Complex& c) { return {Multiply(v.x, c), Multiply(v.y, c), Multiply(v.z, c)}; }
+FieldVector Times(const FieldVector& v, const Complex& c) {
+  return {Multiply(v.x, c), Multiply(v.y, c), Multiply(v.z, c)};
+}
 // A real vector times a complex number.
 FieldVector Along(const Point3& u, const Complex& c) { return {Scaled(c, u.x), Scaled(c, u.y), Scaled(c, u.z)}; }
 // The cross product of a real vector and a complex one.
@@ -156,8 +158,8 @@ void AddPulse(const NearFieldSource::Segment& minus, const NearFieldSource::Segm
   const Complex vectorFactor = {0, -(eta4pi * k)};
   const Complex chargeFactor = {0, -(eta4pi / k)};
   const FieldVector potential = Add(Along(minus.direction, m[1].g), Along(plus.direction, q[0].g));
-  const FieldVector charges =
-      Add(Scaled(Add(q[0].f, q[1].f), Real(1) / plus.length), Scaled(Add(m[0].f, m[1].f), -(Real(1) / minus.length)));
+  const FieldVector charges = Add(Scaled(Add(q[0].f, q[1].f), Real(1) / plus.length),
+                                  Scaled(Add(m[0].f, m[1].f), -(Real(1) / minus.length)));
   const FieldVector field = Add(Times(potential, vectorFactor), Times(charges, chargeFactor));
   e = Add(e, Times(field, current));
   const FieldVector curl = Add(Cross(minus.direction, m[1].f), Cross(plus.direction, q[0].f));

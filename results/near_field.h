@@ -54,9 +54,9 @@ class NearFieldSource {
     Real length{};
   };
   struct Pulse {
-    Complex current;     // amperes
-    int minusSegment{};  // index into the segments: its second half carries the current
-    int plusSegment{};   // its first half carries the current
+    Complex current;      // amperes
+    int minusSegment{};   // index into the segments: its second half carries the current
+    int plusSegment{};    // its first half carries the current
     bool ground = false;  // a ground pulse: its minus half is already the image of its plus half
   };
   struct WireAxis {

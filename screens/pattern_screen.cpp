@@ -36,7 +36,8 @@ void ChoosePattern(Context& ctx) {
   c.WriteLn("ZENITH ANGLE : INITIAL INCREMENT NUMBER (<" + FormatInt(kBuild.zenithLimit) + ") > " +
             PatternSettingsText(s.pattern.zenithStart, s.pattern.zenithStep, s.pattern.zenithCount));
   c.WriteLn();
-  c.Write("AZIMUTH ANGLE: INITIAL INCREMENT NUMBER        > " + PatternSettingsText(s.pattern.azimuthStart, s.pattern.azimuthStep, s.pattern.azimuthCount));
+  c.Write("AZIMUTH ANGLE: INITIAL INCREMENT NUMBER        > " +
+          PatternSettingsText(s.pattern.azimuthStart, s.pattern.azimuthStep, s.pattern.azimuthCount));
   while (!ConfirmData(c, 1, 12)) {
     EditRealField(c, 50, 8, s.pattern.zenithStart, 12, 12, After::Blank);
     EditRealField(c, 63, 8, s.pattern.zenithStep, 12, 12, After::Blank);

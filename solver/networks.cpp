@@ -51,8 +51,8 @@ Real Distance(const ProblemState& s, int p, int q) {
 
 std::string EndFault(const ProblemState& s, const NetworkEnd& end, int which) {
   if (end.pulse < 1 || end.pulse > s.pulseCount) {
-    const std::string range =
-        s.pulseCount < 1 ? "the geometry has no pulses" : "the pulses are 1 to " + std::to_string(s.pulseCount);
+    const std::string range = s.pulseCount < 1 ? "the geometry has no pulses"
+                                               : "the pulses are 1 to " + std::to_string(s.pulseCount);
     return "end " + std::to_string(which) + " is on pulse " + std::to_string(end.pulse) + ", but " + range;
   }
   if (end.orientation != 1 && end.orientation != -1) {

@@ -32,9 +32,9 @@ Vec Minus(const Vec& a, const Vec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}
 ::testing::AssertionResult Near(const Vec& got, const Vec& expected, double relative) {
   const double error = Norm(Minus(got, expected));
   if (error <= relative * Norm(expected)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "relative error " << error / Norm(expected) << ": (" << got.x << ", "
-                                       << got.y << ", " << got.z << ") against (" << expected.x << ", " << expected.y
-                                       << ", " << expected.z << ")";
+  return ::testing::AssertionFailure() << "relative error " << error / Norm(expected) << ": (" << got.x << ", " << got.y
+                                       << ", " << got.z << ") against (" << expected.x << ", " << expected.y << ", "
+                                       << expected.z << ")";
 }
 
 Point3 At(double x, double y, double z) { return {x, y, z}; }
@@ -103,8 +103,8 @@ TEST(NearField, CloseToAWireTheFieldsAreTheStaticOnesOfItsCurrentAndEndCharges) 
     const double r1 = std::hypot(rho, z1 - z), r2 = std::hypot(rho, z2 - z);
     return std::pair{((z2 - z) / r2 - (z1 - z) / r1) / rho, 1 / r2 - 1 / r1};
   };
-  for (const auto& [rho, z] : {std::pair{0.0012, 0.0}, {0.0015, 0.001}, {0.003, -0.002}, {0.004, 0.0047},
-                               {0.02, 0.0}, {0.006, 0.007}}) {
+  for (const auto& [rho, z] :
+       {std::pair{0.0012, 0.0}, {0.0015, 0.001}, {0.003, -0.002}, {0.004, 0.0047}, {0.02, 0.0}, {0.006, 0.007}}) {
     SCOPED_TRACE(rho);
     SCOPED_TRACE(z);
     const double hphi = bracket(rho, z, -0.0045, 0.0045).first / (4 * kPi);
@@ -134,9 +134,9 @@ TEST(NearField, PointsWithinAWireOrItsImageAreMarked) {
     int wire;
   };
   const Case cases[] = {
-      {At(0.0009, 0, 0.1), 1},       {At(0, 0.0011, 0.1), 0},       {At(0, 0, 0.2005), 1},
-      {At(0, 0, 0.2015), 0},         {At(0.25, 0.0005, 0.3), 2},    {At(0.25, 0, 0.3012), 0},
-      {At(0.0995, 0, 0.3), 2},       {At(0.25, 0.0005, -0.3), 2},   {At(0, 0.0005, -0.1), 1},
+      {At(0.0009, 0, 0.1), 1}, {At(0, 0.0011, 0.1), 0},     {At(0, 0, 0.2005), 1},
+      {At(0, 0, 0.2015), 0},   {At(0.25, 0.0005, 0.3), 2},  {At(0.25, 0, 0.3012), 0},
+      {At(0.0995, 0, 0.3), 2}, {At(0.25, 0.0005, -0.3), 2}, {At(0, 0.0005, -0.1), 1},
   };
   for (const Case& c : cases) {
     const NearFieldValue v = source.At(c.r);
@@ -195,8 +195,8 @@ TEST(NearField, FarOutRTimesEIsTheFarField) {
       SCOPED_TRACE(zenith);
       SCOPED_TRACE(azimuth);
       const double r = c.r, theta = zenith * kPi / 180, phi = azimuth * kPi / 180;
-      const NearFieldValue v =
-          source.At(At(r * std::sin(theta) * std::cos(phi), r * std::sin(theta) * std::sin(phi), r * std::cos(theta)));
+      const NearFieldValue v = source.At(
+          At(r * std::sin(theta) * std::cos(phi), r * std::sin(theta) * std::sin(phi), r * std::cos(theta)));
       const double far = FarFieldTimesR(s, zenith, azimuth);
       EXPECT_NEAR(r * ToDouble(FieldMagnitude(v.e)), far, 1e-3 * far);
       // |H| = |E| / eta in the far zone.
@@ -229,7 +229,8 @@ TEST(NearField, PerfectGroundIsTheMirroredStructureWithReversedCurrents) {
     free.s().current[p + 5] = Complex{-0.01 * p, 0.003 * p * p};
   }
   for (int m = 0; m < 4; ++m) {
-    monopole.s().current[1 + m] = dipole.s().current[4 + m] = dipole.s().current[4 - m] = Complex{0.02 - 0.004 * m, 0.001 * m};
+    monopole.s().current[1 + m] = dipole.s().current[4 + m] = dipole.s().current[4 - m] = Complex{0.02 - 0.004 * m,
+                                                                                                  0.001 * m};
   }
   const NearFieldSource overSource(over.s()), freeSource(free.s()), monopoleSource(monopole.s()),
       dipoleSource(dipole.s());

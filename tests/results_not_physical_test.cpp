@@ -159,12 +159,10 @@ TEST(NotPhysical, OnlyAPatternOfTheWholeSphereIsWeighed) {
     int azimuthCount;
     bool full;
   } cases[] = {
-      {"InitialSettings", 0, 10, 37, 0, 1, false},      // one cut: a circle, not the sphere
+      {"InitialSettings", 0, 10, 37, 0, 1, false},     // one cut: a circle, not the sphere
       {"HalfAndTwelveCuts", 0, 10, 19, 30, 12, true},  // 0..180 x 0..330
-      {"ZenithShortOf180", 0, 10, 18, 30, 12, false},
-      {"AzimuthShortOfATurn", 0, 10, 19, 30, 11, false},
-      {"ZenithFromBelowZero", -10, 10, 21, 30, 12, true},
-      {"ZenithFrom10", 10, 10, 19, 30, 12, false},
+      {"ZenithShortOf180", 0, 10, 18, 30, 12, false},     {"AzimuthShortOfATurn", 0, 10, 19, 30, 11, false},
+      {"ZenithFromBelowZero", -10, 10, 21, 30, 12, true}, {"ZenithFrom10", 10, 10, 19, 30, 12, false},
       {"NegativeSteps", 180, -10, 19, -30, 12, false},
   };
   for (const Case& c : cases) {

@@ -39,11 +39,13 @@ constexpr int kSourcePulse = 8;   // the one pulse of the short source wire
 // of 0.2 m stands parallel to the dipole 0.15 m beside it, coupled.
 void TwoWires(ProblemState& s, bool decoupled = true, int groundPlane = 1) {
   if (decoupled) {
-    test::SetStoredGeometry(
-        s, {{0, 0, -0.25, 0, 0, 0.25, 8, 0.001, 1, 1}, {-0.01, 0, 0.6, 0.01, 0, 0.6, 2, 0.001, 2, 2}}, groundPlane);
+    test::SetStoredGeometry(s,
+                            {{0, 0, -0.25, 0, 0, 0.25, 8, 0.001, 1, 1}, {-0.01, 0, 0.6, 0.01, 0, 0.6, 2, 0.001, 2, 2}},
+                            groundPlane);
   } else {
-    test::SetStoredGeometry(
-        s, {{0, 0, -0.25, 0, 0, 0.25, 8, 0.001, 1, 1}, {0.15, 0, -0.1, 0.15, 0, 0.1, 2, 0.001, 2, 2}}, groundPlane);
+    test::SetStoredGeometry(s,
+                            {{0, 0, -0.25, 0, 0, 0.25, 8, 0.001, 1, 1}, {0.15, 0, -0.1, 0.15, 0, 0.1, 2, 0.001, 2, 2}},
+                            groundPlane);
   }
   ASSERT_EQ(s.pulseCount, 8);
 }
@@ -233,7 +235,8 @@ TEST(Networks, CoupledLineAgreesWithTheChainMatrixCircuitSolution) {
       // 1 = c cos t V2 + c j Z0 sin t I2, linear in I2.
       const cd v2PerI2 = z22 - z21 * z12 / z11;
       const cd v2Fixed = z21 / z11;
-      const cd i2 = (1.0 - c * std::cos(theta) * v2Fixed) / (c * std::cos(theta) * v2PerI2 + c * j * zc * std::sin(theta));
+      const cd i2 = (1.0 - c * std::cos(theta) * v2Fixed) /
+                    (c * std::cos(theta) * v2PerI2 + c * j * zc * std::sin(theta));
       const cd v2 = v2Fixed + v2PerI2 * i2;
       const cd i1 = (1.0 - z12 * i2) / z11;
       const cd j1 = c * (j * std::sin(theta) / zc * v2 + std::cos(theta) * i2);
@@ -268,13 +271,15 @@ TEST(Networks, ShortedStubsAcrossTheFeedActAsTheirReactance) {
   const cd j{0, 1};
   const Case cases[] = {
       {"quarter wave", {Line(kDipoleCentre, kSourcePulse, 50, kPi / 2 * metres, {}, shorted)}, dipole},
-      {"eighth wave", {Line(kDipoleCentre, kSourcePulse, 50, kPi / 4 * metres, {}, shorted)},
+      {"eighth wave",
+       {Line(kDipoleCentre, kSourcePulse, 50, kPi / 4 * metres, {}, shorted)},
        Parallel(dipole, j * 50.0)},
       {"two eighth waves of 100 ohms",
        {Line(kDipoleCentre, kSourcePulse, 100, kPi / 4 * metres, {}, shorted),
         Line(kDipoleCentre, kSourcePulse, 100, kPi / 4 * metres, {}, shorted)},
        Parallel(dipole, j * 50.0)},
-      {"three-eighths wave", {Line(kDipoleCentre, kSourcePulse, 50, 3 * kPi / 4 * metres, {}, shorted)},
+      {"three-eighths wave",
+       {Line(kDipoleCentre, kSourcePulse, 50, 3 * kPi / 4 * metres, {}, shorted)},
        Parallel(dipole, -j * 50.0)},
   };
   for (const Case& c : cases) {
@@ -402,8 +407,8 @@ TEST(Networks, SingularNetworksAreFoundAndLeaveTheCurrents) {
   ASSERT_TRUE(SolveCurrents(s, progress));
   const std::vector<Complex> before(&s.current[1], &s.current[1] + s.pulseCount);
 
-  const NetworkSolution halfWave =
-      SolveWith(s, {Line(kDipoleCentre, 6, 50, 0.2), Line(kSourcePulse, kDipoleCentre, 50, ToDouble(s.wavelength) / 2)});
+  const NetworkSolution halfWave = SolveWith(s, {Line(kDipoleCentre, 6, 50, 0.2),
+                                                 Line(kSourcePulse, kDipoleCentre, 50, ToDouble(s.wavelength) / 2)});
   EXPECT_EQ(halfWave.outcome, NetworkOutcome::kInfiniteAdmittance);
   EXPECT_EQ(halfWave.network, 2);
   EXPECT_EQ(NetworkFindingText(halfWave),

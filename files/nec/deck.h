@@ -62,7 +62,7 @@ struct NecDeck {
 // force at its end (on the pulses their segments were placed on, as sources
 // are, each end's orientation that of its segment, a line of length 0 given
 // the distance between its two segments' centres), and the pattern request
-// of the first RP card; both solve flags are cleared. Cards are read as nec2c reads them:
+// of the first RP card; the solution is marked stale. Cards are read as nec2c reads them:
 // fields separated by blanks, tabs or commas, missing trailing fields zero,
 // the card's name case-blind. Returns an empty text when the deck was taken;
 // otherwise "DECK:LINE: what", and `s` and `deck` are as they were.

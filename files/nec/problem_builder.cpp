@@ -320,8 +320,10 @@ bool ProblemBuilder::Networks(const ProblemState& t, std::vector<TwoPortNetwork>
         SegmentCentre(n.end[0], a);
         SegmentCentre(n.end[1], b);
         length = Distance(a, b);
-        if (length == 0) return Fail(n.line, "the line's length is 0 and its two segments are at the same point", error);
-        Note(n.line, "the line's length is the distance between the centres of its segments, " + Number(length, 6) + " m");
+        if (length == 0)
+          return Fail(n.line, "the line's length is 0 and its two segments are at the same point", error);
+        Note(n.line,
+             "the line's length is the distance between the centres of its segments, " + Number(length, 6) + " m");
       }
       net.lineLength = Real(length);
       net.shunt1 = {Real(n.value[2]), Real(n.value[3])};

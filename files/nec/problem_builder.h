@@ -26,7 +26,8 @@ class ProblemBuilder {
   bool Build(ProblemState& scratch, std::vector<NecLoad>& loads, std::vector<TwoPortNetwork>& networks,
              std::string& error) {
     return Locate(error) && Ground(error) && Join(error) && Junctions(error) && Order(error) && Codes(scratch) &&
-           Recheck(error) && Derive(scratch, error) && Fill(scratch, loads, error) && Networks(scratch, networks, error);
+           Recheck(error) && Derive(scratch, error) && Fill(scratch, loads, error) &&
+           Networks(scratch, networks, error);
   }
 
  private:

@@ -186,7 +186,8 @@ bool TakeNetwork(CardContext& x, const Card& c, const CardEntry&) {
   for (int k = 0; k < 6; ++k) n.value[k] = c.f[k];
   if (line) {
     if (c.f[0] == 0) return x.Fail(c, "TL with Z0 = 0: a line's impedance must not be 0 ohms");
-    if (c.f[1] < 0) return x.Fail(c, "TL length must be 0 (the distance between its segments) or more, not " + Number(c.f[1]));
+    if (c.f[1] < 0)
+      return x.Fail(c, "TL length must be 0 (the distance between its segments) or more, not " + Number(c.f[1]));
     n.length = c.f[1];
   }
   d.networks.push_back(n);

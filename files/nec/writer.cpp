@@ -306,9 +306,9 @@ std::string NetworkCards(const ProblemState& t, const std::vector<TwoPortNetwork
                               RealText(LineLength(t, n)), RealText(n.shunt1.re), RealText(n.shunt1.im),
                               RealText(n.shunt2.re), RealText(n.shunt2.im)});
     } else {
-      body += CardLine("NT", {ends[0], ends[1], ends[2], ends[3], RealText(n.y11.re), RealText(n.y11.im),
-                              RealText(sign * n.y12.re), RealText(sign * n.y12.im), RealText(n.y22.re),
-                              RealText(n.y22.im)});
+      body += CardLine("NT",
+                       {ends[0], ends[1], ends[2], ends[3], RealText(n.y11.re), RealText(n.y11.im),
+                        RealText(sign * n.y12.re), RealText(sign * n.y12.im), RealText(n.y22.re), RealText(n.y22.im)});
     }
   }
   return body;
@@ -326,9 +326,9 @@ std::string ProgramCards(const ProblemState& t, const std::vector<TwoPortNetwork
   body += NetworkCards(t, networks, map, notes);
   body += SourceCards(t, map, notes);
   const PatternRange& rp = t.pattern;
-  body += CardLine("RP",
-                   {"0", std::to_string(rp.zenithCount), std::to_string(rp.azimuthCount), "1000", RealText(rp.zenithStart),
-                    RealText(rp.azimuthStart), RealText(rp.zenithStep), RealText(rp.azimuthStep)});
+  body += CardLine("RP", {"0", std::to_string(rp.zenithCount), std::to_string(rp.azimuthCount), "1000",
+                          RealText(rp.zenithStart), RealText(rp.azimuthStart), RealText(rp.zenithStep),
+                          RealText(rp.azimuthStep)});
   return body + "EN\n";
 }
 

@@ -9,9 +9,9 @@
 
 #include "batch_fixture.h"
 #include "model/geometry_check.h"
-#include "platform/report_writer.h"
 #include "platform/complex.h"
 #include "platform/format.h"
+#include "platform/report_writer.h"
 #include "results/current.h"
 #include "results/far_field.h"
 #include "results/pattern.h"
@@ -83,8 +83,9 @@ TEST_F(BatchTest, CurrentsInCsvAreTheEngineCurrentsExactlyAndRoundToTheReportRow
     EXPECT_EQ(Exact(f[5]), CurrentPhase(i));
     EXPECT_EQ(f[6], "");
     // The report rounds exactly these doubles.
-    const std::string row = " " + FormatInt(p, 4) + "   " + FormatReal(Exact(f[2]), 17) + " " + FormatReal(Exact(f[3]), 17) +
-                            " " + FormatReal(Exact(f[4]), 17) + " " + FormatReal(Exact(f[5]), 17);
+    const std::string row = " " + FormatInt(p, 4) + "   " + FormatReal(Exact(f[2]), 17) + " " +
+                            FormatReal(Exact(f[3]), 17) + " " + FormatReal(Exact(f[4]), 17) + " " +
+                            FormatReal(Exact(f[5]), 17);
     EXPECT_EQ(row, reportRows[static_cast<std::size_t>(p - 1)]);
   }
 }
@@ -142,8 +143,8 @@ TEST_F(BatchJobsTest, APatternOfManyCutsIsTheSameOnOneThreadOrEight) {
   // One frequency: the cuts share the threads; the zenith and azimuth angles
   // still advance by repeated addition, so 0.1-degree steps show any change
   // in the order of the additions.
-  const BatchRun a =
-      OnOneAndEightJobs({"@GROUND.DAT", "--format", "csv", "--table", "pattern", "--pattern", "0:0.1:37,0.3:0.1:24"});
+  const BatchRun a = OnOneAndEightJobs(
+      {"@GROUND.DAT", "--format", "csv", "--table", "pattern", "--pattern", "0:0.1:37,0.3:0.1:24"});
   const std::vector<Fields> rows = CsvRows(a.out);
   ASSERT_EQ(rows.size(), 1u + 37u * 24u);
   double azimuth = 0.3;
@@ -246,7 +247,8 @@ TEST_F(BatchTest, NumericalFailuresSayWhatTheInteractiveProgramSays) {
     EXPECT_EQ(text.err, Path(c.name) + ": " + c.message + "\n");
     const BatchRun csv = Run({"@" + c.name, "--sweep", "100:200:2", "--format", "csv"});
     EXPECT_EQ(csv.code, 1);
-    EXPECT_EQ(csv.err, Path(c.name) + ": 100 MHz: " + c.message + "\n" + Path(c.name) + ": 200 MHz: " + c.message + "\n");
+    EXPECT_EQ(csv.err,
+              Path(c.name) + ": 100 MHz: " + c.message + "\n" + Path(c.name) + ": 200 MHz: " + c.message + "\n");
     const std::vector<Fields> rows = CsvRows(csv.out);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1].back(), c.message);
@@ -293,7 +295,8 @@ TEST_F(BatchTest, DoubtsAboutTheGeometryAreToldAndTheProblemIsSolved) {
 
   r = Run({"@THICK.DAT", "--sweep", "200:600:3", "--format", "csv"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.err, Path("THICK.DAT") + ": warning: " + thick + "\n" + Path("THICK.DAT") + ": warning: " + longSegments + "\n");
+  EXPECT_EQ(r.err,
+            Path("THICK.DAT") + ": warning: " + thick + "\n" + Path("THICK.DAT") + ": warning: " + longSegments + "\n");
   EXPECT_EQ(CsvRows(r.out).size(), 4u);
 }
 
@@ -308,15 +311,20 @@ TEST_F(BatchTest, FailuresGiveTheirMessageAndExitCodeAndLeaveNoFile) {
   const Case cases[] = {
       {{"@BAD.DAT", "--format", "csv", "--out", "@OUT.CSV"}, 1, Path("BAD.DAT") + ":2: MALFORMED SEGMENTS OF WIRE 1\n"},
       {{"@MISSING.DAT", "--out", "@OUT.CSV"}, 1, Path("MISSING.DAT") + ": NO SUCH FILE OR DIRECTORY\n"},
-      {{"@DIPOLE.DAT", "--frobnicate", "--out", "@OUT.CSV"}, 2,
+      {{"@DIPOLE.DAT", "--frobnicate", "--out", "@OUT.CSV"},
+       2,
        "kovalen-batch: unknown option --frobnicate\nTry 'kovalen-batch --help' for more information.\n"},
-      {{"@DIPOLE.DAT", "--sweep", "290:310:0", "--out", "@OUT.CSV"}, 2,
+      {{"@DIPOLE.DAT", "--sweep", "290:310:0", "--out", "@OUT.CSV"},
+       2,
        "kovalen-batch: --sweep: COUNT must be at least 1, not 0\nTry 'kovalen-batch --help' for more information.\n"},
-      {{"@DIPOLE.DAT", "@BAD.DAT", "--format", "json", "--out", "@OUT.CSV"}, 1,
+      {{"@DIPOLE.DAT", "@BAD.DAT", "--format", "json", "--out", "@OUT.CSV"},
+       1,
        Path("BAD.DAT") + ":2: MALFORMED SEGMENTS OF WIRE 1\n"},
       {{"@BAD.DAT", "--format", "csv", "--out", "@OLD.CSV"}, 1, Path("BAD.DAT") + ":2: MALFORMED SEGMENTS OF WIRE 1\n"},
       {{"@BAD.DAT", "--plot", "polar", "--out", "@OUT.PNG"}, 1, Path("BAD.DAT") + ":2: MALFORMED SEGMENTS OF WIRE 1\n"},
-      {{"@DIPOLE.DAT", "--out", "@NOFOLDER/OUT.CSV"}, 1, "kovalen-batch: " + Path("NOFOLDER/OUT.CSV") + ": NO SUCH FOLDER\n"},
+      {{"@DIPOLE.DAT", "--out", "@NOFOLDER/OUT.CSV"},
+       1,
+       "kovalen-batch: " + Path("NOFOLDER/OUT.CSV") + ": NO SUCH FOLDER\n"},
   };
   for (const Case& c : cases) {
     const BatchRun r = Run(c.args);
@@ -341,7 +349,8 @@ TEST_F(BatchTest, AnOutFileAppearsWholeWhenTheRunSucceeds) {
 TEST_F(BatchTest, EitherBuildsFileWithCrLfOrLfGivesTheSameNumbers) {
   // The compact build writes two exponent digits and fewer fraction digits;
   // for the default dipole every value still reads back the same.
-  std::filesystem::copy_file(std::filesystem::path(KOVALEN_SOURCE_DIR) / "tests/fuzz/corpus/fuzz_data_file/default-dipole-48.dat",
+  std::filesystem::copy_file(std::filesystem::path(KOVALEN_SOURCE_DIR) /
+                                 "tests/fuzz/corpus/fuzz_data_file/default-dipole-48.dat",
                              Path("DIPOLE48.DAT"));
   std::string lf = ReadWhole(Path("DIPOLE.DAT"));
   for (std::size_t at; (at = lf.find('\r')) != std::string::npos;) lf.erase(at, 1);

@@ -119,7 +119,8 @@ TEST_F(NecDeckRun, TheDeckSweepIsTheRunsSweepPointForPoint) {
 
 TEST_F(NecDeckRun, TheDeckPatternRangesAreThePatterns) {
   // RP 0 3 2 1000 0 0 45 90: zenith 0, 45, 90 in the cuts at azimuth 0 and 90.
-  WriteDipole("pattern.nec", "FR 0 1 0 0 299.7924574 0\nEX 0 1 6 0 1 0\nRP 0 3 2 1000 0 0 45 90\nRP 0 37 1 1000 0 0 10 0\n");
+  WriteDipole("pattern.nec",
+              "FR 0 1 0 0 299.7924574 0\nEX 0 1 6 0 1 0\nRP 0 3 2 1000 0 0 45 90\nRP 0 37 1 1000 0 0 10 0\n");
   const BatchRun r = Run({"@pattern.nec", "--format", "csv", "--table", "pattern"});
   ASSERT_EQ(r.code, 0) << r.err;
   const std::vector<std::string> rows = Rows(r.out);
@@ -162,7 +163,8 @@ TEST_F(NecDeckRun, AFaultyDeckOrTargetWritesNothingAndLeavesTheOldFile) {
   EXPECT_EQ(folder.code, 1);
   EXPECT_EQ(folder.err.rfind("kovalen-batch: " + Path("no/such/folder/x.nec") + ": ", 0), 0u) << folder.err;
   const std::vector<std::string> names = SortedNames(dir_);
-  EXPECT_EQ(names, (std::vector<std::string>{"DIPOLE.DAT", "GROUND.DAT", "OLD.DAT", "PLANE.DAT", "bad.nec", "yagi3.nec"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"DIPOLE.DAT", "GROUND.DAT", "OLD.DAT", "PLANE.DAT", "bad.nec", "yagi3.nec"}));
 }
 
 TEST_F(NecDeckRun, ConversionsRefuseTheOptionsOfARun) {
@@ -171,7 +173,8 @@ TEST_F(NecDeckRun, ConversionsRefuseTheOptionsOfARun) {
     std::string message;
   };
   const Case cases[] = {
-      {{"@DIPOLE.DAT", "--to-dat", "@X.DAT"}, "--to-dat writes a data file from a NEC-2 deck (DECK.nec or --from-nec DECK)"},
+      {{"@DIPOLE.DAT", "--to-dat", "@X.DAT"},
+       "--to-dat writes a data file from a NEC-2 deck (DECK.nec or --from-nec DECK)"},
       {{"@yagi3.nec", "--to-dat", "@X.DAT", "--sweep", "290:310:3"},
        "--to-dat converts and solves nothing: leave out the options of a run"},
       {{"@yagi3.nec", "--to-nec", "@x.nec", "--format", "csv"},

@@ -65,7 +65,8 @@ TEST_F(NetworkRun, AShortedStubOnADataFileFollowsLineTheoryOverASweep) {
   stub.insert(stub.end(), {"--line", "4,1,50,0.25,0,0,1e10,0"});
   const BatchRun lined = Run(stub);
   EXPECT_EQ(lined.code, 1);
-  const std::string halfWave = "NETWORK 1 IS A LINE A WHOLE NUMBER OF HALF WAVES LONG: ITS ADMITTANCES ARE INFINITE - NO CURRENTS.";
+  const std::string halfWave =
+      "NETWORK 1 IS A LINE A WHOLE NUMBER OF HALF WAVES LONG: ITS ADMITTANCES ARE INFINITE - NO CURRENTS.";
   EXPECT_NE(lined.err.find("DIPOLE.DAT: 599.5849148 MHz: " + halfWave), std::string::npos) << lined.err;
   ASSERT_EQ(CsvRows(lined.out).size(), 4u);
   EXPECT_TRUE(std::abs(Impedance(lined.out, 0) - Impedance(plain.out, 0)) < 1e-6 * std::abs(Impedance(plain.out, 0)));
@@ -76,8 +77,8 @@ TEST_F(NetworkRun, AShortedStubOnADataFileFollowsLineTheoryOverASweep) {
   EXPECT_EQ(Column(lined.out, "r_ohm").at(2), "");
 
   // The report shows the same impedance as the table, to its four digits.
-  const BatchRun report = Run({"@DIPOLE.DAT", "--sweep", "449.6886861:449.6886861:1", "--table", "source", "--line",
-                               "4,1,50,0.25,0,0,1e10,0"});
+  const BatchRun report = Run(
+      {"@DIPOLE.DAT", "--sweep", "449.6886861:449.6886861:1", "--table", "source", "--line", "4,1,50,0.25,0,0,1e10,0"});
   ASSERT_EQ(report.code, 0) << report.err;
   const std::size_t at = report.out.find("IMPEDANCE = (");
   ASSERT_NE(at, std::string::npos) << report.out;
@@ -99,8 +100,8 @@ TEST_F(NetworkRun, ADecksLineIsTheLineOptionOnItsDataFileBitForBit) {
   EXPECT_NE(convert.err.find("a data file cannot keep the deck's 1 TL and NT networks"), std::string::npos)
       << convert.err;
   const BatchRun deck = Run({"@fed.nec", "--segments-even", "--format", "csv", "--table", "currents"});
-  const BatchRun file = Run({"@FED.DAT", "--sweep", "250:330:5", "--format", "csv", "--table", "currents", "--line",
-                             "11,22,-300,0.3"});
+  const BatchRun file = Run(
+      {"@FED.DAT", "--sweep", "250:330:5", "--format", "csv", "--table", "currents", "--line", "11,22,-300,0.3"});
   ASSERT_EQ(deck.code, 0) << deck.err;
   ASSERT_EQ(file.code, 0) << file.err;
   EXPECT_EQ(deck.out, file.out);
@@ -151,8 +152,15 @@ TEST_F(NearRun, APointWithinTheWireHasAMessageInPlaceOfItsField) {
 }
 
 TEST_F(NearRun, TheJsonNearTableReadsBackAsTheCsvRows) {
-  const std::vector<std::string> request = {"@DIPOLE.DAT", "--table", "near", "--near-e", "0.1:0.1:3,0:0:1,0:0.2:2",
-                                            "--near-h", "0.1:0.1:3,0:0:1,0:0.2:2", "--near-h", "1:0:1,1:0:1,1:0:1"};
+  const std::vector<std::string> request = {"@DIPOLE.DAT",
+                                            "--table",
+                                            "near",
+                                            "--near-e",
+                                            "0.1:0.1:3,0:0:1,0:0.2:2",
+                                            "--near-h",
+                                            "0.1:0.1:3,0:0:1,0:0.2:2",
+                                            "--near-h",
+                                            "1:0:1,1:0:1,1:0:1"};
   std::vector<std::string> csv = request, json = request;
   csv.insert(csv.end(), {"--format", "csv"});
   json.insert(json.end(), {"--format", "json"});
@@ -185,8 +193,15 @@ TEST_F(NearRun, ExposureScalesTheFieldsToTheTransmitterPower) {
   // input power P (the source table's). The power density is the larger of
   // |E|^2 / 2 eta and eta |H|^2 / 2 (peak values), its ratio to the limit
   // the density over 10 W/m2.
-  const std::vector<std::string> grid = {"@DIPOLE.DAT", "--format", "csv", "--table", "near", "--near-e",
-                                         "0.05:0.3:4,0:0:1,0.25:0:1", "--near-h", "0.05:0.3:4,0:0:1,0.25:0:1"};
+  const std::vector<std::string> grid = {"@DIPOLE.DAT",
+                                         "--format",
+                                         "csv",
+                                         "--table",
+                                         "near",
+                                         "--near-e",
+                                         "0.05:0.3:4,0:0:1,0.25:0:1",
+                                         "--near-h",
+                                         "0.05:0.3:4,0:0:1,0.25:0:1"};
   const BatchRun source = Run({"@DIPOLE.DAT", "--format", "csv"});
   const BatchRun plain = Run(grid);
   std::vector<std::string> exposed = grid;
@@ -218,25 +233,35 @@ TEST_F(NetworkRun, HostileNetworksAndGridsAreNamedAndNothingIsWritten) {
     std::string message;
   };
   const Case cases[] = {
-      {{"@DIPOLE.DAT", "--line", "4,9,50,0.25"}, 1, "DIPOLE.DAT: --line 4,9,50,0.25: end 2 is on pulse 9, but the pulses are 1 to 7"},
-      {{"@DIPOLE.DAT", "--network", "8,1,0,0,0,0,0,0"}, 1,
+      {{"@DIPOLE.DAT", "--line", "4,9,50,0.25"},
+       1,
+       "DIPOLE.DAT: --line 4,9,50,0.25: end 2 is on pulse 9, but the pulses are 1 to 7"},
+      {{"@DIPOLE.DAT", "--network", "8,1,0,0,0,0,0,0"},
+       1,
        "DIPOLE.DAT: --network 8,1,0,0,0,0,0,0: end 1 is on pulse 8, but the pulses are 1 to 7"},
       {{"@DIPOLE.DAT", "--line", "2,2,50,0.25"}, 2, "--line: '2,2,50,0.25' joins pulse 2 to itself"},
-      {{deck("one.nec", "TL 1 6 2 1 50 1\n")}, 1,
+      {{deck("one.nec", "TL 1 6 2 1 50 1\n")},
+       1,
        "one.nec:6: the line's end 2 on tag 2 has no pulse to sit on: a wire of one segment with free ends carries no "
        "current (--segments-even cuts it in two)"},
       {{deck("z0.nec", "TL 1 6 1 2 0 1\n")}, 1, "z0.nec:6: TL with Z0 = 0: a line's impedance must not be 0 ohms"},
-      {{deck("minus.nec", "TL 1 6 1 2 50 -1\n")}, 1,
+      {{deck("minus.nec", "TL 1 6 1 2 50 -1\n")},
+       1,
        "minus.nec:6: TL length must be 0 (the distance between its segments) or more, not -1"},
-      {{deck("self.nec", "TL 1 6 1 6 50 1\n")}, 1,
+      {{deck("self.nec", "TL 1 6 1 6 50 1\n")},
+       1,
        "self.nec:6: both ends of the line are on pulse 5: a network joins two different pulses"},
-      {{deck("grid.nec", "NE 0 2000 2000 2000 0 0 0 1 1 1\n"), "--table", "near"}, 1,
+      {{deck("grid.nec", "NE 0 2000 2000 2000 0 0 0 1 1 1\n"), "--table", "near"},
+       1,
        "grid.nec:6: NE asks 8000000000 points; at most 10000000 in one request"},
-      {{"@DIPOLE.DAT", "--table", "near"}, 1,
+      {{"@DIPOLE.DAT", "--table", "near"},
+       1,
        "DIPOLE.DAT: --table near: the problem asks for no near fields (NE or NH cards, --near-e or --near-h)"},
-      {{"@DIPOLE.DAT", "--table", "near", "--near-e", "0:1:1000,0:1:1000,0:1:1000"}, 2,
+      {{"@DIPOLE.DAT", "--table", "near", "--near-e", "0:1:1000,0:1:1000,0:1:1000"},
+       2,
        "--near-e: '0:1:1000,0:1:1000,0:1:1000': 1000000000 points; at most 10000000 in one request"},
-      {{"@PLANE.DAT", "--table", "near", "--near-e", "1:0:1,0:0:1,0:0:1", "--exposure", "10"}, 1,
+      {{"@PLANE.DAT", "--table", "near", "--near-e", "1:0:1,0:0:1,0:0:1", "--exposure", "10"},
+       1,
        "PLANE.DAT: --exposure scales the fields to the power of voltage sources; this problem has a plane wave"},
   };
   for (const Case& c : cases) {

@@ -69,7 +69,8 @@ TEST(BatchOptions, EveryUsageFaultIsNamed) {
       {{"A.DAT", "B.DAT", "--format", "csv"},
        "a CSV stream holds one table of one data file: run once per file, or use --format json"},
       // Networks: what the problem does not decide.
-      {{"A.DAT", "--line", "4,4,50,1"}, "--line: '4,4,50,1' joins pulse 4 to itself: a network needs two different pulses"},
+      {{"A.DAT", "--line", "4,4,50,1"},
+       "--line: '4,4,50,1' joins pulse 4 to itself: a network needs two different pulses"},
       {{"A.DAT", "--line", "4,1,0,1"}, "--line: Z0 is 0 in '4,1,0,1'; a line's impedance must not be 0 ohms"},
       {{"A.DAT", "--line", "4,1,50,-0.5"},
        "--line: the length '-0.5' in '4,1,50,-0.5' is negative; give 0 for the distance between the pulses, or more"},
@@ -78,12 +79,15 @@ TEST(BatchOptions, EveryUsageFaultIsNamed) {
       {{"A.DAT", "--line", "4,1,50"}, "--line: '4,1,50' is not P1,P2,Z0,LENGTH[,Y1RE,Y1IM,Y2RE,Y2IM]"},
       {{"A.DAT", "--line", "4,1,50,1,0"}, "--line: '4,1,50,1,0' is not P1,P2,Z0,LENGTH[,Y1RE,Y1IM,Y2RE,Y2IM]"},
       {{"A.DAT", "--line", "0,1,50,1"}, "--line: '0' in '0,1,50,1' is not a pulse number (1 or more)"},
-      {{"A.DAT", "--network", "1,2,0,0,0,0"}, "--network: '1,2,0,0,0,0' is not P1,P2,Y11RE,Y11IM,Y12RE,Y12IM,Y22RE,Y22IM"},
+      {{"A.DAT", "--network", "1,2,0,0,0,0"},
+       "--network: '1,2,0,0,0,0' is not P1,P2,Y11RE,Y11IM,Y12RE,Y12IM,Y22RE,Y22IM"},
       {{"A.DAT", "--network", "2,2,0,0,0,0,0,0"},
        "--network: '2,2,0,0,0,0,0,0' joins pulse 2 to itself: a network needs two different pulses"},
       // Near fields and exposure.
-      {{"A.DAT", "--near-e", "0:1:2,0:1:2"}, "--near-e: '0:1:2,0:1:2' is not X:DX:NX,Y:DY:NY,Z:DZ:NZ (metres, metres, points)"},
-      {{"A.DAT", "--near-h", "0:1:0,0:1:2,0:1:2"}, "--near-h: '0:1:0,0:1:2,0:1:2': a point count is 0; each must be 1 or more"},
+      {{"A.DAT", "--near-e", "0:1:2,0:1:2"},
+       "--near-e: '0:1:2,0:1:2' is not X:DX:NX,Y:DY:NY,Z:DZ:NZ (metres, metres, points)"},
+      {{"A.DAT", "--near-h", "0:1:0,0:1:2,0:1:2"},
+       "--near-h: '0:1:0,0:1:2,0:1:2': a point count is 0; each must be 1 or more"},
       {{"A.DAT", "--near-e", "0:1:2000,0:1:2000,0:1:2000"},
        "--near-e: '0:1:2000,0:1:2000,0:1:2000': 8000000000 points; at most 10000000 in one request"},
       {{"A.DAT", "--table", "near", "--exposure", "0"}, "--exposure: '0' is not a power above 0 W"},
@@ -148,10 +152,10 @@ TEST(BatchOptions, HelpAndVersionNeedNoFile) {
 
 TEST(BatchOptions, HelpShowsAnExampleForEveryOption) {
   const std::string help = HelpText();
-  for (std::string_view option : {"--sweep", "--z0", "--pattern", "--format", "--table", "--plot", "--out", "--jobs",
-                                  "--shard", "--no-header", "--help", "--version", "--from-nec", "--to-dat",
-                                  "--to-nec", "--segments-even", "--line", "--network", "--near-e", "--near-h",
-                                  "--exposure", "--exposure-limit"}) {
+  for (std::string_view option : {"--sweep",    "--z0",     "--pattern",  "--format",        "--table", "--plot",
+                                  "--out",      "--jobs",   "--shard",    "--no-header",     "--help",  "--version",
+                                  "--from-nec", "--to-dat", "--to-nec",   "--segments-even", "--line",  "--network",
+                                  "--near-e",   "--near-h", "--exposure", "--exposure-limit"}) {
     // The option's own line (its first "--" word is the option), then the
     // first example line after it, which must use the option.
     std::size_t at = 0;

@@ -15,7 +15,8 @@ namespace {
 // Width and height from a PNG's IHDR chunk.
 std::pair<unsigned, unsigned> PngSize(const std::string& png) {
   auto word = [&](std::size_t at) {
-    return (unsigned(static_cast<unsigned char>(png[at])) << 24) | (unsigned(static_cast<unsigned char>(png[at + 1])) << 16) |
+    return (unsigned(static_cast<unsigned char>(png[at])) << 24) |
+           (unsigned(static_cast<unsigned char>(png[at + 1])) << 16) |
            (unsigned(static_cast<unsigned char>(png[at + 2])) << 8) | unsigned(static_cast<unsigned char>(png[at + 3]));
   };
   return {word(16), word(20)};
@@ -60,7 +61,8 @@ TEST_F(BatchTest, EveryPlotIsWrittenInEachKindAndTheSvgReadsBack) {
 
 TEST_F(BatchTest, APlotOfAFailedPointIsRefusedAndNoFileIsLeft) {
   // A wire without radius: the point fails, so there is nothing to draw.
-  std::ofstream(Path("BARE.DAT")) << "  1   7    0\r\n  8  0.0  1  1\r\n0 0 0 0 0 0.5\r\n299.79\r\n1\r\n0\r\nA\r\n1\r\n4 1 0\r\n";
+  std::ofstream(Path("BARE.DAT"))
+      << "  1   7    0\r\n  8  0.0  1  1\r\n0 0 0 0 0 0.5\r\n299.79\r\n1\r\n0\r\nA\r\n1\r\n4 1 0\r\n";
   const BatchRun r = Run({"@BARE.DAT", "--plot", "current", "--out", "@PLOT.PNG"});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, Path("BARE.DAT") + ": WIRE 1 HAS NO RADIUS - NO CURRENTS.\n" + Path("BARE.DAT") +

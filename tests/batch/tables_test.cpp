@@ -30,8 +30,15 @@ TEST(BatchTables, CsvQuotesOnlyTheFieldsThatNeedIt) {
 }
 
 TEST(BatchTables, RealsAreWrittenShortAndReadBackExactly) {
-  const double values[] = {0.1, 1.0 / 3, 300, -0.0, 1e-310, std::numeric_limits<double>::max(),
-                           std::numeric_limits<double>::denorm_min(), 80.04392919061232, -2.5e-17};
+  const double values[] = {0.1,
+                           1.0 / 3,
+                           300,
+                           -0.0,
+                           1e-310,
+                           std::numeric_limits<double>::max(),
+                           std::numeric_limits<double>::denorm_min(),
+                           80.04392919061232,
+                           -2.5e-17};
   for (double v : values) {
     const std::string text = ShortestText(v);
     double back = 0;
@@ -51,9 +58,9 @@ TEST(BatchTables, ReflectionAndSwrMatchTheirClosedForms) {
     Complex z;
     double z0, reflection, swr, tolerance;
   } cases[] = {
-      {{50, 0}, 50, 0, 1, 0},                    // matched
-      {{100, 0}, 50, 1.0 / 3, 2, 1e-15},          // |100-50|/|100+50|
-      {{25, 0}, 50, 1.0 / 3, 2, 1e-15},           // and its reciprocal
+      {{50, 0}, 50, 0, 1, 0},             // matched
+      {{100, 0}, 50, 1.0 / 3, 2, 1e-15},  // |100-50|/|100+50|
+      {{25, 0}, 50, 1.0 / 3, 2, 1e-15},   // and its reciprocal
       {{75, 0}, 75, 0, 1, 0},
       // |j50| / |100 + j50| = 1/sqrt(5); SWR (sqrt5 + 1)/(sqrt5 - 1), the golden ratio squared
       {{50, 50}, 50, 1 / std::sqrt(5.0), (3 + std::sqrt(5.0)) / 2, 1e-14},
@@ -87,9 +94,9 @@ TEST(BatchTables, AFailedPointIsOneRowWithItsFrequencyAndItsError) {
 }
 
 TEST(BatchTables, JsonHasNoFormForInfinitySoItIsNull) {
-  const nlohmann::ordered_json json =
-      JsonRows(TableKind::kCurrents, {Row{1.0, long{1}, std::numeric_limits<double>::infinity(), 2.0, 3.0, 4.0,
-                                          std::string()}});
+  const nlohmann::ordered_json json = JsonRows(TableKind::kCurrents,
+                                               {Row{1.0, long{1}, std::numeric_limits<double>::infinity(), 2.0, 3.0,
+                                                    4.0, std::string()}});
   EXPECT_TRUE(json[0]["real"].is_null());
   EXPECT_EQ(json[0]["imaginary"], 2.0);
   EXPECT_TRUE(json[0]["error"].is_null());
