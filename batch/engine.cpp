@@ -197,6 +197,7 @@ PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequenc
     return r;
   }
   GatherSources(s, r);
+  for (int k = 1; k <= s.loadCount; ++k) r.loadImpedance.push_back(s.loadImpedance[k]);
   if (request.currents) {
     for (int p = 1; p <= s.pulseCount; ++p) {
       r.currents.push_back(CurrentTableRowOf(s, p));

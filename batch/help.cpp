@@ -57,10 +57,21 @@ Options (long options also take --name=value, and may be abbreviated):
                                    kovalen-batch DIPOLE.DAT --table near --near-e 1:1:10,0:0:1,0:0:1 --exposure 100
       --exposure-limit W_PER_M2  add the power density's ratio to this level
                                    kovalen-batch DIPOLE.DAT --table near --near-e 1:1:10,0:0:1,0:0:1 --exposure 100 --exposure-limit 10
-      --plot current|pattern|polar|swr
+      --plot current|pattern|polar|swr|pattern3d|geometry
                                  draw a plot into --out (PNG, SVG or PDF by
-                                 the name's extension); swr needs --sweep
+                                 the name's extension); swr needs --sweep;
+                                 pattern3d is the pattern as a surface of
+                                 gain (dBi, 30 dB deep), geometry the wires
+                                 in four views coloured by their current
                                    kovalen-batch DIPOLE.DAT --plot polar --pattern 0:2:181 --out dipole.png
+      --view                     write the 3-D view into --out FILE.html: one
+                                 page, needing no network, with the wires
+                                 coloured by their current, the sources and
+                                 loads, the pattern as a surface of gain and,
+                                 with a sweep, a slider over the frequencies;
+                                 the pattern is the whole sphere every 5
+                                 degrees unless --pattern says otherwise
+                                   kovalen-batch DIPOLE.DAT --view --sweep 280:320:9 --out dipole.html
   -o, --out FILE                 write the output to FILE instead of standard
                                  output; FILE is replaced only when complete
                                    kovalen-batch DIPOLE.DAT --sweep 290:310:21 --format csv --out sweep.csv

@@ -23,7 +23,7 @@ constexpr OptionRule kOptions[] = {
     {"shard", 0, true},    {"no-header", 0, false},     {"help", 'h', false}, {"version", 0, false},
     {"from-nec", 0, true}, {"to-dat", 0, true},         {"to-nec", 0, true},  {"segments-even", 0, false},
     {"line", 0, true},     {"network", 0, true},        {"near-e", 0, true},  {"near-h", 0, true},
-    {"exposure", 0, true}, {"exposure-limit", 0, true},
+    {"exposure", 0, true}, {"exposure-limit", 0, true}, {"view", 0, false},
 };
 
 bool ParseDouble(std::string_view text, double& value) {
@@ -210,7 +210,9 @@ std::string SetValue(Options& o, std::string_view name, std::string_view value) 
     else if (value == "pattern") o.plot = PlotKind::kPattern;
     else if (value == "polar") o.plot = PlotKind::kPolar;
     else if (value == "swr") o.plot = PlotKind::kSwr;
-    else return "--plot: " + Quoted(value) + " is not current, pattern, polar or swr";
+    else if (value == "pattern3d") o.plot = PlotKind::kPattern3d;
+    else if (value == "geometry") o.plot = PlotKind::kGeometry;
+    else return "--plot: " + Quoted(value) + " is not current, pattern, polar, swr, pattern3d or geometry";
     return {};
   }
   if (name == "out") {
@@ -265,6 +267,7 @@ void SetFlag(Options& o, std::string_view name) {
   if (name == "help") o.help = true;
   if (name == "version") o.version = true;
   if (name == "segments-even") o.segmentsEven = true;
+  if (name == "view") o.view = true;
 }
 
 // The option that a long name (or an unambiguous beginning of one) means.
@@ -305,9 +308,9 @@ std::string CheckCombination(const Options& o) {
     if (!o.toDat.empty() && !IsNecDeck(o, o.files.front())) {
       return "--to-dat writes a data file from a NEC-2 deck (DECK.nec or --from-nec DECK)";
     }
-    if (o.sweep || o.plot != PlotKind::kNone || !o.out.empty() || o.shardCount > 1 || o.table != TableKind::kDefault ||
-        o.format != Format::kText || !o.header || o.jobs != 0 || !o.networks.empty() || !o.nearFields.empty() ||
-        o.exposureWatts || o.exposureLimit) {
+    if (o.sweep || o.plot != PlotKind::kNone || o.view || !o.out.empty() || o.shardCount > 1 ||
+        o.table != TableKind::kDefault || o.format != Format::kText || !o.header || o.jobs != 0 ||
+        !o.networks.empty() || !o.nearFields.empty() || o.exposureWatts || o.exposureLimit) {
       return which + " converts and solves nothing: leave out the options of a run";
     }
     return {};
@@ -316,14 +319,25 @@ std::string CheckCombination(const Options& o) {
   if (o.exposureWatts && o.table != TableKind::kNear) return "--exposure scales the near fields: give --table near";
   if (o.table == TableKind::kNear && o.plot != PlotKind::kNone)
     return "--plot draws no near fields: leave out --table near";
+  if (o.view) {
+    if (o.plot != PlotKind::kNone) return "--view writes a page and --plot a picture: one at a time";
+    if (o.out.empty() || !IsHtmlName(o.out)) return "--view needs --out FILE.html";
+    if (o.files.size() != 1) return "--view shows one data file at a time";
+    if (o.shardCount > 1) return "--view shows the whole sweep: leave out --shard";
+    if (o.format != Format::kText || o.table != TableKind::kDefault || !o.header) {
+      return "--view writes a page: leave out --format, --table and --no-header";
+    }
+    return {};
+  }
   if (o.plot != PlotKind::kNone) {
     if (o.out.empty()) return "--plot needs --out FILE.png, FILE.svg or FILE.pdf";
     if (PictureKindOf(o.out) == PictureKind::kUnknown)
       return "--out: a plot is written as .png, .svg or .pdf, not " + Quoted(o.out);
     if (o.files.size() != 1) return "--plot draws one data file at a time";
     if (o.plot == PlotKind::kSwr && !o.sweep && !anyDeck) return "--plot swr needs --sweep";
-    if (o.plot != PlotKind::kSwr && o.sweep)
-      return "--plot current, pattern and polar draw one frequency: leave out --sweep";
+    if (o.plot != PlotKind::kSwr && o.sweep) {
+      return "--plot current, pattern, polar, pattern3d and geometry draw one frequency: leave out --sweep";
+    }
     if (o.shardCount > 1) return "--plot draws the whole sweep: leave out --shard";
   }
   if (o.format == Format::kCsv && o.files.size() > 1) {
@@ -415,6 +429,27 @@ PictureKind PictureKindOf(std::string_view path) {
   if (extension == "PDF") return PictureKind::kPdf;
   return PictureKind::kUnknown;
 }
+
+bool IsHtmlName(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || path.find('/', dot) != std::string_view::npos) return false;
+  const std::string extension = UpperText(path.substr(dot + 1));
+  return extension == "HTML" || extension == "HTM";
+}
+
+PatternOption SurfacePattern(bool overGround) {
+  PatternOption o;
+  o.hasAzimuth = true;
+  o.range.zenithStart = 0;
+  o.range.zenithStep = 5;
+  o.range.zenithCount = overGround ? 19 : 37;
+  o.range.azimuthStart = 0;
+  o.range.azimuthStep = 5;
+  o.range.azimuthCount = 72;
+  return o;
+}
+
+bool DrawsIn3d(const Options& o) { return o.view || o.plot == PlotKind::kPattern3d || o.plot == PlotKind::kGeometry; }
 
 std::string UsageHint() { return "Try 'kovalen-batch --help' for more information."; }
 

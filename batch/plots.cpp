@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 
+#include "batch/plot_library.h"
 #include "batch/tables.h"
 #include "platform/format.h"
 #include "results/far_field.h"
@@ -214,6 +215,10 @@ std::string DrawPlot(PlotKind kind, PictureKind picture, const std::vector<Point
     error = "NOTHING TO PLOT";
     return {};
   }
+  const PlotLibrary* library = LoadPlotLibrary(error);
+  if (library == nullptr) return {};
+  const auto RenderChart = library->renderChart;
+  const auto RenderPolarChart = library->renderPolarChart;
   if (kind == PlotKind::kSwr) {
     const bool any = std::any_of(points.begin(), points.end(), [](const PointResult& p) { return p.error.empty(); });
     if (!any) {

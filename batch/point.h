@@ -41,6 +41,7 @@ struct PointResult {
   Real frequencyMHz{};
   std::string error;  // empty when solved; else the message of the failure
   std::vector<SourceRow> sources;
+  std::vector<Complex> loadImpedance;  // each load's impedance at this frequency, ohms
   std::vector<CurrentRow> currents;
   std::string patternError;         // empty when the pattern is defined
   std::vector<PatternRow> pattern;  // cut after cut

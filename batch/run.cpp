@@ -6,10 +6,14 @@
 #include "batch/engine.h"
 #include "batch/near_table.h"
 #include "batch/output.h"
+#include "batch/plot_library.h"
 #include "batch/plots.h"
+#include "batch/plots3d.h"
 #include "batch/progress_bar.h"
 #include "batch/sweep.h"
 #include "batch/tables.h"
+#include "batch/view_model.h"
+#include "batch/view_page.h"
 #include "files/data_file.h"
 #include "files/nec/deck.h"
 #include "files/staged_file.h"
@@ -34,11 +38,15 @@ void Say(std::FILE* err, const std::string& text) {
 // own doubts, and those of the frequency and environment at the highest
 // frequency of the run (where segments are longest against the wavelength).
 // The problem is solved all the same.
-void SayDoubts(std::FILE* err, const std::string& path, const ProblemState& s, double highestMHz) {
+// The highest frequency is set in `s` for the environment's findings and
+// its own put back: a copy of the whole state (its matrix included) would
+// cost a small run more than its solve.
+void SayDoubts(std::FILE* err, const std::string& path, ProblemState& s, double highestMHz) {
   std::vector<GeometryFinding> doubts = GeometryFindings(s);
-  auto highest = std::make_unique<ProblemState>(s);
-  highest->frequencyMHz = Real(highestMHz);
-  for (const GeometryFinding& f : EnvironmentFindings(*highest)) doubts.push_back(f);
+  const Real own = s.frequencyMHz;
+  s.frequencyMHz = Real(highestMHz);
+  for (const GeometryFinding& f : EnvironmentFindings(s)) doubts.push_back(f);
+  s.frequencyMHz = own;
   for (const GeometryFinding& f : doubts) Say(err, path + ": warning: " + GeometryFindingText(f));
 }
 
@@ -76,6 +84,9 @@ std::unique_ptr<ProblemState> ReadInput(const Options& o, const std::string& pat
     return nullptr;
   }
   for (const std::string& note : deck.notes) Say(err, note);
+  // The matrix needs the problem's rows only: every point's copy of the
+  // state copies no more than those.
+  s->matrixRow.Allocate(s->pulseCount);
   return s;
 }
 
@@ -114,17 +125,29 @@ int Convert(const Options& o, std::FILE* err) {
 PointRequest RequestFor(const Options& o, TableKind table) {
   PointRequest r;
   const bool json = o.format == Format::kJson;
-  r.currents = json || (o.format == Format::kCsv && table == TableKind::kCurrents);
+  r.currents = json || (o.format == Format::kCsv && table == TableKind::kCurrents) || o.view ||
+               o.plot == PlotKind::kGeometry;
   r.pattern = json || (o.format == Format::kCsv && table == TableKind::kPattern) || o.plot == PlotKind::kPattern ||
-              o.plot == PlotKind::kPolar;
+              o.plot == PlotKind::kPolar || o.view || o.plot == PlotKind::kPattern3d;
   r.profile = o.plot == PlotKind::kCurrent;
-  if (o.format == Format::kText && o.plot == PlotKind::kNone) {
+  if (o.format == Format::kText && o.plot == PlotKind::kNone && !o.view) {
     if (o.table == TableKind::kDefault && !o.sweep) r.text = TextPart::kReport;
     else if (table == TableKind::kSource) r.text = TextPart::kSource;
     else if (table == TableKind::kCurrents) r.text = TextPart::kCurrents;
     else if (table == TableKind::kPattern) r.text = TextPart::kPattern;
   }
   return r;
+}
+
+// A deck's comment cards as one name, a line each, blank ones left out.
+std::string JoinedComments(const std::vector<std::string>& comments) {
+  std::string name;
+  for (const std::string& c : comments) {
+    if (c.find_first_not_of(" \t") == std::string::npos) continue;
+    if (!name.empty()) name += "\n";
+    name += c;
+  }
+  return name;
 }
 
 // One data file's run: its points solved on the pool and written in order.
@@ -142,6 +165,8 @@ class FileRun {
     const bool fromDeck = IsNecDeck(o_, path_);
     if (o_.pattern) {
       ApplyPattern(*o_.pattern, *base);
+    } else if (DrawsIn3d(o_)) {
+      ApplyPattern(SurfacePattern(base->groundPlane == 2), *base);
     } else if (deck.patterns.size() > 1) {
       Say(err_,
           path_ + ": the pattern is that of the first of its " + std::to_string(deck.patterns.size()) + " RP cards");
@@ -194,7 +219,7 @@ class FileRun {
                            : path_ + ": " + point.error);
       }
       Emit(point, request.text, tables);
-      if (o_.plot != PlotKind::kNone) kept.push_back(std::move(point));
+      if (o_.plot != PlotKind::kNone || o_.view) kept.push_back(std::move(point));
     };
     if (frequencies.size() == 1 && request.pattern && base->pattern.azimuthCount > 1) {
       // One frequency: the pattern's cuts share the cores instead.
@@ -222,8 +247,16 @@ class FileRun {
       for (auto& [name, rows] : tables.items()) problem[name] = std::move(rows);
       json.push_back(std::move(problem));
     }
+    if (DrawsIn3d(o_)) {
+      problem_ = std::make_unique<ProblemState>(*base);
+      name_ = fromDeck && !deck.comments.empty() ? JoinedComments(deck.comments) : path_;
+    }
     return true;
   }
+
+  // The problem as read (for the 3-D pictures) and its name; null before Run.
+  const ProblemState* Problem() const { return problem_.get(); }
+  const std::string& Name() const { return name_; }
 
  private:
   // The near-field table of the problem: frequency after frequency solved,
@@ -287,7 +320,7 @@ class FileRun {
         }
         break;
       case Format::kText:
-        if (o_.plot != PlotKind::kNone) break;
+        if (o_.plot != PlotKind::kNone || o_.view) break;
         if (table_ == TableKind::kSweep) {
           out_.Write(SweepText(point, o_.z0, !wroteHeader_));
           wroteHeader_ = true;
@@ -307,6 +340,8 @@ class FileRun {
   std::FILE* err_;
   bool& wroteHeader_;
   TableKind table_;
+  std::unique_ptr<ProblemState> problem_;
+  std::string name_;
 };
 
 }  // namespace
@@ -334,7 +369,7 @@ int RunBatch(const std::vector<std::string_view>& arguments, std::FILE* out, std
 
   // A plot goes to --out and nothing to standard output; tables go to --out
   // or standard output.
-  const bool plot = o.plot != PlotKind::kNone;
+  const bool plot = o.plot != PlotKind::kNone || o.view;
   Output tables(plot ? std::string() : o.out, out);
   std::string error = tables.Open();
   if (!error.empty()) {
@@ -342,6 +377,17 @@ int RunBatch(const std::vector<std::string_view>& arguments, std::FILE* out, std
     return kExitFailure;
   }
   StagedFile picture;
+  // What the picture needs is found before anything is solved.
+  ViewLibraries libraries;
+  if (o.view) {
+    error = ReadViewLibraries(kThreeDirectory, libraries);
+  } else if (o.plot != PlotKind::kNone) {
+    LoadPlotLibrary(error);
+  }
+  if (!error.empty()) {
+    Say(err, std::string(kProgram) + ": " + error);
+    return kExitFailure;
+  }
   if (plot) {
     error = picture.Create(o.out);
     if (!error.empty()) {
@@ -362,9 +408,15 @@ int RunBatch(const std::vector<std::string_view>& arguments, std::FILE* out, std
     tables.Write(std::string("{\n  \"program\": \"") + kProgram + "\",\n  \"version\": \"" + kReleaseVersion +
                  "\",\n  \"problems\": [");
   }
+  std::unique_ptr<ProblemState> problem;
+  std::string name;
   for (const std::string& path : o.files) {
     FileRun run(o, path, tables, err, wroteHeader);
     if (!run.Run(problems, kept, numericalFault)) unreadable = true;
+    if (run.Problem() != nullptr) {
+      problem = std::make_unique<ProblemState>(*run.Problem());
+      name = run.Name();
+    }
   }
   if (streamedJson) {
     tables.Write(wroteHeader ? "\n  ]\n}\n" : "]\n}\n");
@@ -384,7 +436,13 @@ int RunBatch(const std::vector<std::string_view>& arguments, std::FILE* out, std
   if (plot) {
     if (unreadable) return kExitFailure;
     std::string why;
-    const std::string bytes = DrawPlot(o.plot, PictureKindOf(o.out), kept, o.files.front(), o.z0, why);
+    std::string bytes;
+    if (DrawsIn3d(o)) {
+      const ViewModel model = ViewModelOf(*problem, name, o.files.front(), kept, o.z0);
+      bytes = o.view ? ViewPageText(model, libraries) : DrawPicture3d(o.plot, PictureKindOf(o.out), model, why);
+    } else {
+      bytes = DrawPlot(o.plot, PictureKindOf(o.out), kept, o.files.front(), o.z0, why);
+    }
     if (bytes.empty()) {
       Say(err, o.files.front() + ": " + (why.empty() ? std::string("THE PLOT COULD NOT BE DRAWN") : why));
       return kExitFailure;

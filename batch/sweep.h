@@ -35,11 +35,23 @@ int ThreadCount(int jobs, std::size_t points);
 // increasing i as soon as every earlier point has been emitted. tick(done)
 // is called on the calling thread now and then with the number of points
 // finished. An exception thrown by a point stops the pool and is rethrown.
+// With one thread every point runs on the calling thread.
 template <class Result>
 void RunInOrder(std::size_t count, int threads, const std::function<Result(std::size_t, int)>& work,
                 const std::function<void(std::size_t, Result&)>& emit,
                 const std::function<void(std::size_t)>& tick = {}) {
   threads = std::max(1, std::min<int>(threads, static_cast<int>(std::max<std::size_t>(count, 1))));
+  if (threads == 1) {
+    // One thread: the points are solved on the calling one, in order, and
+    // no thread (nor its memory arena) is made for them.
+    for (std::size_t i = 0; i < count; ++i) {
+      if (tick) tick(i);
+      Result r = work(i, 0);
+      emit(i, r);
+    }
+    if (tick) tick(count);
+    return;
+  }
   std::vector<std::optional<Result>> slots(count);
   std::mutex mutex;
   std::condition_variable ready;
