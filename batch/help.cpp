@@ -17,7 +17,8 @@ Options (long options also take --name=value, and may be abbreviated):
                                  MHz, both ends included
                                    kovalen-batch DIPOLE.DAT --sweep 290:310:21
       --z0 OHMS                  reference resistance of the reflection
-                                 coefficient and the SWR (default 50)
+                                 coefficient and the SWR (default 50, or a
+                                 deck's ZO card)
                                    kovalen-batch DIPOLE.DAT --sweep 280:320:41 --z0 75
       --pattern ZSTART:ZSTEP:ZCOUNT[,ASTART:ASTEP:ACOUNT]
                                  pattern angles in degrees, as the pattern
@@ -85,8 +86,9 @@ Options (long options also take --name=value, and may be abbreviated):
       --no-header                leave out the CSV header line
                                    kovalen-batch DIPOLE.DAT --sweep 290:310:21 --format csv --no-header
       --from-nec DECK            read DECK as a NEC-2 card deck (a FILE named
-                                 *.nec is one too): its FR sweep, first RP card
-                                 and loads are used unless options say otherwise
+                                 *.nec is one too): its FR sweep, first RP card,
+                                 loads and ZO are used unless options say
+                                 otherwise
                                    kovalen-batch --from-nec yagi.deck --format csv
       --to-dat OUT               write the deck's problem as a data file OUT;
                                  nothing is solved

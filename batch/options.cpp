@@ -182,6 +182,7 @@ std::string SetValue(Options& o, std::string_view name, std::string_view value) 
   }
   if (name == "z0") {
     if (!ParseDouble(value, o.z0) || !(o.z0 > 0)) return "--z0: " + Quoted(value) + " is not a resistance above 0 ohms";
+    o.z0Given = true;
     return {};
   }
   if (name == "jobs") {

@@ -65,7 +65,8 @@ struct Options {
   std::optional<double> exposureWatts;
   std::optional<double> exposureLimit;
   double z0 = 50;
-  int jobs = 0;  // 0: one per core
+  bool z0Given = false;  // --z0 was given: a deck's ZO card does not set it
+  int jobs = 0;          // 0: one per core
   Format format = Format::kText;
   TableKind table = TableKind::kDefault;
   PlotKind plot = PlotKind::kNone;

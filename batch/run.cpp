@@ -90,6 +90,43 @@ std::unique_ptr<ProblemState> ReadInput(const Options& o, const std::string& pat
   return s;
 }
 
+// What a data file written from the deck cannot hold, one sentence each.
+std::vector<std::string> DataFileLosses(const NecDeck& deck, const ProblemState& s) {
+  std::vector<std::string> lost;
+  const std::string f = ShortestText(ToDouble(s.frequencyMHz));
+  if (deck.frequencyCount > 1) {
+    lost.push_back("the data file holds one frequency, " + f + " MHz: the other " +
+                   std::to_string(deck.frequencyCount - 1) + " of the FR sweep are not kept");
+  }
+  if (!deck.patterns.empty()) {
+    lost.push_back("the data file holds no pattern request: the RP card's angles are not kept");
+  }
+  bool changing = false;
+  for (const NecLoad& load : deck.loads) {
+    for (const LoadTerm& term : load.terms) {
+      changing = changing || term.kind == LoadTerm::kWireConductivity ||
+                 (term.circuit.kind != LoadCircuit::kFixed &&
+                  (term.circuit.inductance != 0 || term.circuit.capacitance != 0));
+    }
+  }
+  if (changing) {
+    lost.push_back("the data file holds each load as its impedance at " + f +
+                   " MHz: the inductances, capacitances and wire conductivities are not kept");
+  }
+  if (deck.referenceImpedance) {
+    lost.push_back("the data file holds no reference impedance: ZO's " + ShortestText(*deck.referenceImpedance) +
+                   " ohms is not kept");
+  }
+  if (!s.networks.empty()) {
+    lost.push_back("the data file holds no networks: the deck's TL and NT cards (" + std::to_string(s.networks.size()) +
+                   " in force) are not kept; give them to its runs with --line and --network");
+  }
+  if (!deck.nearFields.empty()) {
+    lost.push_back("the data file holds no near-field requests: the NE and NH cards are not kept");
+  }
+  return lost;
+}
+
 // --to-dat and --to-nec: the one file read (a deck or a data file) and
 // written in the other form through a staged file, so that nothing partial
 // is left on failure; nothing is solved.
@@ -102,13 +139,10 @@ int Convert(const Options& o, std::FILE* err) {
   const std::string& target = o.toDat.empty() ? o.toNec : o.toDat;
   std::string text;
   if (!o.toDat.empty()) {
-    if (!s->networks.empty()) {
-      Say(err, path + ": a data file cannot keep the deck's " + std::to_string(s->networks.size()) +
-                   " TL and NT networks: give them to runs of it with --line and --network");
-    }
+    for (const std::string& lost : DataFileLosses(deck, *s)) Say(err, path + ": " + lost);
     text = DataFileText(*s);
   } else {
-    const std::string why = WriteNecDeck(*s, path, text);
+    const std::string why = WriteNecDeck(*s, path, text, IsNecDeck(o, path) ? &deck : nullptr);
     if (!why.empty()) {
       Say(err, path + ": " + why);
       return kExitFailure;
@@ -163,6 +197,8 @@ class FileRun {
     const std::unique_ptr<ProblemState> base = ReadInput(o_, path_, deck, err_);
     if (!base) return false;
     const bool fromDeck = IsNecDeck(o_, path_);
+    // A deck's ZO card gives the reference impedance unless --z0 does.
+    if (fromDeck && !o_.z0Given && deck.referenceImpedance) o_.z0 = *deck.referenceImpedance;
     if (o_.pattern) {
       ApplyPattern(*o_.pattern, *base);
     } else if (DrawsIn3d(o_)) {
@@ -178,8 +214,7 @@ class FileRun {
     // --sweep is given or a plot of one frequency is asked for (it takes the
     // first).
     if (fromDeck && !o_.sweep && deck.frequencyCount > 1 && (o_.plot == PlotKind::kNone || o_.plot == PlotKind::kSwr)) {
-      all.clear();
-      for (int i = 0; i < deck.frequencyCount; ++i) all.push_back(ToDouble(NecSweepFrequency(deck, i)));
+      all = NecSweepFrequencies(deck);
       o_.sweep = SweepRange{all.front(), all.back(), deck.frequencyCount};
       table_ = ChosenTable(o_);
     }
@@ -254,6 +289,8 @@ class FileRun {
     return true;
   }
 
+  // The reference impedance of the run's SWR, once Run has read the file.
+  double Z0() const { return o_.z0; }
   // The problem as read (for the 3-D pictures) and its name; null before Run.
   const ProblemState* Problem() const { return problem_.get(); }
   const std::string& Name() const { return name_; }
@@ -334,7 +371,7 @@ class FileRun {
     }
   }
 
-  Options o_;  // a deck's FR sweep makes the run a sweep
+  Options o_;  // a deck's FR sweep makes the run a sweep, its ZO card sets z0
   std::string path_;
   Output& out_;
   std::FILE* err_;
@@ -408,11 +445,13 @@ int RunBatch(const std::vector<std::string_view>& arguments, std::FILE* out, std
     tables.Write(std::string("{\n  \"program\": \"") + kProgram + "\",\n  \"version\": \"" + kReleaseVersion +
                  "\",\n  \"problems\": [");
   }
+  double plotZ0 = o.z0;
   std::unique_ptr<ProblemState> problem;
   std::string name;
   for (const std::string& path : o.files) {
     FileRun run(o, path, tables, err, wroteHeader);
     if (!run.Run(problems, kept, numericalFault)) unreadable = true;
+    if (path == o.files.front()) plotZ0 = run.Z0();
     if (run.Problem() != nullptr) {
       problem = std::make_unique<ProblemState>(*run.Problem());
       name = run.Name();
@@ -438,10 +477,10 @@ int RunBatch(const std::vector<std::string_view>& arguments, std::FILE* out, std
     std::string why;
     std::string bytes;
     if (DrawsIn3d(o)) {
-      const ViewModel model = ViewModelOf(*problem, name, o.files.front(), kept, o.z0);
+      const ViewModel model = ViewModelOf(*problem, name, o.files.front(), kept, plotZ0);
       bytes = o.view ? ViewPageText(model, libraries) : DrawPicture3d(o.plot, PictureKindOf(o.out), model, why);
     } else {
-      bytes = DrawPlot(o.plot, PictureKindOf(o.out), kept, o.files.front(), o.z0, why);
+      bytes = DrawPlot(o.plot, PictureKindOf(o.out), kept, o.files.front(), plotZ0, why);
     }
     if (bytes.empty()) {
       Say(err, o.files.front() + ": " + (why.empty() ? std::string("THE PLOT COULD NOT BE DRAWN") : why));

@@ -97,7 +97,8 @@ TEST_F(NetworkRun, ADecksLineIsTheLineOptionOnItsDataFileBitForBit) {
         "FR 0 5 0 0 250 20\nTL 1 6 2 1 -300 0.3\nEX 0 2 1 0 1 0\nEN\n");
   const BatchRun convert = Run({"@fed.nec", "--segments-even", "--to-dat", "@FED.DAT"});
   ASSERT_EQ(convert.code, 0) << convert.err;
-  EXPECT_NE(convert.err.find("a data file cannot keep the deck's 1 TL and NT networks"), std::string::npos)
+  EXPECT_NE(convert.err.find("the data file holds no networks: the deck's TL and NT cards (1 in force) are not kept"),
+            std::string::npos)
       << convert.err;
   const BatchRun deck = Run({"@fed.nec", "--segments-even", "--format", "csv", "--table", "currents"});
   const BatchRun file = Run(
