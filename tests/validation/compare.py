@@ -24,6 +24,7 @@ import json
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -108,6 +109,20 @@ NETWORK_DECKS = [
     ("zepp", "zepp for 80 m (xnec2c's example over a perfect ground)", True),
     ("logper", "log-periodic for 35 - 55 MHz (xnec2c's example)", False),
     ("g5rv", "G5RV for 10 - 80 m (xnec2c's example over a perfect ground)", True),
+]
+
+# xnec2c's examples with TL cards that KOVALEN reads as they stand: the
+# file, its label, whether the band is asserted, whether its program cards
+# are first put before RP (nec2c runs the cards in order, so a TL after RP
+# never reaches it), and whether it is read with --segments-even. The square halos and the
+# omnidirectional loop have feed resistances of 10 to 20 ohms, where the
+# two current bases differ by more than a tenth; they are shown, not held
+# to the band.
+XNEC2C_NETWORK_DECKS = [
+    ("35-55MHz_logper.nec", "xnec2c's 35-55MHz_logper as it stands (GM, LD 5)", True, False, False),
+    ("2m_halo_stack.nec", "xnec2c's 2m_halo_stack: two halos fed through lines", True, False, True),
+    ("6m_horizomni.nec", "xnec2c's 6m_horizomni: loop fed through a line", False, False, True),
+    ("2m_sqr_halo_stack.nec", "xnec2c's 2m_sqr_halo_stack, its TL cards before RP", False, True, True),
 ]
 
 # Near fields of the half-wave dipole, in free space and a quarter wave over
@@ -229,6 +244,26 @@ def kovalen_near(program, deck):
     return json.loads(out)["problems"][0]["near"]
 
 
+def program_cards_before_rp(source, target):
+    """The deck at `source` with every card after GE but RP and EN before its RP cards."""
+    head, program, patterns, end = [], [], [], []
+    in_geometry = True
+    with open(source) as f:
+        for line in f.read().splitlines():
+            card = line[:2].upper()
+            if in_geometry:
+                head.append(line)
+                in_geometry = card != "GE"
+            elif card == "RP":
+                patterns.append(line)
+            elif card == "EN":
+                end.append(line)
+            else:
+                program.append(line)
+    with open(target, "w") as f:
+        f.write("\n".join(head + program + patterns + end) + "\n")
+
+
 def network_comparisons(args, workdir, band):
     """The network decks against nec2c: a table, and the bands checked."""
     print()
@@ -249,6 +284,27 @@ def network_comparisons(args, workdir, band):
               f"| {dx[1].imag - dx[2].imag:+.1f} ohms at {dx[0]:g} MHz |")
         samples[name] = (k, n)
         if name != "g5rv":
+            band(inside == len(n), f"{name}: every frequency within the band")
+    for name, label, held, reorder, even in XNEC2C_NETWORK_DECKS:
+        source = os.path.join(args.examples, name)
+        if not os.path.exists(source):
+            print(f"| {label} | not installed | | | |")
+            continue
+        deck = os.path.join(workdir, name)
+        if reorder:
+            program_cards_before_rp(source, deck)
+        else:
+            shutil.copy(source, deck)
+        n = nec_sweep(args.nec2c, deck, workdir)
+        k = kovalen_sweep(args.program, deck, even)
+        band(len(k) == len(n), f"{name}: both programs solve every frequency of the sweep")
+        inside = sum(1 for (_, zk), (_, zn) in zip(k, n) if in_band(zk, zn))
+        solved = [(f, zk, zn) for (f, zk), (_, zn) in zip(k, n) if zk is not None]
+        dr = max(solved, key=lambda p: abs(p[1].real - p[2].real) / p[2].real)
+        dx = max(solved, key=lambda p: abs(p[1].imag - p[2].imag))
+        print(f"| {label} | {len(n)} | {inside} | {100 * (dr[1].real - dr[2].real) / dr[2].real:+.1f} % at {dr[0]:g} MHz "
+              f"| {dx[1].imag - dx[2].imag:+.1f} ohms at {dx[0]:g} MHz |")
+        if held:
             band(inside == len(n), f"{name}: every frequency within the band")
     # The G5RV's sweep runs over ten octaves of a wire 0.3 to 2.9 wavelengths
     # long, whose centre impedance at its high-impedance resonances the two
