@@ -68,11 +68,17 @@ void GatherSources(const ProblemState& s, PointResult& r) {
   }
 }
 
-void AddCut(const PatternCut& cut, PointResult& r) {
+// The normalising power over the input power: 2 over a ground, whose
+// normalisation counts the image, else 1.
+Real GainFactor(const ProblemState& s) { return s.groundPlane == 2 ? Real(2) : Real(1); }
+
+void AddCut(const ProblemState& s, const PatternCut& cut, PointResult& r) {
+  const Real f = GainFactor(s);
   for (const PatternPoint& p : cut.points) {
     const FarFieldValue& v = p.value;
-    r.pattern.push_back(
-        {p.zenithAngle, p.azimuthAngle, v.horizontalDb, v.verticalDb, Decibels(v.horizontal + v.vertical)});
+    r.pattern.push_back({p.zenithAngle, p.azimuthAngle, v.horizontalDb, v.verticalDb,
+                         Decibels(v.horizontal + v.vertical), Decibels(f * v.horizontal), Decibels(f * v.vertical),
+                         Decibels(f * (v.horizontal + v.vertical))});
   }
 }
 
@@ -170,14 +176,14 @@ void AddPattern(const ProblemState& solved, PointResult& r, int threads, const s
   r.patternCutSize = solved.pattern.zenithCount;
   const std::vector<Real> azimuths = CutAzimuths(solved);
   if (threads <= 1) {
-    for (Real azimuth : azimuths) AddCut(PatternCutOf(solved, azimuth), r);
+    for (Real azimuth : azimuths) AddCut(solved, PatternCutOf(solved, azimuth), r);
     return;
   }
   // The cuts read the solved state and change nothing: the threads share it.
   RunInOrder<PatternCut>(
       azimuths.size(), ThreadCount(threads, azimuths.size()),
       [&](std::size_t i, int) { return PatternCutOf(solved, azimuths[i]); },
-      [&](std::size_t, PatternCut& cut) { AddCut(cut, r); }, tick);
+      [&](std::size_t, PatternCut& cut) { AddCut(solved, cut, r); }, tick);
 }
 
 PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequencyMHz, const PointRequest& request) {

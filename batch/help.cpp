@@ -96,6 +96,19 @@ Options (long options also take --name=value, and may be abbreviated):
       --to-nec OUT               write the problem as a NEC-2 deck OUT for
                                  nec2c; nothing is solved
                                    kovalen-batch DIPOLE.DAT --to-nec dipole.nec
+      --ground free|perfect|rc:EPSR,SIGMA|sommerfeld:EPSR,SIGMA
+                                 the ground under the problem: free space, a
+                                 perfect conductor, or soil of relative
+                                 permittivity EPSR and conductivity SIGMA
+                                 (S/m) by the reflection-coefficient method or
+                                 the Sommerfeld-Norton method; a named soil
+                                 may stand for EPSR,SIGMA: poor (5, 0.001),
+                                 average (13, 0.005), good (20, 0.0303),
+                                 fresh-water (80, 0.001), sea (81, 5)
+                                   kovalen-batch dipole.nec --ground sommerfeld:average
+      --screen N,RADIUS,WIRE     a screen of N radial wires of WIRE radius
+                                 out to RADIUS (m) under an rc ground
+                                   kovalen-batch vertical.nec --ground rc:13,0.005 --screen 16,10,0.001
       --segments-even            cut a deck's wire in two where its source or
                                  load would sit between junctions, so that it
                                  falls on a pulse
@@ -112,7 +125,10 @@ CSV columns (see kovalen-batch(1) for the units):
             power_w,error
   currents  frequency_mhz,pulse,real,imaginary,magnitude,phase,error
   pattern   frequency_mhz,zenith,azimuth,horizontal_db,vertical_db,
-            total_db,error
+            total_db,horizontal_dbi,vertical_dbi,gain_dbi,error
+            (*_db as the pattern table shows it, 3.01 dB below the gain
+            over a ground; *_dbi the gain over an isotropic radiator fed
+            with the input power)
   near      frequency_mhz,x_m,y_m,z_m, for E ex_re,ex_im,ey_re,ey_im,ez_re,
             ez_im,e_abs, for H the same with h, with --exposure
             power_density_w_m2 (and limit_ratio), error

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/network.h"
+#include "model/ground.h"
 #include "model/pattern_range.h"
 #include "results/near_field.h"
 
@@ -64,6 +65,12 @@ struct Options {
   // power density; --exposure-limit W_PER_M2: its ratio to that level.
   std::optional<double> exposureWatts;
   std::optional<double> exposureLimit;
+  // --ground free|perfect|rc:EPSR,SIGMA|sommerfeld:EPSR,SIGMA (or a named
+  // soil after the colon): replaces the problem's ground.
+  std::optional<Ground> ground;
+  // --screen N,RADIUS,WIRE_RADIUS: a radial-wire ground screen under a
+  // reflection-coefficient ground (metres).
+  std::optional<RadialScreen> screen;
   double z0 = 50;
   bool z0Given = false;  // --z0 was given: a deck's ZO card does not set it
   int jobs = 0;          // 0: one per core

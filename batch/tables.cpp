@@ -17,8 +17,9 @@ const std::vector<std::string_view> kSourceColumns = {"frequency_mhz", "source",
                                                       "i_im",          "r_ohm",  "x_ohm", "power_w", "error"};
 const std::vector<std::string_view> kCurrentColumns = {"frequency_mhz", "pulse", "real", "imaginary",
                                                        "magnitude",     "phase", "error"};
-const std::vector<std::string_view> kPatternColumns = {"frequency_mhz", "zenith",   "azimuth", "horizontal_db",
-                                                       "vertical_db",   "total_db", "error"};
+const std::vector<std::string_view> kPatternColumns = {"frequency_mhz", "zenith",   "azimuth",        "horizontal_db",
+                                                       "vertical_db",   "total_db", "horizontal_dbi", "vertical_dbi",
+                                                       "gain_dbi",      "error"};
 
 // A row of `width` cells with the frequency first and `error` last.
 Row FailedRow(std::size_t width, const PointResult& point, const std::string& error) {
@@ -74,7 +75,8 @@ std::vector<Row> RowsOf(TableKind table, const PointResult& point, double z0) {
       if (!point.patternError.empty()) return {FailedRow(width, point, point.patternError)};
       for (const PatternRow& p : point.pattern) {
         rows.push_back({f, ToDouble(p.zenith), ToDouble(p.azimuth), ToDouble(p.horizontalDb), ToDouble(p.verticalDb),
-                        ToDouble(p.totalDb), std::string()});
+                        ToDouble(p.totalDb), ToDouble(p.horizontalDbi), ToDouble(p.verticalDbi), ToDouble(p.gainDbi),
+                        std::string()});
       }
       break;
     default:

@@ -252,6 +252,13 @@ NearFieldValue NearFieldSource::At(const Point3& r) const {
   return value;
 }
 
+std::string NearFieldRefusal(const ProblemState& s) {
+  if (RealGround(s)) {
+    return "near fields over a real ground are not computed yet (only in free space and over the perfect ground)";
+  }
+  return {};
+}
+
 long long GridPointCount(const NearFieldGrid& grid) {
   return static_cast<long long>(grid.count[0]) * grid.count[1] * grid.count[2];
 }

@@ -75,6 +75,12 @@ class NearFieldSource {
   std::vector<WireAxis> wires_;
 };
 
+// Why the near fields of `s` cannot be computed, or an empty text: they are
+// computed in free space and over the perfect ground; over a real ground
+// the image field would need the ground's reflection (the hook in At()),
+// which is not there yet.
+std::string NearFieldRefusal(const ProblemState& s);
+
 // A near-field request: a grid of points, rectangular (x, y, z in metres, x
 // varying fastest, then y, then z) or spherical (r in metres, phi and theta
 // in degrees from the x axis and the zenith; r varying fastest, then phi,

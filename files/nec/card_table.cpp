@@ -58,9 +58,8 @@ constexpr std::array kCards = {
     CardEntry{"NH", kProgram, kProgramFields, TakeNearField, {}},
     CardEntry{"TL", kProgram, kProgramFields, TakeNetwork, {}},
     CardEntry{"NT", kProgram, kProgramFields, TakeNetwork, {}},
-    // Real ground: its card becomes a handler once KOVALEN has it.
-    CardEntry{"GD", kProgram, kProgramFields, nullptr,
-              "a second ground medium goes with a finite ground, which KOVALEN does not have yet"},
+    // A second ground medium changes the far field over a finite ground.
+    CardEntry{"GD", kProgram, kProgramFields, TakeSecondMedium, {}},
     CardEntry{"WG", kProgram, kProgramFields, nullptr,
               "it writes a numerical Green's function file, which KOVALEN does not have"},
     CardEntry{"NX", kProgram, kProgramFields, nullptr, "a second structure in one deck; KOVALEN reads one a deck"},
