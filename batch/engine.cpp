@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -168,7 +169,8 @@ void ApplyPattern(const PatternOption& option, ProblemState& s) {
   s.pattern.zenithCount = range.zenithCount;
 }
 
-void AddPattern(const ProblemState& solved, PointResult& r, int threads, const std::function<void(std::size_t)>& tick) {
+void AddPattern(const ProblemState& solved, PointResult& r, int threads, const std::function<void(std::size_t)>& tick,
+                WorkCrew* crew) {
   if (!PatternDefined(solved)) {
     r.patternError = std::string(kNoPatternMessage);
     return;
@@ -179,6 +181,13 @@ void AddPattern(const ProblemState& solved, PointResult& r, int threads, const s
     for (Real azimuth : azimuths) AddCut(solved, PatternCutOf(solved, azimuth), r);
     return;
   }
+  if (crew != nullptr && crew->Threads() > 1 && azimuths.size() < static_cast<std::size_t>(threads)) {
+    for (std::size_t i = 0; i < azimuths.size(); ++i) {
+      AddCut(solved, PatternCutOf(solved, azimuths[i], *crew), r);
+      if (tick) tick(i + 1);
+    }
+    return;
+  }
   // The cuts read the solved state and change nothing: the threads share it.
   RunInOrder<PatternCut>(
       azimuths.size(), ThreadCount(threads, azimuths.size()),
@@ -186,16 +195,53 @@ void AddPattern(const ProblemState& solved, PointResult& r, int threads, const s
       [&](std::size_t, PatternCut& cut) { AddCut(solved, cut, r); }, tick);
 }
 
-PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequencyMHz, const PointRequest& request) {
+void Worker::SetThreads(int count) {
+  threads = count > 1 ? count : 1;
+  crew = threads > 1 ? std::make_unique<WorkCrew>(threads) : nullptr;
+  workspace.crew = crew.get();
+}
+
+// The program itself besides its solves: its code, libraries and the
+// problem read.
+constexpr long long kProgramBytes = 16LL << 20;
+
+RunShape ShapeOfRun(int pulses, std::size_t points, int cores, long long available) {
+  RunShape shape;
+  cores = std::max(cores, 1);
+  int workers = static_cast<int>(
+      std::min<std::size_t>(std::max<std::size_t>(points, 1), static_cast<std::size_t>(cores)));
+  for (; workers >= 1; --workers) {
+    shape.threads.assign(static_cast<std::size_t>(workers), cores / workers);
+    for (int w = 0; w < cores % workers; ++w) ++shape.threads[static_cast<std::size_t>(w)];
+    long long bytes = kProgramBytes;
+    for (int t : shape.threads) bytes += SolveMemoryBytes(pulses, t);
+    shape.bytes = bytes;
+    if (bytes <= available) {
+      shape.workers = workers;
+      return shape;
+    }
+  }
+  shape.threads.clear();
+  shape.bytes = kProgramBytes + SolveMemoryBytes(pulses, 1);
+  return shape;
+}
+
+PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequencyMHz, const PointRequest& request,
+                       ProgressLine* told) {
   ProblemState& s = *worker.state;
+  // The worker's matrix stays its own (a large one is not copied or made
+  // anew at every point): the base's has no rows.
+  ImpedanceMatrix matrix = std::move(s.matrixRow);
   s = base;
+  s.matrixRow = std::move(matrix);
   PointResult r;
   r.frequencyMHz = frequencyMHz;
   s.frequencyMHz = frequencyMHz;
   DeriveElectricalConstants(s);
   SetNecLoads(request.deckLoads, frequencyMHz, s);
   // The excitation is built at this frequency (a plane wave's depends on it).
-  SilentProgress progress;
+  SilentProgress silent;
+  ProgressLine& progress = told != nullptr ? *told : silent;
   const SolveFinding finding = SolveProblem(s, progress, worker.workspace,
                                             SolveOptions{ExcitationSource::kFromSources});
   if (!finding.Solved()) {
@@ -209,7 +255,7 @@ PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequenc
       r.currents.push_back(CurrentTableRowOf(s, p));
     }
   }
-  if (request.pattern) AddPattern(s, r, 1);
+  if (request.pattern) AddPattern(s, r, worker.threads, {}, worker.crew.get());
   if (request.profile) GatherProfile(s, r);
   r.text = PointText(s, request);
   return r;

@@ -1,6 +1,7 @@
 #include "batch/run.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "batch/engine.h"
@@ -22,11 +23,15 @@
 #include "platform/format.h"
 #include "platform/heap.h"
 #include "solver/networks.h"
+#include "solver/solve.h"
 
 namespace kov::batch {
 namespace {
 
 constexpr const char* kProgram = "kovalen-batch";
+// A run whose impedance matrices take this much memory says how much the
+// whole run takes on standard error.
+constexpr long long kAnnouncedBytes = 256LL << 20;
 
 void Say(std::FILE* err, const std::string& text) {
   std::fputs((text + "\n").c_str(), err);
@@ -107,7 +112,7 @@ void TellGroundDoubts(const ProblemState& s, const std::string& path, std::FILE*
 // added; null (the fault told) when it cannot be read or is refused.
 std::unique_ptr<ProblemState> ReadInput(const Options& o, const std::string& path, NecDeck& deck, std::FILE* err) {
   auto s = std::make_unique<ProblemState>();
-  InitialiseProblem(*s, MaxPulsesFor(FreeHeapBytes()));
+  InitialiseProblem(*s, TablePulsesFor(FreeHeapBytes()));
   std::string fault = IsNecDeck(o, path) ? ReadDeckProblem(path, ImportOptions(o), *s, deck) : ReadProblem(path, *s);
   if (fault.empty()) fault = AddNetworkOptions(o, path, *s);
   if (!fault.empty()) {
@@ -275,7 +280,6 @@ class FileRun {
       Say(err_, path_ + ": --plot swr needs --sweep or an FR card of more than one frequency");
       return false;
     }
-    SayDoubts(err_, path_, *base, *std::max_element(all.begin(), all.end()));
     std::vector<double> frequencies;
     for (std::size_t i : ShardPoints(all.size(), o_.shardIndex, o_.shardCount)) frequencies.push_back(all[i]);
     if (table_ == TableKind::kNear) return RunNear(*base, deck, frequencies, numericalFault);
@@ -286,10 +290,19 @@ class FileRun {
     PointRequest request = RequestFor(o_, table_);
     request.dataName = path_;
     request.deckLoads = deck.loads;
-    const int threads = ThreadCount(o_.jobs, frequencies.size());
-    // Each thread's state, which SolvePoint copies the problem into at every
-    // point, and its solver workspace.
+    // The cores shared out among points and within them, as many points at
+    // a time as the memory holds; a problem whose one solve does not fit is
+    // refused before anything is allocated for it.
+    const int cores = ThreadCount(o_.jobs, std::numeric_limits<std::size_t>::max());
+    RunShape shape;
+    if (!ShapeInMemory(*base, frequencies.size(), cores, shape)) return false;
+    SayDoubts(err_, path_, *base, *std::max_element(all.begin(), all.end()));
+    const int threads = shape.workers;
+    // Each worker's state, which SolvePoint copies the problem into at every
+    // point, its solver workspace and its crew.
     std::vector<Worker> workers(static_cast<std::size_t>(threads));
+    for (int w = 0; w < threads; ++w)
+      workers[static_cast<std::size_t>(w)].SetThreads(shape.threads[static_cast<std::size_t>(w)]);
 
     nlohmann::ordered_json tables = nlohmann::ordered_json::object();
     for (TableKind t : {TableKind::kSource, TableKind::kCurrents, TableKind::kPattern, TableKind::kSweep}) {
@@ -309,17 +322,20 @@ class FileRun {
       Emit(point, request.text, tables);
       if (o_.plot != PlotKind::kNone || o_.view) kept.push_back(std::move(point));
     };
-    if (frequencies.size() == 1 && request.pattern && base->pattern.azimuthCount > 1) {
-      // One frequency: the pattern's cuts share the cores instead.
+    if (frequencies.size() == 1) {
+      // One frequency: its solve and its pattern share every core, and a
+      // long solve shows its steps.
       PointRequest solveOnly = request;
       solveOnly.pattern = false;
-      PointResult point = SolvePoint(*base, workers.front(), frequencies.front(), solveOnly);
-      if (point.error.empty()) {
+      SolveProgress steps(path_, base->pulseCount, ProgressBar::StandardErrorIsTerminal());
+      PointResult point = SolvePoint(*base, workers.front(), frequencies.front(), solveOnly, &steps);
+      steps.Finish();
+      if (point.error.empty() && request.pattern) {
         ProgressBar cuts(path_ + " pattern", static_cast<std::size_t>(base->pattern.azimuthCount),
                          ProgressBar::StandardErrorIsTerminal());
-        AddPattern(*workers.front().state, point,
-                   ThreadCount(o_.jobs, static_cast<std::size_t>(base->pattern.azimuthCount)),
-                   [&](std::size_t done) { cuts.Update(done); });
+        AddPattern(
+            *workers.front().state, point, cores, [&](std::size_t done) { cuts.Update(done); },
+            workers.front().crew.get());
       }
       emit(0, point);
     } else {
@@ -349,8 +365,10 @@ class FileRun {
   const std::string& Name() const { return name_; }
 
  private:
-  // The near-field table of the problem: frequency after frequency solved,
-  // the points of each shared among the threads and written in order. The
+  // The near-field table of the problem: frequency after frequency solved
+  // on every core (a large problem's fill and factorisation shared among the
+  // worker's crew), the points of each shared among the threads and written
+  // in order. The
   // JSON form writes this problem's object into the document RunBatch
   // opened, after a comma when one came before (wroteHeader_).
   bool RunNear(const ProblemState& base, const NecDeck& deck, const std::vector<double>& frequencies,
@@ -370,9 +388,14 @@ class FileRun {
           path_ + ": --exposure scales the fields to the power of voltage sources; this problem has a plane wave");
       return false;
     }
+    // One frequency at a time, every core on its solve.
+    const int cores = ThreadCount(o_.jobs, std::numeric_limits<std::size_t>::max());
+    RunShape shape;
+    if (!ShapeInMemory(base, 1, cores, shape)) return false;
     PointRequest request;
     request.deckLoads = deck.loads;
     Worker worker;
+    worker.SetThreads(shape.threads.front());
     NearWriter writer(plan, o_.format, [&](std::string_view text) { out_.Write(text); });
     if (o_.format == Format::kCsv && o_.header && !wroteHeader_) out_.Write(writer.Heading());
     if (o_.format == Format::kJson) {
@@ -387,7 +410,10 @@ class FileRun {
     wroteHeader_ = true;
     const int threads = ThreadCount(o_.jobs, static_cast<std::size_t>(NearPointCount(plan)));
     for (const double f : frequencies) {
-      const PointResult point = SolvePoint(base, worker, f, request);
+      SolveProgress steps(path_ + " " + ShortestText(f) + " MHz", base.pulseCount,
+                          ProgressBar::StandardErrorIsTerminal());
+      const PointResult point = SolvePoint(base, worker, f, request, &steps);
+      steps.Finish();
       if (!point.error.empty()) {
         numericalFault = true;
         Say(err_, path_ + ": " + ShortestText(f) + " MHz: " + point.error);
@@ -398,6 +424,26 @@ class FileRun {
       bar.Finish();
     }
     if (o_.format == Format::kJson) out_.Write("\n    ]}");
+    return true;
+  }
+
+  // The run's shape for `points` points of `base` on `cores` cores, its
+  // memory told when it is large; false (the refusal told) when not even one
+  // solve fits in the memory.
+  bool ShapeInMemory(const ProblemState& base, std::size_t points, int cores, RunShape& shape) {
+    const long long available = AvailableBytes();
+    shape = ShapeOfRun(base.pulseCount, points, cores, available);
+    if (shape.workers == 0) {
+      Say(err_, path_ + ": " + std::to_string(base.pulseCount) + " pulses need " + std::to_string(shape.bytes) +
+                    " bytes of memory (" + std::to_string(MatrixBytes(base.pulseCount)) +
+                    " for the impedance matrix); " + std::to_string(available) + " bytes are available");
+      return false;
+    }
+    if (shape.workers * MatrixBytes(base.pulseCount) >= kAnnouncedBytes) {
+      Say(err_, path_ + ": " + std::to_string(base.pulseCount) + " pulses, " + std::to_string(shape.workers) +
+                    (shape.workers == 1 ? " point" : " points") + " at a time: " + std::to_string(shape.bytes) +
+                    " bytes of memory");
+    }
     return true;
   }
 

@@ -64,6 +64,33 @@ void WriteTerminalRestore() noexcept {
   if (gHaveModes) tcsetattr(STDIN_FILENO, TCSANOW, &gModes);
 }
 
+namespace {
+
+void EndWithCleanup(int signal) {
+  EmergencyCleanup();
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(signal);
+  _exit(128 + signal);
+}
+
+}  // namespace
+
+void EndOnTerminatingSignals() {
+  for (int s : kTerminatingSignals) {
+    struct sigaction action {};
+    action.sa_handler = EndWithCleanup;
+    sigfillset(&action.sa_mask);  // one cleanup at a time
+    sigaction(s, &action, nullptr);
+  }
+}
+
 BlockTerminatingSignals::BlockTerminatingSignals() {
   sigset_t block;
   sigemptyset(&block);

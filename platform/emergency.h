@@ -33,6 +33,12 @@ void EmergencyCleanup() noexcept;
 // stop, and will take the terminal again when it continues).
 void WriteTerminalRestore() noexcept;
 
+// For a program without a terminal of its own (kovalen-batch): each of the
+// terminating signals removes the recorded temporary file and then ends the
+// program as that signal does (the shell sees which), at once, whatever the
+// program's threads are computing.
+void EndOnTerminatingSignals();
+
 // The signals that end the program through its cleanup, and SIGTSTP, blocked
 // for the lifetime of the guard.
 class BlockTerminatingSignals {

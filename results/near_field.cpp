@@ -186,7 +186,7 @@ Real FieldMagnitude(const FieldVector& v) {
 NearFieldSource::NearFieldSource(const ProblemState& s) : waveNumber_(s.waveNumber), image_(s.groundPlane == 2) {
   // Segment m runs from point m to point m + 1; pulse p with centre c uses
   // segments c - 1 and c, so neighbours on a wire share one.
-  std::vector<int> slot(static_cast<std::size_t>(kPointCapacity) + 2, -1);
+  std::vector<int> slot(static_cast<std::size_t>(PointCapacity(s)) + 2, -1);
   auto segmentAt = [&](int m) {
     int& index = slot[static_cast<std::size_t>(m)];
     if (index < 0) {

@@ -120,7 +120,8 @@ bool SolveSmallSystem(std::vector<Complex>& a, std::vector<Complex>& b, std::siz
   return true;
 }
 
-// The currents in amperes of the right-hand side `b` through the factors.
+// The currents in amperes of the right-hand side `b` through the factors;
+// `b` and `x` hold the problem's table capacity, as its excitation does.
 void SubstituteAmperes(const ProblemState& s, const ComplexArray& b, ComplexArray& x, ProgressLine& progress) {
   Substitute(s.matrixRow, s.pulseCount, s.pivot, b, x, progress);
   progress.EndLine();
@@ -174,6 +175,7 @@ NetworkSolution Solve(ProblemState& s, const std::vector<TwoPortNetwork>& networ
   // The sources' currents with every port gap shorted, and the voltages of
   // the ports that carry a source.
   ComplexArray x0;
+  x0.Resize(TableCapacity(s));
   SubstituteAmperes(s, s.excitation, x0, progress);
   for (NetworkPort& port : solution.ports) {
     if (!port.source) continue;
@@ -192,6 +194,8 @@ NetworkSolution Solve(ProblemState& s, const std::vector<TwoPortNetwork>& networ
   std::vector<ComplexArray> columns(nf);
   for (std::size_t j = 0; j < nf; ++j) {
     ComplexArray unit;
+    unit.Resize(TableCapacity(s));
+    columns[j].Resize(TableCapacity(s));
     const int q = pulses[unsourced[j]];
     unit[q] = Complex{GroundFactor(s, q), 0};
     SubstituteAmperes(s, unit, columns[j], progress);

@@ -341,7 +341,7 @@ TEST(Networks, SolutionIsTheStructureDrivenByThePortVoltages) {
   ASSERT_TRUE(solution.Solved());
   ASSERT_EQ(solution.ports.size(), 5u);
 
-  const Array1<Complex, kCapacity> sources = s.excitation;
+  const EntryTable<Complex> sources = s.excitation;
   for (const NetworkPort& port : solution.ports) {
     if (port.source) continue;
     EXPECT_TRUE(Near(ToStd(port.structureCurrent), -ToStd(port.networkCurrent), test::RealTolerance(1e4)))

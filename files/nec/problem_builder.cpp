@@ -231,6 +231,7 @@ bool ProblemBuilder::Codes(ProblemState& t) {
     }
   }
   t.wireCount = WireTotal();
+  SetTableCapacity(t, WireTotal());
   for (int k = 0; k < WireTotal(); ++k) {
     const int o = order_[static_cast<std::size_t>(k)];
     const int i = k + 1;
@@ -274,6 +275,7 @@ bool ProblemBuilder::Codes(ProblemState& t) {
 }
 
 bool ProblemBuilder::Derive(ProblemState& t, std::string& error) {
+  MakeRoomForGeometry(t);
   t.pulseCount = 0;
   long needed = 0;
   for (int i = 1; i <= WireTotal(); ++i) needed += PulsesOfWire(t, i);
@@ -288,7 +290,7 @@ bool ProblemBuilder::Derive(ProblemState& t, std::string& error) {
     }
     if (fault == WireFault::kTooManyPoints) {
       return Fail(w.line,
-                  "the wires need more than the " + std::to_string(kPointCapacity) + " geometry points KOVALEN holds",
+                  "the wires need more than the " + std::to_string(PointCapacity(t)) + " geometry points KOVALEN holds",
                   error);
     }
     if (fault != WireFault::kNone) return Fail(w.line, Tag(w) + " cannot be taken into the geometry", error);
@@ -427,12 +429,13 @@ bool ProblemBuilder::FillLoads(ProblemState& t, std::vector<NecLoad>& loads, std
       Note(l.line, "the half segments at free wire ends carry no pulse in KOVALEN: their part of the load is left out");
     }
   }
-  if (static_cast<int>(loads.size()) > kCapacity) {
+  if (static_cast<int>(loads.size()) > EntryLimit(t)) {
     return Fail(d_.loads.back().line,
                 "the loads fall on " + std::to_string(loads.size()) + " pulses; KOVALEN holds at most " +
-                    std::to_string(kCapacity) + " loads",
+                    std::to_string(EntryLimit(t)) + " loads",
                 error);
   }
+  SetTableCapacity(t, static_cast<int>(loads.size()));
   t.loadCount = 0;
   const double f = d_.FirstFrequency();
   for (const NecLoad& load : loads) {
@@ -505,12 +508,13 @@ bool ProblemBuilder::Fill(ProblemState& t, std::vector<NecLoad>& loads, std::vec
   } else {
     t.sourceKind = 'A';
     t.sourceCount = 0;
+    SetTableCapacity(t, std::min(static_cast<int>(d_.sources.size()), EntryLimit(t)));
     std::vector<int> used;
     for (const SourceIn& v : d_.sources) {
       const int p = PulseOf(map, v.at);
       if (p < 1) return Fail(v.at.line, "the source has no pulse to sit on", error);
-      if (t.sourceCount == kCapacity) {
-        return Fail(v.at.line, "more than " + std::to_string(kCapacity) + " sources", error);
+      if (t.sourceCount == EntryLimit(t)) {
+        return Fail(v.at.line, "more than " + std::to_string(EntryLimit(t)) + " sources", error);
       }
       if (std::find(used.begin(), used.end(), p) != used.end()) {
         Note(v.at.line, "a second source on pulse " + std::to_string(p) + ": KOVALEN takes the later one");
