@@ -23,7 +23,8 @@ constexpr OptionRule kOptions[] = {
     {"shard", 0, true},    {"no-header", 0, false},     {"help", 'h', false}, {"version", 0, false},
     {"from-nec", 0, true}, {"to-dat", 0, true},         {"to-nec", 0, true},  {"segments-even", 0, false},
     {"line", 0, true},     {"network", 0, true},        {"near-e", 0, true},  {"near-h", 0, true},
-    {"exposure", 0, true}, {"exposure-limit", 0, true}, {"view", 0, false},    {"ground", 0, true},     {"screen", 0, true},
+    {"exposure", 0, true}, {"exposure-limit", 0, true}, {"view", 0, false},   {"ground", 0, true},
+    {"screen", 0, true},
 };
 
 bool ParseDouble(std::string_view text, double& value) {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/network.h"
 #include "model/ground.h"
+#include "model/network.h"
 #include "model/pattern_range.h"
 #include "results/near_field.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "model/constants.h"
-#include "model/network.h"
 #include "model/ground.h"
+#include "model/network.h"
 #include "model/pattern_range.h"
 #include "platform/array1.h"
 #include "platform/complex.h"

@@ -180,10 +180,11 @@ TEST(BatchOptions, HelpAndVersionNeedNoFile) {
 
 TEST(BatchOptions, HelpShowsAnExampleForEveryOption) {
   const std::string help = HelpText();
-  for (std::string_view option :
-       {"--sweep", "--z0", "--pattern", "--format", "--table", "--plot", "--out", "--jobs", "--shard", "--no-header",
-        "--help", "--version", "--from-nec", "--to-dat", "--to-nec", "--segments-even", "--view", "--ground",
-        "--screen", "--line", "--network", "--near-e", "--near-h", "--exposure", "--exposure-limit"}) {
+  for (std::string_view option : {"--sweep",         "--z0",      "--pattern",  "--format",   "--table",
+                                  "--plot",          "--out",     "--jobs",     "--shard",    "--no-header",
+                                  "--help",          "--version", "--from-nec", "--to-dat",   "--to-nec",
+                                  "--segments-even", "--view",    "--ground",   "--screen",   "--line",
+                                  "--network",       "--near-e",  "--near-h",   "--exposure", "--exposure-limit"}) {
     // The option's own line (its first "--" word is the option), then the
     // first example line after it, which must use the option.
     std::size_t at = 0;
