@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include "batch/sweep.h"
@@ -52,8 +53,7 @@ std::string PlainText(const std::string& report) {
 // Each source's (or, under a plane wave, each load's) own share of the
 // total power: the terms the source data add up, in the same order of
 // operations.
-void GatherSources(const ProblemState& s, PointResult& r) {
-  const SourceData data = ComputeSourceData(s);
+void GatherSources(const SourceData& data, PointResult& r) {
   int k = 0;
   for (const SourceDataLine& line : data.lines) {
     SourceRow row;
@@ -68,12 +68,21 @@ void GatherSources(const ProblemState& s, PointResult& r) {
   }
 }
 
-void AddCut(const PatternCut& cut, PointResult& r) {
+void AddRows(const PatternCut& cut, std::vector<PatternRow>& rows) {
   for (const PatternPoint& p : cut.points) {
     const FarFieldValue& v = p.value;
-    r.pattern.push_back({p.zenithAngle, p.azimuthAngle, v.horizontalDb, v.verticalDb,
-                         Decibels(v.horizontal + v.vertical)});
+    rows.push_back({p.zenithAngle, p.azimuthAngle, v.horizontalDb, v.verticalDb, Decibels(v.horizontal + v.vertical)});
   }
+}
+
+// The pattern rows' warning: the point's own, else a negative normalising
+// power, else a whole sphere that radiates more than its sources put in
+// (`power`, when the pattern was summed).
+std::string PatternWarningOf(const ProblemState& s, const std::string& warning, const RadiatedPower* power) {
+  if (!warning.empty()) return warning;
+  if (s.normalisingPower < Real(0)) return std::string(kNegativePowerWarning);
+  if (power != nullptr && PatternNotPhysical(s, *power)) return std::string(kNotPhysicalText);
+  return {};
 }
 
 void GatherProfile(const ProblemState& s, PointResult& r) {
@@ -97,10 +106,9 @@ void GatherProfile(const ProblemState& s, PointResult& r) {
   }
 }
 
-// The text a text run writes for a solved point: the whole report, or one
-// of its tables.
-std::string PointText(ProblemState& s, const PointRequest& request) {
-  ReportWriter r;
+// The text a text run writes for a solved point, the whole report or one of
+// its tables, into `r`.
+void WritePointText(ProblemState& s, const PointRequest& request, ReportWriter& r) {
   switch (request.text) {
     case TextPart::kReport: {
       ReportAnswers answers;
@@ -113,9 +121,36 @@ std::string PointText(ProblemState& s, const PointRequest& request) {
     case TextPart::kSource: WriteSourceData(s, r); break;
     case TextPart::kCurrents: WriteCurrentTable(s, r); break;
     case TextPart::kPattern: WriteRadiationPattern(s, r); break;
-    case TextPart::kNone: return {};
+    case TextPart::kNone: break;
   }
+}
+
+std::string PointText(ProblemState& s, const PointRequest& request) {
+  if (request.text == TextPart::kNone) return {};
+  ReportWriter r;
+  WritePointText(s, request, r);
   return PlainText(r.Text());
+}
+
+// Whether the point's text holds the pattern tables.
+bool TextHasPattern(const PointRequest& request) {
+  return request.text == TextPart::kReport || request.text == TextPart::kPattern;
+}
+
+// Why a deck's load has no impedance at the frequency, in the words of a
+// point's failure; empty when every load has one.
+std::string DeckLoadFault(const std::vector<NecLoad>& loads, double frequencyMHz) {
+  for (std::size_t k = 0; k < loads.size(); ++k) {
+    const std::string load = "LOAD " + std::to_string(k + 1) + ": ";
+    if (NecLoadFitAt(loads[k], frequencyMHz) == NecLoadFit::kOpenCircuit) {
+      return load + "OPEN CIRCUIT - ITS PARALLEL L AND C RESONATE AT THIS FREQUENCY";
+    }
+    const Complex z = NecLoadImpedance(loads[k], frequencyMHz);
+    if (!std::isfinite(ToDouble(z.re)) || !std::isfinite(ToDouble(z.im))) {
+      return load + "IMPEDANCE TOO LARGE AT THIS FREQUENCY";
+    }
+  }
+  return {};
 }
 
 // What the geometry, loads and excitation dialogues refuse when their
@@ -161,22 +196,77 @@ void ApplyPattern(const PatternRange& range, ProblemState& s) {
   s.azimuthCount = range.azimuthCount;
 }
 
-void AddPattern(const ProblemState& solved, PointResult& r, int threads, const std::function<void(std::size_t)>& tick) {
-  if (!PatternDefined(solved)) {
-    r.patternError = std::string(kNoPatternMessage);
-    return;
-  }
-  r.patternCutSize = solved.zenithCount;
+std::size_t PatternRows(const ProblemState& s) {
+  return static_cast<std::size_t>(std::max(s.zenithCount, 0)) * static_cast<std::size_t>(std::max(s.azimuthCount, 0));
+}
+
+std::vector<PatternRow> PatternRowsOfCut(const PatternCut& cut) {
+  std::vector<PatternRow> rows;
+  rows.reserve(cut.points.size());
+  AddRows(cut, rows);
+  return rows;
+}
+
+void StreamPattern(const ProblemState& solved, int threads, const std::function<void(const PatternCut&)>& onCut,
+                   const std::function<void(std::size_t)>& tick) {
   const std::vector<Real> azimuths = CutAzimuths(solved);
   if (threads <= 1) {
-    for (Real azimuth : azimuths) AddCut(PatternCutOf(solved, azimuth), r);
+    for (std::size_t i = 0; i < azimuths.size(); ++i) {
+      onCut(PatternCutOf(solved, azimuths[i]));
+      if (tick) tick(i + 1);
+    }
     return;
   }
   // The cuts read the solved state and change nothing: the threads share it.
   RunInOrder<PatternCut>(
       azimuths.size(), ThreadCount(threads, azimuths.size()),
       [&](std::size_t i, int) { return PatternCutOf(solved, azimuths[i]); },
-      [&](std::size_t, PatternCut& cut) { AddCut(cut, r); }, tick);
+      [&](std::size_t, PatternCut& cut) { onCut(cut); }, tick);
+}
+
+void AddPattern(const ProblemState& solved, PointResult& r, int threads, const std::function<void(std::size_t)>& tick) {
+  if (!PatternDefined(solved)) {
+    r.patternError = std::string(kNoPatternMessage);
+    return;
+  }
+  r.patternCutSize = solved.zenithCount;
+  RadiatedPower power;
+  StreamPattern(
+      solved, threads,
+      [&](const PatternCut& cut) {
+        power.AddCut(cut);
+        AddRows(cut, r.pattern);
+      },
+      tick);
+  r.patternWarning = PatternWarningOf(solved, r.warning, &power);
+}
+
+void DeferPattern(const ProblemState& solved, PointResult& r) {
+  if (!PatternDefined(solved)) {
+    r.patternError = std::string(kNoPatternMessage);
+    return;
+  }
+  r.patternCutSize = solved.zenithCount;
+  r.solved = std::make_unique<ProblemState>(solved);
+  r.solved->matrixRow = ImpedanceMatrix();  // the pattern needs the currents only
+  r.patternWarning = PatternWarningOf(solved, r.warning, nullptr);
+}
+
+void SetStreamedPatternWarning(PointResult& r, int threads) {
+  if (!r.solved || !r.patternWarning.empty() || !PatternPowerChecked(*r.solved)) return;
+  RadiatedPower power;
+  StreamPattern(*r.solved, threads, [&](const PatternCut& cut) { power.AddCut(cut); });
+  r.patternWarning = PatternWarningOf(*r.solved, r.warning, &power);
+}
+
+void StreamPointText(const PointResult& r, const PointRequest& request,
+                     const std::function<void(std::string_view)>& sink) {
+  // The report's writer changes the running angles: a copy of the state.
+  auto s = std::make_unique<ProblemState>(*r.solved);
+  ReportWriter report;
+  report.StreamTo([&](std::string_view piece) { sink(PlainText(std::string(piece))); });
+  WritePointText(*s, request, report);
+  report.Flush();
 }
 
 PointResult SolvePoint(const ProblemState& base, ProblemState& s, double frequencyMHz, const PointRequest& request) {
@@ -186,6 +276,11 @@ PointResult SolvePoint(const ProblemState& base, ProblemState& s, double frequen
   s.frequencyMHz = frequencyMHz;
   DeriveElectricalConstants(s);
   SetNecLoads(request.deckLoads, frequencyMHz, s);
+  const std::string loads = DeckLoadFault(request.deckLoads, frequencyMHz);
+  if (!loads.empty()) {
+    r.error = loads;
+    return r;
+  }
   // The excitation is built at this frequency (a plane wave's depends on it).
   SilentProgress progress;
   const SolveFinding finding = SolveProblem(s, progress, SolveOptions{ExcitationSource::kFromSources});
@@ -193,15 +288,23 @@ PointResult SolvePoint(const ProblemState& base, ProblemState& s, double frequen
     r.error = FindingText(finding);
     return r;
   }
-  GatherSources(s, r);
+  const SourceData data = ComputeSourceData(s);
+  GatherSources(data, r);
+  if (InputPowerNotPhysical(s, data)) r.warning = std::string(kNotPhysicalText);
+  r.patternWarning = PatternWarningOf(s, r.warning, nullptr);
   if (request.currents) {
     for (int p = 1; p <= s.pulseCount; ++p) {
       r.currents.push_back(CurrentTableRowOf(s, p));
     }
   }
-  if (request.pattern) AddPattern(s, r, 1);
+  const bool deferred = (request.pattern || TextHasPattern(request)) && PatternRows(s) > kHeldPatternRows;
+  if (deferred) {
+    DeferPattern(s, r);
+  } else {
+    if (request.pattern) AddPattern(s, r, 1);
+    r.text = PointText(s, request);
+  }
   if (request.profile) GatherProfile(s, r);
-  r.text = PointText(s, request);
   return r;
 }
 

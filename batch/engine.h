@@ -4,13 +4,17 @@
 // solve of a copy of that problem at one frequency, with the results the
 // tables and plots need.
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "batch/options.h"
 #include "batch/point.h"
 #include "files/nec_deck.h"
 #include "model/problem_state.h"
+#include "results/pattern.h"
 
 namespace kov::batch {
 
@@ -40,15 +44,46 @@ struct PointRequest {
   std::vector<NecLoad> deckLoads;
 };
 
+// A pattern of more rows than this (zenith count x azimuth count) is not held
+// in a PointResult: the point keeps its solved problem instead, and the
+// pattern is made cut by cut as it is written (StreamPattern,
+// StreamPointText), so that memory does not grow with the rows.
+inline constexpr std::size_t kHeldPatternRows = std::size_t{1} << 16;
+std::size_t PatternRows(const ProblemState& s);
+
+// Shown in the pattern rows of a point whose normalising power is negative
+// (a load of negative resistance gives out more than the sources put in):
+// every pattern value divides by it, and none is then a field in dB.
+inline constexpr std::string_view kNegativePowerWarning = "PATTERN UNDEFINED - THE NORMALISING POWER IS NEGATIVE";
+
 // Solves `work`, first made a copy of `base`, at `frequencyMHz` and gathers
-// what `request` asks for. A failure comes back as the point's error, in the
-// interactive program's words.
+// what `request` asks for, with the point's warnings. A failure comes back
+// as the point's error, in the interactive program's words.
 PointResult SolvePoint(const ProblemState& base, ProblemState& work, double frequencyMHz, const PointRequest& request);
 
-// The pattern of the solved state `solved` into `r`, cut after cut, the cuts
-// shared among `threads` threads (they only read the state). tick(done)
-// counts the cuts finished.
+// The pattern of the solved state `solved` into `r` (held, with its
+// warning), cut after cut, the cuts shared among `threads` threads (they
+// only read the state). tick(done) counts the cuts finished.
 void AddPattern(const ProblemState& solved, PointResult& r, int threads,
                 const std::function<void(std::size_t)>& tick = {});
+// Leaves the pattern of `r` to be made as it is written: `r.solved` keeps a
+// copy of `solved` without its matrix.
+void DeferPattern(const ProblemState& solved, PointResult& r);
+
+// The cuts of the pattern of `solved` handed to onCut in order, computed on
+// `threads` threads with only a few cuts held at a time.
+void StreamPattern(const ProblemState& solved, int threads, const std::function<void(const PatternCut&)>& onCut,
+                   const std::function<void(std::size_t)>& tick = {});
+// The rows of one cut as the pattern table holds them.
+std::vector<PatternRow> PatternRowsOfCut(const PatternCut& cut);
+// The pattern rows' warning of a point whose pattern is made as it is
+// written (r.solved): the whole pattern is computed once more beforehand
+// when only its sum can tell (a whole sphere of voltage sources on passive
+// loads), on `threads` threads.
+void SetStreamedPatternWarning(PointResult& r, int threads);
+// What a text run writes for a point whose pattern is made as it is
+// written, handed to `sink` in pieces.
+void StreamPointText(const PointResult& r, const PointRequest& request,
+                     const std::function<void(std::string_view)>& sink);
 
 }  // namespace kov::batch

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "files/nec_deck.h"
 #include "platform/format.h"
 #include "platform/settings.h"
 
@@ -92,8 +93,8 @@ std::string SetValue(Options& o, std::string_view name, std::string_view value) 
     }
     if (comma != std::string_view::npos) {
       r.hasAzimuth = true;
-      if (!ParseAngles(value.substr(comma + 1), r.azimuthStart, r.azimuthStep, r.azimuthCount,
-                       std::numeric_limits<short>::max(), error, "azimuth")) {
+      if (!ParseAngles(value.substr(comma + 1), r.azimuthStart, r.azimuthStep, r.azimuthCount, kAzimuthLimit, error,
+                       "azimuth")) {
         return error;
       }
     }

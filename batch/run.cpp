@@ -1,5 +1,7 @@
 #include "batch/run.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -10,6 +12,7 @@
 #include "batch/sweep.h"
 #include "batch/tables.h"
 #include "files/data_file.h"
+#include "files/directory_listing.h"
 #include "files/nec_deck.h"
 #include "files/staged_file.h"
 #include "model/geometry_check.h"
@@ -26,6 +29,10 @@ void Say(std::FILE* err, const std::string& text) {
   std::fputs((text + "\n").c_str(), err);
   std::fflush(err);
 }
+
+// Thrown to end a run whose output takes no more text (a full disk, a file
+// size limit): the rest would be lost.
+struct OutputFailed {};
 
 // What makes the problem's results doubtful, as the interactive program
 // tells it when the geometry and the frequency are accepted: the geometry's
@@ -59,6 +66,18 @@ std::unique_ptr<ProblemState> ReadInput(const Options& o, const std::string& pat
   }
   for (const std::string& note : deck.notes) Say(err, note);
   return s;
+}
+
+// The input file that `target` would replace, or an empty text: a file is
+// never written over one of the files the run reads.
+std::string InputNamedBy(const Options& o, const std::string& target) {
+  struct stat out {};
+  if (target.empty() || stat(target.c_str(), &out) != 0 || !S_ISREG(out.st_mode)) return {};
+  for (const std::string& path : o.files) {
+    struct stat in {};
+    if (stat(path.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) return path;
+  }
+  return {};
 }
 
 // --to-dat and --to-nec: the one file read (a deck or a data file) and
@@ -101,19 +120,37 @@ PointRequest RequestFor(const Options& o, TableKind table) {
     else if (table == TableKind::kSource) r.text = TextPart::kSource;
     else if (table == TableKind::kCurrents) r.text = TextPart::kCurrents;
     else if (table == TableKind::kPattern) r.text = TextPart::kPattern;
+    // The pattern's rows too, for the warning of a pattern that radiates
+    // more than its sources give (the text tells it in its own words).
+    r.pattern = r.text == TextPart::kReport || r.text == TextPart::kPattern;
   }
   return r;
 }
 
+// What a plot run keeps of its points: the one point of a current, pattern
+// or polar plot; the SWR chart's points of a sweep.
+struct PlotPoints {
+  std::unique_ptr<PointResult> point;
+  std::unique_ptr<SwrSeries> swr;
+};
+
 // One data file's run: its points solved on the pool and written in order.
 class FileRun {
  public:
-  FileRun(const Options& o, std::string path, Output& out, std::FILE* err, bool& wroteHeader)
-      : o_(o), path_(std::move(path)), out_(out), err_(err), wroteHeader_(wroteHeader), table_(ChosenTable(o)) {}
+  FileRun(const Options& o, std::string path, Output& out, TableWriter* tables, std::FILE* err, bool& wroteHeader,
+          PlotPoints& plot)
+      : o_(o),
+        path_(std::move(path)),
+        out_(out),
+        tables_(tables),
+        err_(err),
+        wroteHeader_(wroteHeader),
+        plot_(plot),
+        table_(ChosenTable(o)) {}
 
   // False when the file could not be read (nothing is written for it).
   // `numericalFault` tells whether a point failed.
-  bool Run(nlohmann::ordered_json& json, std::vector<PointResult>& kept, bool& numericalFault) {
+  bool Run(bool& numericalFault) {
     NecDeck deck;
     const std::unique_ptr<ProblemState> base = ReadInput(o_, path_, deck, err_);
     if (!base) return false;
@@ -124,115 +161,186 @@ class FileRun {
       Say(err_, path_ + ": the pattern is that of the first of its " + std::to_string(deck.patterns.size()) +
                     " RP cards");
     }
+    if ((o_.plot == PlotKind::kPattern || o_.plot == PlotKind::kPolar) && base->azimuthCount > kPlotCuts) {
+      Say(err_, path_ + ": a pattern plot draws at most " + std::to_string(kPlotCuts) + " azimuth cuts, not " +
+                    std::to_string(base->azimuthCount));
+      return false;
+    }
 
-    std::vector<double> all = o_.sweep ? SweepFrequencies(*o_.sweep) : std::vector<double>{ToDouble(base->frequencyMHz)};
-    // A deck's FR card of several frequencies is the run's sweep, unless
-    // --sweep is given or a plot of one frequency is asked for (it takes the
-    // first).
-    if (fromDeck && !o_.sweep && deck.frequencyCount > 1 && (o_.plot == PlotKind::kNone || o_.plot == PlotKind::kSwr)) {
-      all.clear();
-      for (int i = 0; i < deck.frequencyCount; ++i) all.push_back(ToDouble(NecSweepFrequency(deck, i)));
-      o_.sweep = SweepRange{all.front(), all.back(), deck.frequencyCount};
+    // The points of the whole run, made one at a time: the --sweep range, or
+    // a deck's FR card of several frequencies (unless --sweep is given or a
+    // plot of one frequency is asked for: it takes the first), or the
+    // problem's own frequency.
+    std::size_t all = 1;
+    std::function<double(std::size_t)> frequencyOf = [f = ToDouble(base->frequencyMHz)](std::size_t) { return f; };
+    if (o_.sweep) {
+      all = static_cast<std::size_t>(o_.sweep->count);
+      frequencyOf = [range = *o_.sweep](std::size_t i) { return SweepFrequency(range, i); };
+    } else if (fromDeck && deck.frequencyCount > 1 && (o_.plot == PlotKind::kNone || o_.plot == PlotKind::kSwr)) {
+      all = static_cast<std::size_t>(deck.frequencyCount);
+      frequencyOf = [&deck](std::size_t i) { return ToDouble(NecSweepFrequency(deck, static_cast<int>(i))); };
+      o_.sweep = SweepRange{frequencyOf(0), frequencyOf(all - 1), deck.frequencyCount};
       table_ = ChosenTable(o_);
     }
     if (o_.plot == PlotKind::kSwr && !o_.sweep) {
       Say(err_, path_ + ": --plot swr needs --sweep or an FR card of more than one frequency");
       return false;
     }
-    SayDoubts(err_, path_, *base, *std::max_element(all.begin(), all.end()));
-    std::vector<double> frequencies;
-    for (std::size_t i : ShardPoints(all.size(), o_.shardIndex, o_.shardCount)) frequencies.push_back(all[i]);
+    // The frequencies run one way, so the highest is at an end.
+    SayDoubts(err_, path_, *base, std::max(frequencyOf(0), frequencyOf(all - 1)));
+    const std::size_t count = ShardSize(all, o_.shardIndex, o_.shardCount);
+    auto frequency = [&](std::size_t j) { return frequencyOf(ShardPoint(j, o_.shardIndex, o_.shardCount)); };
 
-    PointRequest request = RequestFor(o_, table_);
-    request.dataName = path_;
-    request.deckLoads = deck.loads;
-    const int threads = ThreadCount(o_.jobs, frequencies.size());
+    request_ = RequestFor(o_, table_);
+    request_.dataName = ShownName(path_);
+    request_.deckLoads = deck.loads;
+    threads_ = ThreadCount(o_.jobs, std::max<std::size_t>(count, static_cast<std::size_t>(base->azimuthCount)));
+    if (o_.plot == PlotKind::kSwr) plot_.swr = std::make_unique<SwrSeries>(count, o_.z0);
+    if (tables_ != nullptr) tables_->BeginProblem({path_, o_.z0, base->sourceKind});
+
+    const int poolThreads = ThreadCount(o_.jobs, count);
     // Each worker's state: SolvePoint copies the problem into it at every point.
     std::vector<std::unique_ptr<ProblemState>> scratch;
-    for (int t = 0; t < threads; ++t) scratch.push_back(std::make_unique<ProblemState>());
+    for (int t = 0; t < poolThreads; ++t) scratch.push_back(std::make_unique<ProblemState>());
 
-    nlohmann::ordered_json tables = nlohmann::ordered_json::object();
-    for (TableKind t : {TableKind::kSource, TableKind::kCurrents, TableKind::kPattern, TableKind::kSweep}) {
-      tables[std::string(TableName(t))] = nlohmann::ordered_json::array();
-    }
-    ProgressBar bar(path_, frequencies.size(), ProgressBar::StandardErrorIsTerminal());
-    std::function<PointResult(std::size_t, int)> work = [&](std::size_t i, int worker) {
-      return SolvePoint(*base, *scratch[static_cast<std::size_t>(worker)], frequencies[i], request);
-    };
-    std::function<void(std::size_t, PointResult&)> emit = [&](std::size_t, PointResult& point) {
-      if (!point.error.empty()) {
-        numericalFault = true;
-        bar.Finish();
-        Say(err_, o_.sweep ? path_ + ": " + ShortestText(point.frequencyMHz) + " MHz: " + point.error
-                           : path_ + ": " + point.error);
+    try {
+      ProgressBar bar(path_, count, ProgressBar::StandardErrorIsTerminal());
+      std::function<void(std::size_t, PointResult&)> emit = [&](std::size_t, PointResult& point) {
+        if (!point.error.empty()) {
+          numericalFault = true;
+          bar.Finish();
+        }
+        Emit(point);
+      };
+      if (count == 1 && request_.pattern && base->azimuthCount > 1) {
+        // One frequency: the pattern's cuts share the cores instead.
+        PointRequest solveOnly = request_;
+        solveOnly.pattern = false;
+        PointResult point = SolvePoint(*base, *scratch.front(), frequency(0), solveOnly);
+        if (point.error.empty() && !point.solved) {
+          if (PatternRows(*base) > kHeldPatternRows) {
+            DeferPattern(*scratch.front(), point);
+          } else {
+            ProgressBar cuts(path_ + " pattern", static_cast<std::size_t>(base->azimuthCount),
+                             ProgressBar::StandardErrorIsTerminal());
+            AddPattern(*scratch.front(), point, threads_, [&](std::size_t done) { cuts.Update(done); });
+          }
+        }
+        emit(0, point);
+      } else {
+        std::function<PointResult(std::size_t, int)> work = [&](std::size_t j, int worker) {
+          return SolvePoint(*base, *scratch[static_cast<std::size_t>(worker)], frequency(j), request_);
+        };
+        RunInOrder<PointResult>(count, poolThreads, work, emit, [&](std::size_t done) { bar.Update(done); });
       }
-      Emit(point, request.text, tables);
-      if (o_.plot != PlotKind::kNone) kept.push_back(std::move(point));
-    };
-    if (frequencies.size() == 1 && request.pattern && base->azimuthCount > 1) {
-      // One frequency: the pattern's cuts share the cores instead.
-      PointRequest solveOnly = request;
-      solveOnly.pattern = false;
-      PointResult point = SolvePoint(*base, *scratch.front(), frequencies.front(), solveOnly);
-      if (point.error.empty()) {
-        ProgressBar cuts(path_ + " pattern", static_cast<std::size_t>(base->azimuthCount),
-                         ProgressBar::StandardErrorIsTerminal());
-        AddPattern(*scratch.front(), point, ThreadCount(o_.jobs, static_cast<std::size_t>(base->azimuthCount)),
-                   [&](std::size_t done) { cuts.Update(done); });
-      }
-      emit(0, point);
-    } else {
-      RunInOrder<PointResult>(frequencies.size(), threads, work, emit, [&](std::size_t done) { bar.Update(done); });
+      bar.Finish();
+    } catch (const OutputFailed&) {
+      // The output's own failure is told when it is committed.
     }
-    bar.Finish();
-
-    if (o_.format == Format::kJson) {
-      nlohmann::ordered_json problem = nlohmann::ordered_json::object();
-      problem["file"] = path_;
-      problem["z0_ohm"] = o_.z0;
-      problem["source_kind"] = base->sourceKind == 'A' ? "voltage" : "plane_wave";
-      for (auto& [name, rows] : tables.items()) problem[name] = std::move(rows);
-      json.push_back(std::move(problem));
-    }
+    if (tables_ != nullptr) tables_->EndProblem();
     return true;
   }
 
  private:
-  // `text`: what the point's request asked to be written for a text run.
-  void Emit(const PointResult& point, TextPart text, nlohmann::ordered_json& tables) {
+  // The point's place in the messages: its frequency in a sweep.
+  std::string Where(const PointResult& point) const {
+    return o_.sweep ? path_ + ": " + ShortestText(point.frequencyMHz) + " MHz: " : path_ + ": ";
+  }
+
+  void Tell(const PointResult& point) {
+    if (!point.error.empty()) {
+      Say(err_, Where(point) + point.error);
+      return;
+    }
+    if (!point.warning.empty()) Say(err_, Where(point) + "warning: " + point.warning);
+    if (request_.pattern && !point.patternWarning.empty() && point.patternWarning != point.warning) {
+      Say(err_, Where(point) + "warning: " + point.patternWarning);
+    }
+  }
+
+  void CheckOutput() {
+    if (out_.Failed()) throw OutputFailed{};
+  }
+
+  void Emit(PointResult& point) {
+    if (point.solved && o_.format != Format::kText) SetStreamedPatternWarning(point, threads_);
+    Tell(point);
+    if (o_.plot != PlotKind::kNone) {
+      if (plot_.swr) plot_.swr->Add(point);
+      else if (!plot_.point) plot_.point = std::make_unique<PointResult>(std::move(point));
+      return;
+    }
     switch (o_.format) {
       case Format::kCsv:
-        if (o_.header && !wroteHeader_) out_.Write(CsvLine(ColumnsOf(table_)));
-        wroteHeader_ = true;
-        for (const Row& row : RowsOf(table_, point, o_.z0)) out_.Write(CsvLine(row));
-        break;
       case Format::kJson:
-        for (TableKind t : {TableKind::kSource, TableKind::kCurrents, TableKind::kPattern, TableKind::kSweep}) {
-          for (auto& row : JsonRows(t, RowsOf(t, point, o_.z0))) tables[std::string(TableName(t))].push_back(row);
+        for (TableKind t : kJsonTables) {
+          // A CSV stream holds one table: the others are not even made.
+          if (o_.format == Format::kCsv && t != table_) continue;
+          if (t == TableKind::kPattern && point.solved) {
+            StreamPatternRows(point);
+          } else {
+            tables_->Rows(t, RowsOf(t, point, o_.z0));
+          }
+          CheckOutput();
         }
         break;
       case Format::kText:
-        if (o_.plot != PlotKind::kNone) break;
         if (table_ == TableKind::kSweep) {
           out_.Write(SweepText(point, o_.z0, !wroteHeader_));
           wroteHeader_ = true;
-        } else if (point.error.empty() && text == TextPart::kReport) {
-          out_.Write(point.text);
+        } else if (!point.error.empty()) {
+          out_.Write(FrequencyLine(point) + point.error + "\n\n");
         } else {
-          // A table, or a failure, after the frequency it is for.
-          out_.Write(FrequencyLine(point) + (point.error.empty() ? point.text : point.error + "\n\n"));
+          // A table after the frequency it is for; the whole report alone.
+          if (request_.text != TextPart::kReport) out_.Write(FrequencyLine(point));
+          if (point.solved) {
+            StreamPointText(point, request_, [&](std::string_view piece) {
+              out_.Write(piece);
+              CheckOutput();
+            });
+          } else {
+            out_.Write(point.text);
+          }
         }
+        CheckOutput();
         break;
     }
+  }
+
+  // A pattern too large to hold, written cut by cut as it is computed.
+  void StreamPatternRows(const PointResult& point) {
+    ProgressBar cuts(path_ + " pattern", static_cast<std::size_t>(point.solved->azimuthCount),
+                     ProgressBar::StandardErrorIsTerminal() && !o_.sweep);
+    StreamPattern(
+        *point.solved, threads_,
+        [&](const PatternCut& cut) {
+          tables_->Rows(TableKind::kPattern, PatternRowsOf(point, PatternRowsOfCut(cut)));
+          CheckOutput();
+        },
+        [&](std::size_t done) { cuts.Update(done); });
   }
 
   Options o_;  // a deck's FR sweep makes the run a sweep
   std::string path_;
   Output& out_;
+  TableWriter* tables_;
   std::FILE* err_;
   bool& wroteHeader_;
+  PlotPoints& plot_;
   TableKind table_;
+  PointRequest request_;
+  int threads_ = 1;
 };
+
+// `text` to standard output whole; false (the reason told) when it cannot be.
+bool WriteStandardOutput(const std::string& text, std::FILE* out, std::FILE* err) {
+  Output o(std::string(), out);
+  o.Write(text);
+  const std::string error = o.Commit();
+  if (error.empty()) return true;
+  Say(err, std::string(kProgram) + ": standard output: " + error);
+  return false;
+}
 
 }  // namespace
 
@@ -246,13 +354,21 @@ int RunBatch(const std::vector<std::string_view>& arguments, std::FILE* out, std
     return kExitUsage;
   }
   const Options& o = parsed.options;
-  if (o.help) {
-    std::fputs(HelpText().c_str(), out);
-    return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
+  if (o.help) return WriteStandardOutput(HelpText(), out, err) ? kExitSuccess : kExitFailure;
+  if (o.version) return WriteStandardOutput(VersionText(), out, err) ? kExitSuccess : kExitFailure;
+
+  for (const std::string* target : {&o.out, &o.toDat, &o.toNec}) {
+    const std::string input = InputNamedBy(o, *target);
+    if (!input.empty()) {
+      Say(err, std::string(kProgram) + ": " + *target + " is the input file " + input +
+                   ": it would be replaced; write to another name");
+      return kExitUsage;
+    }
   }
-  if (o.version) {
-    std::fputs(VersionText().c_str(), out);
-    return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
+  if (o.jobs > kThreadsPerCore * Cores()) {
+    Say(err, std::string(kProgram) + ": --jobs " + std::to_string(o.jobs) + ": solving on at most " +
+                 std::to_string(kThreadsPerCore * Cores()) + " threads (" + std::to_string(kThreadsPerCore) +
+                 " for each of the " + std::to_string(Cores()) + " cores)");
   }
 
   if (!o.toDat.empty() || !o.toNec.empty()) return Convert(o, err);
@@ -260,55 +376,49 @@ int RunBatch(const std::vector<std::string_view>& arguments, std::FILE* out, std
   // A plot goes to --out and nothing to standard output; tables go to --out
   // or standard output.
   const bool plot = o.plot != PlotKind::kNone;
-  Output tables(plot ? std::string() : o.out, out);
-  std::string error = tables.Open();
+  Output output(o.out, out);
+  std::string error = output.Open();
   if (!error.empty()) {
     Say(err, std::string(kProgram) + ": " + o.out + ": " + error);
     return kExitFailure;
   }
-  StagedFile picture;
-  if (plot) {
-    error = picture.Create(o.out);
-    if (!error.empty()) {
-      Say(err, std::string(kProgram) + ": " + o.out + ": " + error);
-      return kExitFailure;
-    }
-  }
+  std::unique_ptr<TableWriter> tables;
+  if (!plot && o.format == Format::kCsv) tables = NewCsvWriter(output, o.header);
+  if (!plot && o.format == Format::kJson) tables = NewJsonWriter(output, kProgram, kReleaseVersion);
 
   bool unreadable = false;
   bool numericalFault = false;
   bool wroteHeader = false;
-  nlohmann::ordered_json problems = nlohmann::ordered_json::array();
-  std::vector<PointResult> kept;
+  PlotPoints kept;
   for (const std::string& path : o.files) {
-    FileRun run(o, path, tables, err, wroteHeader);
-    if (!run.Run(problems, kept, numericalFault)) unreadable = true;
+    FileRun run(o, path, output, tables.get(), err, wroteHeader, kept);
+    if (!run.Run(numericalFault)) unreadable = true;
+    if (output.Failed()) break;
   }
-  if (o.format == Format::kJson && !plot) {
-    nlohmann::ordered_json document = nlohmann::ordered_json::object();
-    document["program"] = kProgram;
-    document["version"] = kReleaseVersion;
-    document["problems"] = std::move(problems);
-    tables.Write(document.dump(2) + "\n");
-  }
+  if (tables) tables->Finish();
 
   // A file given by --out is put in place only when every data file was read.
-  if (unreadable && tables.ToFile()) {
-    tables.Discard();
+  if (unreadable && output.ToFile()) {
+    output.Discard();
     return kExitFailure;
   }
   if (plot) {
     if (unreadable) return kExitFailure;
     std::string why;
-    const std::string bytes = DrawPlot(o.plot, PictureKindOf(o.out), kept, o.files.front(), o.z0, why);
+    const std::vector<SwrPoint> none;
+    const std::string bytes =
+        DrawPlot(o.plot, PictureKindOf(o.out), kept.point.get(), kept.swr ? kept.swr->Points() : none, o.files.front(),
+                 o.z0, why);
     if (bytes.empty()) {
-      Say(err, o.files.front() + ": " + (why.empty() ? std::string("THE PLOT COULD NOT BE DRAWN") : why));
+      // A point's own failure was told as it came.
+      const bool told = kept.point && !kept.point->error.empty();
+      if (!told) Say(err, o.files.front() + ": " + (why.empty() ? std::string("THE PLOT COULD NOT BE DRAWN") : why));
+      output.Discard();
       return kExitFailure;
     }
-    error = picture.Commit(bytes);
-  } else {
-    error = tables.Commit();
+    output.Write(bytes);
   }
+  error = output.Commit();
   if (!error.empty()) {
     Say(err, std::string(kProgram) + ": " + (o.out.empty() ? std::string("standard output") : o.out) + ": " + error);
     return kExitFailure;

@@ -28,7 +28,7 @@ foreach(script ${KOVALEN_BATCH_E2E})
   get_filename_component(name ${script} NAME_WE)
   add_test(NAME kovalen-batch.e2e.${name}
     COMMAND bash ${script} $<TARGET_FILE:kovalen-batch> $<TARGET_FILE:kovalen87>)
-  set_tests_properties(kovalen-batch.e2e.${name} PROPERTIES TIMEOUT 300 LABELS e2e
+  set_tests_properties(kovalen-batch.e2e.${name} PROPERTIES TIMEOUT 300 LABELS e2e SKIP_RETURN_CODE 77
     ENVIRONMENT "${KOVALEN_BATCH_TEST_ENV}")
 endforeach()
 

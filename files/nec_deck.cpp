@@ -427,6 +427,11 @@ class ContentReader {
                            std::to_string(kBuild.zenithLimit),
                     error);
       }
+      if (c.i[2] > kAzimuthLimit) {
+        return Fail(c, "RP asks " + std::to_string(c.i[2]) + " azimuth angles; KOVALEN tabulates at most " +
+                           std::to_string(kAzimuthLimit),
+                    error);
+      }
       NecPatternRange p;
       p.zenithCount = static_cast<int>(c.i[1]);
       p.azimuthCount = static_cast<int>(c.i[2]);
@@ -953,6 +958,19 @@ class ProblemBuilder {
       load.inductance = l.l;
       load.capacitance = l.c;
       load.reactance = l.x;
+      // A data file keeps the load's impedance at the first frequency, and
+      // must read it back.
+      switch (NecLoadFitAt(load, d_.frequencyStart)) {
+        case NecLoadFit::kHeld: break;
+        case NecLoadFit::kOpenCircuit:
+          return Fail(l.at.line, "the load's parallel L and C resonate at " + Number(d_.frequencyStart) +
+                                     " MHz: the ideal circuit is open there, which no load can be (give it a resistance)",
+                      error);
+        case NecLoadFit::kTooLarge:
+          return Fail(l.at.line, "the load's impedance at " + Number(d_.frequencyStart) +
+                                     " MHz is beyond the numbers KOVALEN can hold",
+                      error);
+      }
       NoteMoved(t, l.at, load.pulse);
       loads.push_back(load);
       ++t.loadCount;
@@ -1134,20 +1152,37 @@ Real NecSweepFrequency(const NecDeck& deck, int i) {
   return Real(deck.frequencyStart) + Real(i) * Real(deck.frequencyStep);
 }
 
-Complex NecLoadImpedance(const NecLoad& load, double frequencyMHz) {
+namespace {
+
+// The load's resistance and reactance at the frequency, in doubles.
+std::pair<double, double> LoadImpedanceAt(const NecLoad& load, double frequencyMHz) {
   const double omega = 2 * std::numbers::pi * frequencyMHz * 1e6;
-  if (load.kind == NecLoad::kFixed) return Complex{Real(load.resistance), Real(load.reactance)};
+  if (load.kind == NecLoad::kFixed) return {load.resistance, load.reactance};
   if (load.kind == NecLoad::kSeries) {
     double x = omega * load.inductance;
     if (load.capacitance != 0) x -= 1 / (omega * load.capacitance);
-    return Complex{Real(load.resistance), Real(x)};
+    return {load.resistance, x};
   }
   // The parallel circuit's admittance; an element given as 0 is absent.
   const double g = load.resistance != 0 ? 1 / load.resistance : 0;
   double b = omega * load.capacitance;
   if (load.inductance != 0) b -= 1 / (omega * load.inductance);
   const double y2 = g * g + b * b;
-  return Complex{Real(g / y2), Real(-b / y2)};
+  return {g / y2, -b / y2};
+}
+
+}  // namespace
+
+Complex NecLoadImpedance(const NecLoad& load, double frequencyMHz) {
+  const auto [r, x] = LoadImpedanceAt(load, frequencyMHz);
+  return Complex{Real(r), Real(x)};
+}
+
+NecLoadFit NecLoadFitAt(const NecLoad& load, double frequencyMHz) {
+  const auto [r, x] = LoadImpedanceAt(load, frequencyMHz);
+  if (std::isnan(r) || std::isnan(x)) return NecLoadFit::kOpenCircuit;
+  if (!(std::fabs(r) <= kLargestNumber) || !(std::fabs(x) <= kLargestNumber)) return NecLoadFit::kTooLarge;
+  return NecLoadFit::kHeld;
 }
 
 void SetNecLoads(const std::vector<NecLoad>& loads, double frequencyMHz, ProblemState& s) {

@@ -29,6 +29,11 @@ struct NecImportOptions {
   bool segmentsEven = false;
 };
 
+// The most azimuth angles a pattern request of kovalen-batch may ask, on an
+// RP card or in --pattern (the zenith angles are bounded by the build's
+// zenith limit): a request is then at most some million rows a frequency.
+inline constexpr int kAzimuthLimit = 32767;
+
 // The zenith and azimuth ranges of one RP card.
 struct NecPatternRange {
   Real zenithStart{}, zenithStep{};
@@ -79,6 +84,12 @@ Real NecSweepFrequency(const NecDeck& deck, int i);
 // The impedance of the load at the frequency (MHz): series R + jwL + 1/(jwC),
 // the parallel circuit's 1 / (1/R + 1/(jwL) + jwC), or the fixed R + jX.
 Complex NecLoadImpedance(const NecLoad& load, double frequencyMHz);
+// Whether the load has an impedance KOVALEN can hold at the frequency (MHz):
+// not where its parallel L and C resonate exactly (the ideal circuit is then
+// open, and its impedance 0/0), nor where its resistance or reactance lies
+// beyond the numbers both builds hold (as a field of a card may not).
+enum class NecLoadFit { kHeld, kOpenCircuit, kTooLarge };
+NecLoadFit NecLoadFitAt(const NecLoad& load, double frequencyMHz);
 // Sets loadImpedance of every load of a deck (its `loads`) for the
 // frequency (MHz).
 void SetNecLoads(const std::vector<NecLoad>& loads, double frequencyMHz, ProblemState& s);

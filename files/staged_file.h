@@ -24,6 +24,12 @@ class StagedFile {
   // text on success, else the reason; the temporary file is then removed and
   // the target is as it was.
   std::string Commit(std::string_view text);
+  // Adds `text` to the temporary file, for a file written as it is made.
+  // Returns an empty text, or the reason; the temporary file is then removed
+  // and a later Commit fails with the same reason.
+  std::string Append(std::string_view text);
+  // Syncs what was appended and renames it over the target, as Commit(text).
+  std::string Commit();
 
  private:
   void Discard();
@@ -31,6 +37,7 @@ class StagedFile {
   std::string target_;
   std::string temporary_;
   int fd_ = -1;
+  std::string failure_;  // why an Append failed
 };
 
 // Create's reason for a file that exists and that the user may not write;

@@ -64,6 +64,40 @@ void WriteTerminalRestore() noexcept {
   if (gHaveModes) tcsetattr(STDIN_FILENO, TCSANOW, &gModes);
 }
 
+void RaiseAsDefault(int signal) {
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(signal);
+}
+
+namespace {
+
+void OnTerminate(int signal) {
+  EmergencyCleanup();
+  RaiseAsDefault(signal);
+  _exit(128 + signal);
+}
+
+}  // namespace
+
+void CleanUpOnTerminatingSignals() {
+  for (int signal : kTerminatingSignals) {
+    struct sigaction current {};
+    if (signal != SIGABRT && sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = OnTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a wait for a key wakes up to redraw
+    sigaction(signal, &action, nullptr);
+  }
+}
+
 BlockTerminatingSignals::BlockTerminatingSignals() {
   sigset_t block;
   sigemptyset(&block);

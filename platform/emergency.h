@@ -50,4 +50,15 @@ class BlockTerminatingSignals {
 // of its own).
 inline constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 
+// Makes every terminating signal end the program through EmergencyCleanup
+// (the terminal back, the staged file removed) and then as the signal itself
+// would, so that the caller sees what ended it. A signal the program was
+// started with ignored (nohup, a background job of a shell without job
+// control) stays ignored, as its starter asked; an abort always cleans up.
+void CleanUpOnTerminatingSignals();
+
+// Raises `signal` again with its default action (ending or stopping the
+// program), from within its own handler.
+void RaiseAsDefault(int signal);
+
 }  // namespace kov

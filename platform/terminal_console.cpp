@@ -70,29 +70,6 @@ std::string Capability(const char* name) {
   return WithoutPadding(cap);
 }
 
-// Raises the signal again with its default action (ending or stopping the
-// program), from within its own handler.
-void RaiseAsDefault(int signal) {
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal, &fallback, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signal);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(signal);
-}
-
-// Ctrl-C, SIGTERM, SIGHUP, SIGQUIT, SIGABRT: the terminal back, the staged
-// temporary file removed, then the signal's own ending, so that the shell
-// sees what ended the program.
-void OnTerminate(int signal) {
-  EmergencyCleanup();
-  RaiseAsDefault(signal);
-  _exit(128 + signal);
-}
-
 void InstallStopHandler();
 
 // Ctrl-Z: the terminal as the shell had it, then stopped; the continue
@@ -224,7 +201,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(std::string& error) {
   }
   SetTerminalRestore(restore, haveShellModes ? &gShellModes : nullptr);
   gConsoleOpen = 1;
-  for (int signal : kTerminatingSignals) Install(signal, OnTerminate);
+  CleanUpOnTerminatingSignals();
   InstallStopHandler();
   Install(SIGCONT, OnContinue);
   console->QueryDeviceAttributes();

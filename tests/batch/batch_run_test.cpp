@@ -65,7 +65,8 @@ TEST_F(BatchTest, CurrentsInCsvAreTheEngineCurrentsExactlyAndRoundToTheReportRow
   const BatchRun run = Run({"@DIPOLE.DAT", "--format", "csv", "--table", "currents"});
   ASSERT_EQ(run.code, 0) << run.err;
   const std::vector<Fields> rows = CsvRows(run.out);
-  ASSERT_EQ(rows.front(), (Fields{"frequency_mhz", "pulse", "real", "imaginary", "magnitude", "phase", "error"}));
+  ASSERT_EQ(rows.front(),
+            (Fields{"frequency_mhz", "pulse", "real", "imaginary", "magnitude", "phase", "error", "warning"}));
   ASSERT_EQ(rows.size(), 1u + static_cast<std::size_t>(engine.s->pulseCount));
 
   ReportWriter report;
@@ -82,6 +83,7 @@ TEST_F(BatchTest, CurrentsInCsvAreTheEngineCurrentsExactlyAndRoundToTheReportRow
     EXPECT_EQ(Exact(f[4]), ComplexMagnitude(i));
     EXPECT_EQ(Exact(f[5]), CurrentPhase(i));
     EXPECT_EQ(f[6], "");
+    EXPECT_EQ(f[7], "");
     // The report rounds exactly these doubles.
     const std::string row = " " + FormatInt(p, 4) + "   " + FormatReal(Exact(f[2]), 17) + " " + FormatReal(Exact(f[3]), 17) +
                             " " + FormatReal(Exact(f[4]), 17) + " " + FormatReal(Exact(f[5]), 17);
@@ -96,7 +98,7 @@ TEST_F(BatchTest, PatternInCsvIsTheEngineFarFieldExactlyAndRoundsToTheReportRows
   ASSERT_EQ(run.code, 0) << run.err;
   const std::vector<Fields> rows = CsvRows(run.out);
   ASSERT_EQ(rows.front(),
-            (Fields{"frequency_mhz", "zenith", "azimuth", "horizontal_db", "vertical_db", "total_db", "error"}));
+            (Fields{"frequency_mhz", "zenith", "azimuth", "horizontal_db", "vertical_db", "total_db", "error", "warning"}));
   ASSERT_EQ(rows.size(), 1u + 50u);
 
   ProblemState& s = *engine.s;
@@ -224,10 +226,14 @@ TEST_F(BatchTest, AFailedSweepPointIsMarkedInEveryFormatAndTheOthersAreSolved) {
                          "\n" + Path("DIPOLE.DAT") + ": 1e+300 MHz: " + message + "\n");
   const std::vector<Fields> rows = CsvRows(csv.out);
   ASSERT_EQ(rows.size(), 3u);
+  // The error and the warning end every row.
+  const std::size_t error = rows[0].size() - 2;
+  ASSERT_EQ(rows[0][error], "error");
   EXPECT_EQ(rows[1][0], "300");
-  EXPECT_EQ(rows[1].back(), "");
+  EXPECT_EQ(rows[1][error], "");
   EXPECT_EQ(rows[2].front(), "1e+300");
-  EXPECT_EQ(rows[2].back(), message);
+  EXPECT_EQ(rows[2][error], message);
+  EXPECT_EQ(rows[2].back(), "");
   EXPECT_EQ(rows[2][7], "");
 
   const BatchRun json = Run({"@DIPOLE.DAT", "--sweep", "300:1e300:2", "--format", "json"});
@@ -263,8 +269,9 @@ TEST_F(BatchTest, NumericalFailuresSayWhatTheInteractiveProgramSays) {
     EXPECT_EQ(csv.err, Path(c.name) + ": 100 MHz: " + c.message + "\n" + Path(c.name) + ": 200 MHz: " + c.message + "\n");
     const std::vector<Fields> rows = CsvRows(csv.out);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[1].back(), c.message);
-    EXPECT_EQ(rows[2].back(), c.message);
+    const std::size_t error = rows[0].size() - 2;
+    EXPECT_EQ(rows[1][error], c.message);
+    EXPECT_EQ(rows[2][error], c.message);
   }
 }
 

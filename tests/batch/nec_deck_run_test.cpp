@@ -165,6 +165,52 @@ TEST_F(NecDeckRun, AFaultyDeckOrTargetWritesNothingAndLeavesTheOldFile) {
   EXPECT_EQ(names, (std::vector<std::string>{"DIPOLE.DAT", "GROUND.DAT", "OLD.DAT", "PLANE.DAT", "bad.nec", "yagi3.nec"}));
 }
 
+// A parallel L and C of 1 uH and 1 pF resonate at 1 / (2 pi sqrt(LC)),
+// 159.15494309189535 MHz: the ideal circuit is open there (its impedance
+// 0/0), which a data file or a deck cannot hold, nor can the 2e39 ohms of a
+// 1e30 H coil at that frequency (beyond the 1e30 that a card's field may
+// give). Refused on import, by name, for runs and conversions alike; at a
+// later point of the sweep the point fails with the cause.
+TEST_F(NecDeckRun, ALoadNoNumberCanHoldIsRefusedByItsCause) {
+  char resonance[40];
+  std::snprintf(resonance, sizeof resonance, "%.17g", 1 / (2 * 3.14159265358979323846 * std::sqrt(1e-18)) / 1e6);
+  const std::string f(resonance);
+  ASSERT_EQ(f, "159.15494309189535");
+  WriteDipole("open.nec", "LD 1 1 3 3 0 1e-6 1e-12\nFR 0 1 0 0 " + f + " 0\nEX 0 1 6 0 1 0\n");
+  WriteDipole("huge.nec", "LD 0 1 3 3 0 1e30 0\nFR 0 1 0 0 " + f + " 0\nEX 0 1 6 0 1 0\n");
+  const struct {
+    std::string deck, message;
+  } refused[] = {
+      {"open.nec", ":5: the load's parallel L and C resonate at " + f +
+                       " MHz: the ideal circuit is open there, which no load can be (give it a resistance)\n"},
+      {"huge.nec", ":5: the load's impedance at " + f + " MHz is beyond the numbers KOVALEN can hold\n"},
+  };
+  for (const auto& c : refused) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"@" + c.deck, "--to-dat", "@OUT.DAT"},
+                                                 std::vector<std::string>{"@" + c.deck, "--to-nec", "@out.nec"},
+                                                 std::vector<std::string>{"@" + c.deck, "--format", "csv"}}) {
+      const BatchRun r = Run(args);
+      EXPECT_EQ(r.code, 1) << c.deck;
+      EXPECT_EQ(r.err, Path(c.deck) + c.message) << args[1];
+      EXPECT_EQ(r.out, "");
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("OUT.DAT")));
+  EXPECT_FALSE(std::filesystem::exists(Path("out.nec")));
+
+  // 10 MHz below, then at the resonance: the first point is solved.
+  WriteDipole("later.nec", "LD 1 1 3 3 0 1e-6 1e-12\nFR 0 2 0 0 149.15494309189535 10\nEX 0 1 6 0 1 0\n");
+  const BatchRun sweep = Run({"@later.nec", "--format", "csv"});
+  EXPECT_EQ(sweep.code, 1);
+  const std::vector<CsvFields> rows = CsvRows(sweep.out);
+  ASSERT_EQ(rows.size(), 3u) << sweep.out;
+  const std::string open = "LOAD 1: OPEN CIRCUIT - ITS PARALLEL L AND C RESONATE AT THIS FREQUENCY";
+  EXPECT_EQ(rows[1][13], "");
+  EXPECT_EQ(rows[2][0], f);
+  EXPECT_EQ(rows[2][13], open);
+  EXPECT_NE(sweep.err.find(Path("later.nec") + ": " + f + " MHz: " + open + "\n"), std::string::npos) << sweep.err;
+}
+
 TEST_F(NecDeckRun, ConversionsRefuseTheOptionsOfARun) {
   struct Case {
     std::vector<std::string> args;

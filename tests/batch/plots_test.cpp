@@ -63,8 +63,8 @@ TEST_F(BatchTest, APlotOfAFailedPointIsRefusedAndNoFileIsLeft) {
   std::ofstream(Path("BARE.DAT")) << "  1   7    0\r\n  8  0.0  1  1\r\n0 0 0 0 0 0.5\r\n299.79\r\n1\r\n0\r\nA\r\n1\r\n4 1 0\r\n";
   const BatchRun r = Run({"@BARE.DAT", "--plot", "current", "--out", "@PLOT.PNG"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, Path("BARE.DAT") + ": WIRE 1 HAS NO RADIUS - NO CURRENTS.\n" + Path("BARE.DAT") +
-                       ": WIRE 1 HAS NO RADIUS - NO CURRENTS.\n");
+  // Told once, when the point fails.
+  EXPECT_EQ(r.err, Path("BARE.DAT") + ": WIRE 1 HAS NO RADIUS - NO CURRENTS.\n");
   EXPECT_FALSE(std::filesystem::exists(Path("PLOT.PNG")));
 }
 
@@ -101,7 +101,9 @@ TEST(BatchCharts, TheSwrChartPlotsTheClosedFormOfEachImpedanceAndLeavesAGapAtAFa
     if (i != 1) points[static_cast<std::size_t>(i)].sources.push_back(row);
   }
   points[1].error = "MATRIX IS SINGULAR - NO CURRENTS.";
-  const Chart chart = SwrChart(points, "X.DAT", 50);
+  SwrSeries kept(points.size(), 50);
+  for (const PointResult& p : points) kept.Add(p);
+  const Chart chart = SwrChart(kept.Points(), "X.DAT", 50);
   ASSERT_EQ(chart.panels.size(), 2u);
   const Series& swr = chart.panels[0].series.at(0);
   ASSERT_EQ(swr.y.size(), 3u);
@@ -125,11 +127,21 @@ TEST(BatchCharts, TheCurrentChartReadsFromTheFirstWiresEnd) {
 }
 
 TEST(BatchProgress, TheBarFillsInProportionAndStaysOneColumnShortOfTheWidth) {
-  // 40 columns: "A.DAT [" + 27 cells + "] n/4" is 39, so the cursor never wraps.
-  EXPECT_EQ(ProgressBar::Line("A.DAT", 0, 4, 40), "A.DAT [" + std::string(27, '-') + "] 0/4");
-  EXPECT_EQ(ProgressBar::Line("A.DAT", 2, 4, 40), "A.DAT [" + std::string(13, '#') + std::string(14, '-') + "] 2/4");
-  EXPECT_EQ(ProgressBar::Line("A.DAT", 4, 4, 40), "A.DAT [" + std::string(27, '#') + "] 4/4");
-  EXPECT_EQ(ProgressBar::Line("A.DAT", 7, 4, 40), ProgressBar::Line("A.DAT", 4, 4, 40));
+  // 50 columns: "A.DAT [" + the cells + "] n/4 p%" and the time left fill
+  // 49, so the cursor never wraps. Half done in 30 s leaves 30 s; a quarter
+  // done in 1 s leaves 3 s.
+  EXPECT_EQ(ProgressBar::Line("A.DAT", 0, 4, 50, 2), "A.DAT [" + std::string(34, '-') + "] 0/4 0%");
+  EXPECT_EQ(ProgressBar::Line("A.DAT", 1, 4, 50, 1), "A.DAT [" + std::string(5, '#') + std::string(18, '-') + "] 1/4 25% 0:03 left");
+  EXPECT_EQ(ProgressBar::Line("A.DAT", 2, 4, 50, 30), "A.DAT [" + std::string(11, '#') + std::string(12, '-') + "] 2/4 50% 0:30 left");
+  EXPECT_EQ(ProgressBar::Line("A.DAT", 4, 4, 50, 9), "A.DAT [" + std::string(32, '#') + "] 4/4 100%");
+  EXPECT_EQ(ProgressBar::Line("A.DAT", 7, 4, 50, 9), ProgressBar::Line("A.DAT", 4, 4, 50, 9));
+  // 1 of 1000 points in 10 s: 999 x 10 s left, 2 h 46 min 30 s.
+  EXPECT_EQ(ProgressBar::Line("A.DAT", 1, 1000, 80, 10).substr(56), " 1/1000 0% 2:46:30 left");
+  const struct {
+    double seconds;
+    std::string clock;
+  } clocks[] = {{0, "0:00"}, {0.2, "0:01"}, {59, "0:59"}, {61, "1:01"}, {3599, "59:59"}, {3600, "1:00:00"}, {86399, "23:59:59"}};
+  for (const auto& c : clocks) EXPECT_EQ(ProgressBar::Clock(c.seconds), c.clock) << c.seconds;
 }
 
 }  // namespace
