@@ -38,10 +38,10 @@ void EndRow(Row& row, const std::string& error, const std::string& warning) {
 
 // A row of the table's width with the frequency first, then empty cells,
 // then the error.
-Row FailedRow(std::size_t width, const PointResult& point, const std::string& error) {
+Row FailedRow(std::size_t width, const PointResult& point, const std::string& error, const std::string& warning) {
   Row row(width - 2);
   row.front() = D(point.frequencyMHz);
-  EndRow(row, error, point.warning);
+  EndRow(row, error, warning);
   return row;
 }
 
@@ -81,7 +81,7 @@ std::vector<Row> PatternRowsOf(const PointResult& point, const std::vector<Patte
   const double f = D(point.frequencyMHz);
   for (const PatternRow& p : rows) {
     Row row = {f, D(p.zenith), D(p.azimuth), D(p.horizontalDb), D(p.verticalDb), D(p.totalDb)};
-    EndRow(row, std::string(), point.warning);
+    EndRow(row, std::string(), point.patternWarning);
     out.push_back(std::move(row));
   }
   return out;
@@ -89,7 +89,7 @@ std::vector<Row> PatternRowsOf(const PointResult& point, const std::vector<Patte
 
 std::vector<Row> RowsOf(TableKind table, const PointResult& point, double z0) {
   const std::size_t width = ColumnsOf(table).size();
-  if (!point.error.empty()) return {FailedRow(width, point, point.error)};
+  if (!point.error.empty()) return {FailedRow(width, point, point.error, std::string())};
   std::vector<Row> rows;
   const double f = D(point.frequencyMHz);
   switch (table) {
@@ -101,7 +101,7 @@ std::vector<Row> RowsOf(TableKind table, const PointResult& point, double z0) {
       }
       break;
     case TableKind::kPattern:
-      if (!point.patternError.empty()) return {FailedRow(width, point, point.patternError)};
+      if (!point.patternError.empty()) return {FailedRow(width, point, point.patternError, point.patternWarning)};
       return PatternRowsOf(point, point.pattern);
     default:
       for (const SourceRow& s : point.sources) {

@@ -39,7 +39,7 @@ inline constexpr TableKind kJsonTables[] = {TableKind::kSource, TableKind::kCurr
 // its frequency and its error; so does a pattern that is not defined.
 std::vector<Row> RowsOf(TableKind table, const PointResult& point, double z0);
 // The pattern table's rows of `rows` (a part of the point's pattern computed
-// apart from it), with the point's frequency and warning.
+// apart from it), with the point's frequency and pattern warning.
 std::vector<Row> PatternRowsOf(const PointResult& point, const std::vector<PatternRow>& rows);
 
 // The reflection coefficient's magnitude |(Z - Z0) / (Z + Z0)| and the SWR

@@ -4,9 +4,11 @@
 // no partial file.
 
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "batch/engine.h"
 #include "batch_fixture.h"
 #include "model/geometry_check.h"
 #include "platform/report_writer.h"
@@ -172,6 +174,50 @@ TEST_F(BatchJobsTest, APatternOfManyCutsIsTheSameOnOneThreadOrEight) {
   }
 }
 
+TEST_F(BatchJobsTest, APatternTooLargeToHoldIsWrittenAsItsHeldTwinWouldBe) {
+  // 361 x 182 rows are more than a point holds: they are made cut by cut as
+  // they are written. Their first 180 cuts are the rows of 361 x 180, which
+  // a point holds whole.
+  const std::string held = "0:0.5:361,0:1:180", streamed = "0:0.5:361,0:1:182";
+  ASSERT_LE(361u * 180u, kHeldPatternRows);
+  ASSERT_GT(361u * 182u, kHeldPatternRows);
+  const BatchRun a = OnOneAndEightJobs({"@DIPOLE.DAT", "--format", "csv", "--table", "pattern", "--pattern", held});
+  const BatchRun b = OnOneAndEightJobs({"@DIPOLE.DAT", "--format", "csv", "--table", "pattern", "--pattern", streamed});
+  ASSERT_EQ(CsvRows(a.out).size(), 1 + 361u * 180u);
+  ASSERT_EQ(CsvRows(b.out).size(), 1 + 361u * 182u);
+  EXPECT_EQ(b.out.substr(0, a.out.size()), a.out);
+}
+
+// The text of a point whose pattern is made as it is written is the text
+// the point holds otherwise, piece by piece.
+TEST(BatchEngine, AReportStreamedInPiecesIsTheReportHeldWhole) {
+  EngineDipole engine;
+  ASSERT_TRUE(engine.solved);
+  ProblemState& s = *engine.s;
+  s.zenithStart = 0, s.zenithStep = 1, s.zenithCount = 361;
+  s.azimuthStart = 0, s.azimuthStep = 15, s.azimuthCount = 24;  // 8664 rows: some 600 kB of text
+  for (TextPart part : {TextPart::kReport, TextPart::kPattern}) {
+    PointRequest request;
+    request.text = part;
+    request.dataName = "D.DAT";
+    auto work = std::make_unique<ProblemState>();
+    const PointResult whole = SolvePoint(s, *work, 299.7924574, request);
+    ASSERT_TRUE(whole.error.empty());
+    ASSERT_GT(whole.text.size(), 500000u);
+    PointResult streamed;
+    DeferPattern(*work, streamed);
+    ASSERT_TRUE(streamed.solved);
+    std::string text;
+    int pieces = 0;
+    StreamPointText(streamed, request, [&](std::string_view piece) {
+      text += piece;
+      ++pieces;
+    });
+    EXPECT_GT(pieces, 4);
+    EXPECT_EQ(text, whole.text);
+  }
+}
+
 TEST_F(BatchTest, ShardsMergedByFrequencyAreTheWholeSweep) {
   const std::vector<std::string> sweep = {"@DIPOLE.DAT", "--sweep", "250:350:11", "--format", "csv", "--no-header"};
   const BatchRun whole = Run(sweep);
@@ -316,6 +362,105 @@ TEST_F(BatchTest, DoubtsAboutTheGeometryAreToldAndTheProblemIsSolved) {
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.err, Path("THICK.DAT") + ": warning: " + thick + "\n" + Path("THICK.DAT") + ": warning: " + longSegments + "\n");
   EXPECT_EQ(CsvRows(r.out).size(), 4u);
+}
+
+// Results no antenna could give are solved, flagged in the warning column of
+// the rows they concern and told on standard error, and the exit stays 0.
+// What flags them is found here independently from the rows themselves: a
+// negative input power (R < 0 at 1e-9 MHz, where the wire is far shorter
+// than the method can model); a pattern whose gain averaged over the sphere
+// (the trapezoid rule on the table's own rows) is more than 1.1 (a 0.5 m
+// wire of 1 m radius); a negative power from an active load, which leaves
+// no pattern in dB (every value -999, the "no field" value).
+TEST_F(BatchTest, ResultsThatAreNotPhysicalAreFlaggedInEveryTableAndOnStandardError) {
+  const std::string dipole = ReadWhole(Path("DIPOLE.DAT"));
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = dipole;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  WriteWhole(Path("LOW.DAT"), replaced(" 2.99792457400000E+0002", " 1.00000000000000E-0009"));
+  WriteWhole(Path("FAT.DAT"), replaced("  8  1.00000E-0003", "  8  1.00000E+0000"));
+  WriteWhole(Path("ACTIVE.DAT"), replaced("\r\n0\r\nA\r\n", "\r\n1\r\n3 -200 0\r\nA\r\n"));
+  const std::string notPhysical = "RESULTS ARE NOT PHYSICAL - CHECK THE GEOMETRY";
+  const std::string negative = "PATTERN UNDEFINED - THE NORMALISING POWER IS NEGATIVE";
+  const std::string sphere = "0:10:19,0:30:12";
+
+  // The sphere average of the gain from the pattern rows (zenith by 10
+  // degrees from 0 to 180 in each of twelve cuts).
+  auto sphereAverage = [](const std::vector<Fields>& rows) {
+    double sum = 0;
+    for (std::size_t cut = 0; cut < 12; ++cut) {
+      for (std::size_t n = 1; n < 19; ++n) {
+        auto g = [&](std::size_t k) {
+          const Fields& f = rows[1 + cut * 19 + k];
+          const double t = Exact(f[1]) * 3.14159265358979323846 / 180;
+          return std::pow(10.0, Exact(f[5]) / 10) * std::sin(t);
+        };
+        sum += (g(n - 1) + g(n)) / 2 * (10 * 3.14159265358979323846 / 180);
+      }
+    }
+    return sum / 2 / 12;
+  };
+
+  const struct {
+    std::string file;
+    std::string sourceWarning, patternWarning;
+  } cases[] = {
+      {"DIPOLE.DAT", "", ""}, {"LOW.DAT", notPhysical, notPhysical}, {"FAT.DAT", "", notPhysical},
+      {"ACTIVE.DAT", "", negative}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const BatchRun source = Run({"@" + c.file, "--format", "csv"});
+    const BatchRun pattern = Run({"@" + c.file, "--format", "csv", "--table", "pattern", "--pattern", sphere});
+    ASSERT_EQ(source.code, 0) << source.err;
+    ASSERT_EQ(pattern.code, 0) << pattern.err;
+    const std::vector<Fields> sources = CsvRows(source.out), directions = CsvRows(pattern.out);
+    ASSERT_EQ(sources.size(), 2u);
+    ASSERT_EQ(directions.size(), 1u + 19 * 12);
+    // What the rows show, reckoned here.
+    const bool negativePower = Exact(sources[1][9]) < 0;
+    const bool activeLoad = c.file == "ACTIVE.DAT";
+    const double average = sphereAverage(directions);
+    EXPECT_EQ(c.sourceWarning == notPhysical, negativePower && !activeLoad);
+    if (c.patternWarning == negative) {
+      EXPECT_TRUE(negativePower);
+      for (std::size_t k = 1; k < directions.size(); ++k) EXPECT_EQ(directions[k][5], "-999");
+    } else {
+      EXPECT_EQ(c.patternWarning == notPhysical, negativePower || average > 1.1) << average;
+    }
+    EXPECT_EQ(sources[1].back(), c.sourceWarning);
+    for (std::size_t k = 1; k < directions.size(); ++k) ASSERT_EQ(directions[k].back(), c.patternWarning) << k;
+    // Standard error: the source's warning with the source table, the
+    // pattern's with the pattern table, as the geometry doubts are told.
+    const std::string prefix = Path(c.file) + ": warning: ";
+    EXPECT_EQ(source.err.find(prefix + notPhysical + "\n") != std::string::npos, !c.sourceWarning.empty()) << source.err;
+    if (!c.patternWarning.empty()) {
+      EXPECT_NE(pattern.err.find(prefix + c.patternWarning + "\n"), std::string::npos) << pattern.err;
+    } else {
+      EXPECT_EQ(pattern.err.find("PHYSICAL"), std::string::npos) << pattern.err;
+    }
+
+    // The JSON document's tables say the same.
+    const BatchRun json = Run({"@" + c.file, "--format", "json", "--pattern", sphere});
+    ASSERT_EQ(json.code, 0) << json.err;
+    const nlohmann::json problem = nlohmann::json::parse(json.out)["problems"][0];
+    for (const char* table : {"source", "currents", "sweep"}) {
+      for (const nlohmann::json& row : problem[table]) {
+        if (c.sourceWarning.empty()) EXPECT_TRUE(row["warning"].is_null()) << table;
+        else EXPECT_EQ(row["warning"], c.sourceWarning) << table;
+      }
+    }
+    for (const nlohmann::json& row : problem["pattern"]) {
+      if (c.patternWarning.empty()) ASSERT_TRUE(row["warning"].is_null());
+      else ASSERT_EQ(row["warning"], c.patternWarning);
+    }
+  }
+  // In a sweep the warning names its frequency, as a failure does.
+  const BatchRun sweep = Run({"@LOW.DAT", "--sweep", "1e-9:2e-9:2", "--format", "csv"});
+  EXPECT_EQ(sweep.code, 0);
+  EXPECT_NE(sweep.err.find(Path("LOW.DAT") + ": 1e-09 MHz: warning: " + notPhysical + "\n"), std::string::npos)
+      << sweep.err;
 }
 
 TEST_F(BatchTest, FailuresGiveTheirMessageAndExitCodeAndLeaveNoFile) {
