@@ -992,17 +992,19 @@ class ProblemBuilder {
     } else {
       t.sourceKind = 'A';
       t.sourceCount = 0;
-      std::vector<int> used;
       for (const SourceIn& v : d_.sources) {
         const int p = PulseOf(t, v.at);
         if (p < 1) return Fail(v.at.line, "the source has no pulse to sit on", error);
-        if (std::find(used.begin(), used.end(), p) != used.end()) {
+        // A later source on a pulse already fed takes the earlier one's place.
+        int k = 1;
+        while (k <= t.sourceCount && t.sourcePulse[k] != p) ++k;
+        if (k <= t.sourceCount) {
           Note(v.at.line, "a second source on pulse " + std::to_string(p) + ": KOVALEN takes the later one");
+        } else {
+          ++t.sourceCount;
         }
-        used.push_back(p);
         NoteMoved(t, v.at, p);
-        ++t.sourceCount;
-        t.sourcePulse[t.sourceCount] = p;
+        t.sourcePulse[k] = p;
         // The magnitude and phase of re + j im; a real voltage keeps its
         // digits exactly.
         double magnitude = std::sqrt(v.re * v.re + v.im * v.im);
@@ -1014,8 +1016,8 @@ class ProblemBuilder {
           magnitude = std::fabs(v.im);
           phase = v.im < 0 ? -90 : 90;
         }
-        t.sourceMagnitude[t.sourceCount] = Real(magnitude);
-        t.sourcePhase[t.sourceCount] = Real(phase);
+        t.sourceMagnitude[k] = Real(magnitude);
+        t.sourcePhase[k] = Real(phase);
       }
       if (d_.sources.empty()) Note(d_.lastLine, "the deck has no source: every current will be zero");
     }

@@ -211,6 +211,26 @@ TEST_F(NecDeckRun, ALoadNoNumberCanHoldIsRefusedByItsCause) {
   EXPECT_NE(sweep.err.find(Path("later.nec") + ": " + f + " MHz: " + open + "\n"), std::string::npos) << sweep.err;
 }
 
+// Two EX cards on one segment: the note says the later is taken, and the
+// run is then that of a deck with the later card alone, the same to the
+// byte in every table (one source; its power, and so the gain, not doubled).
+TEST_F(NecDeckRun, TheLaterOfTwoSourcesOnOneSegmentIsTheOnlyOne) {
+  WriteDipole("twice.nec", "FR 0 1 0 0 299.7924574 0\nEX 0 1 6 0 1 0\nEX 0 1 6 0 2 0.5\n");
+  WriteDipole("later.nec", "FR 0 1 0 0 299.7924574 0\nEX 0 1 6 0 2 0.5\n");
+  const BatchRun twice = Run({"@twice.nec", "--format", "json"});
+  const BatchRun later = Run({"@later.nec", "--format", "json"});
+  ASSERT_EQ(twice.code, 0) << twice.err;
+  ASSERT_EQ(later.code, 0) << later.err;
+  EXPECT_NE(twice.err.find(Path("twice.nec") + ":7: a second source on pulse 5: KOVALEN takes the later one\n"),
+            std::string::npos)
+      << twice.err;
+  auto withoutName = [](std::string json, const std::string& name) {
+    return json.replace(json.find(name), name.size(), "DECK");
+  };
+  EXPECT_EQ(withoutName(twice.out, Path("twice.nec")), withoutName(later.out, Path("later.nec")));
+  EXPECT_EQ(CsvRows(Run({"@twice.nec", "--format", "csv"}).out).size(), 2u);
+}
+
 TEST_F(NecDeckRun, ConversionsRefuseTheOptionsOfARun) {
   struct Case {
     std::vector<std::string> args;
