@@ -175,6 +175,15 @@ std::string ReadProblem(const std::string& path, ProblemState& s) {
   return Acceptance(path, s);
 }
 
+std::string DeckLines(std::string text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (std::string_view(text).substr(0, kByteOrderMark.size()) == kByteOrderMark) text.erase(0, kByteOrderMark.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) text[i] = '\n';
+  }
+  return text;
+}
+
 std::string ReadDeckProblem(const std::string& path, const NecImportOptions& options, ProblemState& s, NecDeck& deck) {
   std::string text;
   switch (LoadTextFile(path, text)) {
@@ -182,7 +191,7 @@ std::string ReadDeckProblem(const std::string& path, const NecImportOptions& opt
     case DataFileOutcome::kTooLarge: return path + ": FAR TOO LARGE FOR A DECK";
     default: break;
   }
-  const std::string fault = ReadNecDeck(text, path, options, s, deck);
+  const std::string fault = ReadNecDeck(DeckLines(std::move(text)), path, options, s, deck);
   return fault.empty() ? Acceptance(path, s) : fault;
 }
 

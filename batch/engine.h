@@ -22,6 +22,10 @@ namespace kov::batch {
 // InitialiseProblem) and derives its geometry. Returns an empty text, or the
 // fault as "PATH:LINE: what" (or "PATH: what" when no line is to blame).
 std::string ReadProblem(const std::string& path, ProblemState& s);
+// A deck's text as the deck reader takes it: a UTF-8 byte-order mark at its
+// start left out, and a CR not followed by LF (the line end of old Macs)
+// read as a line end.
+std::string DeckLines(std::string text);
 // Reads the NEC-2 card deck at `path` into `s` the same way, and what the
 // data file cannot hold (its name, FR sweep, RP ranges, loads of L and C,
 // and the import's notes) into `deck`.

@@ -3,12 +3,16 @@
 // document read back, and every failure with its message, its exit code and
 // no partial file.
 
+#include <sys/stat.h>
+
 #include <charconv>
+#include <thread>
 #include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
 
 #include "batch/engine.h"
+#include "batch/sweep.h"
 #include "batch_fixture.h"
 #include "model/geometry_check.h"
 #include "platform/report_writer.h"
@@ -534,6 +538,81 @@ TEST_F(BatchTest, AFaultyFileAmongOthersIsNamedAndTheOthersAreStillDone) {
   EXPECT_EQ(doc["problems"][0]["file"], Path("DIPOLE.DAT"));
   EXPECT_EQ(doc["problems"][1]["file"], Path("GROUND.DAT"));
   EXPECT_EQ(doc["problems"][1]["sweep"].size(), 2u);  // its two sources
+}
+
+TEST_F(BatchTest, MoreJobsThanTheCoresCanUseAreCutAndTheCutIsSaid) {
+  const BatchRun one = Run({"@DIPOLE.DAT", "--sweep", "290:310:5", "--format", "csv", "--jobs", "1"});
+  const BatchRun many = Run({"@DIPOLE.DAT", "--sweep", "290:310:5", "--format", "csv", "--jobs", "100000"});
+  ASSERT_EQ(many.code, 0) << many.err;
+  EXPECT_EQ(many.out, one.out);
+  const std::string most = std::to_string(kThreadsPerCore * Cores());
+  EXPECT_EQ(many.err, "kovalen-batch: --jobs 100000: solving on at most " + most + " threads (" +
+                          std::to_string(kThreadsPerCore) + " for each of the " + std::to_string(Cores()) + " cores)\n");
+  EXPECT_EQ(one.err, "");
+}
+
+TEST_F(BatchTest, AnOutputThatNamesAnInputFileIsRefused) {
+  const std::string before = ReadWhole(Path("DIPOLE.DAT"));
+  std::filesystem::create_hard_link(Path("DIPOLE.DAT"), Path("LINK.DAT"));
+  const struct {
+    std::vector<std::string> args;
+    std::string target, input;
+  } cases[] = {
+      {{"@DIPOLE.DAT", "--format", "csv", "--out", "@DIPOLE.DAT"}, "DIPOLE.DAT", "DIPOLE.DAT"},
+      {{"@GROUND.DAT", "@DIPOLE.DAT", "--format", "json", "--out", "@LINK.DAT"}, "LINK.DAT", "DIPOLE.DAT"},
+      {{"@DIPOLE.DAT", "--to-nec", "@LINK.DAT"}, "LINK.DAT", "DIPOLE.DAT"},
+  };
+  for (const auto& c : cases) {
+    const BatchRun r = Run(c.args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "kovalen-batch: " + Path(c.target) + " is the input file " + Path(c.input) +
+                         ": it would be replaced; write to another name\n");
+    EXPECT_EQ(ReadWhole(Path("DIPOLE.DAT")), before);
+  }
+}
+
+TEST_F(BatchTest, AStandardOutputThatTakesNothingIsToldAndGivesExit1) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, std::vector<std::string>{"--version"},
+                                               std::vector<std::string>{"@DIPOLE.DAT", "--format", "csv"}}) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    std::vector<std::string> named = args;
+    for (std::string& a : named) {
+      if (a[0] == '@') a = Path(a.substr(1));
+    }
+    std::vector<std::string_view> views(named.begin(), named.end());
+    std::FILE* err = std::tmpfile();
+    const int code = RunBatch(views, full, err);
+    std::fclose(full);
+    EXPECT_EQ(code, 1) << args[0];
+    EXPECT_EQ(Slurp(err), "kovalen-batch: standard output: DISK FULL\n") << args[0];
+  }
+}
+
+TEST_F(BatchTest, ControlCharactersOfAFileNameShowAsQuestionMarksInTheReport) {
+  const std::string name = "A\x1b[2J\tB.DAT";
+  std::filesystem::copy_file(Path("DIPOLE.DAT"), Path(name));
+  const BatchRun r = Run({"@" + name});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("DATA NAME:  " + Path("A?[2J?B.DAT") + "\n"), std::string::npos);
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+}
+
+// A character device or a pipe cannot be replaced through a staged file: it
+// is written straight, as standard output is.
+TEST_F(BatchTest, ACharacterDeviceOrAPipeIsWrittenStraight) {
+  const BatchRun null = Run({"@DIPOLE.DAT", "--format", "csv", "--out", "/dev/null"});
+  EXPECT_EQ(null.code, 0) << null.err;
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+
+  ASSERT_EQ(mkfifo(Path("PIPE").c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = ReadWhole(Path("PIPE")); });
+  const BatchRun piped = Run({"@DIPOLE.DAT", "--sweep", "290:310:21", "--format", "csv", "--out", "@PIPE"});
+  reader.join();
+  EXPECT_EQ(piped.code, 0) << piped.err;
+  EXPECT_EQ(received, Run({"@DIPOLE.DAT", "--sweep", "290:310:21", "--format", "csv"}).out);
+  EXPECT_EQ(SortedNames(dir_), (std::vector<std::string>{"DIPOLE.DAT", "GROUND.DAT", "PIPE", "PLANE.DAT"}));
 }
 
 TEST_F(BatchTest, HelpAndVersionGoToStandardOutput) {

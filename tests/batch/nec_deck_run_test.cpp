@@ -231,6 +231,31 @@ TEST_F(NecDeckRun, TheLaterOfTwoSourcesOnOneSegmentIsTheOnlyOne) {
   EXPECT_EQ(CsvRows(Run({"@twice.nec", "--format", "csv"}).out).size(), 2u);
 }
 
+// A deck saved with a UTF-8 byte-order mark, or with the CR line ends of old
+// Macs, reads as the same deck with plain LF line ends.
+TEST_F(NecDeckRun, ADeckWithAByteOrderMarkOrCrLineEndsReadsAsAPlainOne) {
+  const std::string cards = "CM dipole\nCE\nGW 1 11 0 0 -0.25 0 0 0.25 0.001\nGE 0\nFR 0 1 0 0 299.79 0\nEX 0 1 6 0 1 0\nEN\n";
+  std::string cr = cards;
+  for (char& c : cr) {
+    if (c == '\n') c = '\r';
+  }
+  Write("plain.nec", cards);
+  Write("bom.nec", "\xEF\xBB\xBF" + cards);
+  Write("cr.nec", cr);
+  Write("bomcr.nec", "\xEF\xBB\xBF" + cr);
+  const BatchRun plain = Run({"@plain.nec", "--format", "csv"});
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  for (const char* name : {"bom.nec", "cr.nec", "bomcr.nec"}) {
+    const BatchRun r = Run({"@" + std::string(name), "--format", "csv"});
+    EXPECT_EQ(r.code, 0) << name << ": " << r.err;
+    EXPECT_EQ(r.out, plain.out) << name;
+    // The notes name the same lines.
+    std::string err = r.err;
+    for (std::size_t at; (at = err.find(name)) != std::string::npos;) err.replace(at, std::string(name).size(), "plain.nec");
+    EXPECT_EQ(err, plain.err) << name;
+  }
+}
+
 TEST_F(NecDeckRun, ConversionsRefuseTheOptionsOfARun) {
   struct Case {
     std::vector<std::string> args;

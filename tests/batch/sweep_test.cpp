@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <set>
@@ -24,6 +26,25 @@ TEST(BatchSweep, PointsFollowStartPlusITimesTheSpanOverTheIntervals) {
   EXPECT_EQ(g[1], 0.1 + (1 * (0.3 - 0.1)) / 2);
   EXPECT_EQ(SweepFrequencies({14.2, 99, 1}), std::vector<double>{14.2});
   EXPECT_TRUE(SweepFrequencies({1, 2, 0}).empty());
+}
+
+TEST(BatchSweep, ASpanNearTheLargestDoubleGivesFinitePointsInOrder) {
+  // i * (STOP - START) overflows from the second point on: the points are
+  // START + (STOP - START) * (i / (COUNT - 1)) instead, and the last is STOP.
+  const double top = std::numeric_limits<double>::max();
+  const SweepRange range{1, top, 5};
+  EXPECT_EQ(SweepFrequency(range, 0), 1);
+  EXPECT_EQ(SweepFrequency(range, 2), top / 2);
+  EXPECT_EQ(SweepFrequency(range, 4), top);
+  double last = 0;
+  for (std::size_t i = 0; i < 5; ++i) {
+    const double f = SweepFrequency(range, i);
+    EXPECT_TRUE(std::isfinite(f)) << i;
+    EXPECT_GT(f, last) << i;
+    last = f;
+  }
+  // A span that does not overflow keeps its order of operations.
+  EXPECT_EQ(SweepFrequency({1e307, 1e308, 3}, 1), 1e307 + (1 * (1e308 - 1e307)) / 2);
 }
 
 TEST(BatchSweep, ShardsSplitThePointsWithoutGapOrOverlap) {
@@ -83,8 +104,10 @@ TEST(BatchSweep, AFailingPointStopsThePoolAndItsErrorComesBack) {
   for (std::size_t i : emitted) EXPECT_LT(i, 5u);
 }
 
-TEST(BatchSweep, ThreadsAreNeverMoreThanThePoints) {
+TEST(BatchSweep, ThreadsAreNeverMoreThanThePointsNorAFewACore) {
   EXPECT_EQ(ThreadCount(8, 3), 3);
+  EXPECT_EQ(ThreadCount(30000, 1000000), kThreadsPerCore * Cores());
+  EXPECT_EQ(ThreadCount(0, 1000000), Cores());
   EXPECT_EQ(ThreadCount(2, 100), 2);
   EXPECT_GE(ThreadCount(0, 100), 1);
   EXPECT_EQ(ThreadCount(4, 0), 1);
