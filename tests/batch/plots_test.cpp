@@ -2,6 +2,8 @@
 // SVG read back by rsvg-convert, and the chart layer's ticks and the
 // curves' contents checked against what they plot.
 
+#include <png.h>
+
 #include <cmath>
 
 #include "batch/chart.h"
@@ -124,6 +126,63 @@ TEST(BatchCharts, TheCurrentChartReadsFromTheFirstWiresEnd) {
   EXPECT_EQ(s.y, (std::vector<double>{0.5, 1, 0}));
   ASSERT_EQ(chart.panels[0].markers.size(), 1u);
   EXPECT_EQ(chart.panels[0].markers[0].label, "wire 2");
+}
+
+// The pixels of a PNG as RGB rows, read by libpng.
+struct Pixels {
+  unsigned width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  const unsigned char* At(unsigned x, unsigned y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
+};
+Pixels Decode(const std::string& png) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Pixels p;
+  if (png_image_begin_read_from_memory(&image, png.data(), png.size()) == 0) return p;
+  image.format = PNG_FORMAT_RGB;
+  p.width = image.width;
+  p.height = image.height;
+  p.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr) == 0) p.rgb.clear();
+  return p;
+}
+
+// A curve that leaves its panel is cut at the panel's edge: values a hundred
+// million times the panel's height (an SWR of 1e8 on a panel up to 10) once
+// overflowed cairo's coordinates and came back as lines across the panel.
+// Here a curve from SWR 2 up to 1e8 and back down to 2 shows only as its
+// two steep flanks at the ends: nothing of its colour stands in the panel
+// between a tenth and nine tenths of the way across.
+TEST(BatchCharts, ACurveFarAboveItsPanelIsCutAtTheEdgeAndDrawsNothingAcrossIt) {
+  for (const double far : {1e3, 1e5, 1e8, 1e300}) {
+    Chart chart;
+    Panel panel;
+    panel.y.min = 1;
+    panel.y.max = 10;
+    Series s;  // no label: no legend over the panel
+    s.x = {0, 0.5, 1, 1.5, 2};
+    s.y = {2, far, far / 2, far, 2};
+    s.markers = true;
+    panel.series.push_back(s);
+    chart.panels.push_back(panel);
+    const Pixels p = Decode(RenderChart(chart, ChartFile::kPng));
+    ASSERT_EQ(p.width, 1200u);
+    ASSERT_EQ(p.height, 800u);
+    // The panel in pixels: 78..696 by 56..432 points, at 1200/720 pixels a point.
+    const double scale = 1200.0 / 720;
+    std::size_t coloured = 0, flank = 0;
+    for (unsigned y = static_cast<unsigned>(60 * scale); y < static_cast<unsigned>(428 * scale); ++y) {
+      for (unsigned x = static_cast<unsigned>(79 * scale); x < static_cast<unsigned>(695 * scale); ++x) {
+        const unsigned char* c = p.At(x, y);
+        const bool curve = c[2] > c[0] + 80;  // the first colour of the palette: a strong blue
+        const double along = (x / scale - 78) / (696 - 78);
+        if (curve && along > 0.1 && along < 0.9) ++coloured;
+        if (curve && along < 0.02) ++flank;
+      }
+    }
+    EXPECT_EQ(coloured, 0u) << far;
+    EXPECT_GT(flank, 100u) << far;  // the line up from SWR 2 is drawn
+  }
 }
 
 TEST(BatchProgress, TheBarFillsInProportionAndStaysOneColumnShortOfTheWidth) {
