@@ -142,10 +142,10 @@ bool TextHasPattern(const PointRequest& request) {
 std::string DeckLoadFault(const std::vector<NecLoad>& loads, double frequencyMHz) {
   for (std::size_t k = 0; k < loads.size(); ++k) {
     const std::string load = "LOAD " + std::to_string(k + 1) + ": ";
-    if (NecLoadFitAt(loads[k], frequencyMHz) == NecLoadFit::kOpenCircuit) {
+    if (LoadCircuitOpen(loads[k].circuit, frequencyMHz)) {
       return load + "OPEN CIRCUIT - ITS PARALLEL L AND C RESONATE AT THIS FREQUENCY";
     }
-    const Complex z = NecLoadImpedance(loads[k], frequencyMHz);
+    const Complex z = LoadCircuitImpedance(loads[k].circuit, frequencyMHz);
     if (!std::isfinite(ToDouble(z.re)) || !std::isfinite(ToDouble(z.im))) {
       return load + "IMPEDANCE TOO LARGE AT THIS FREQUENCY";
     }
@@ -195,18 +195,19 @@ std::string ReadDeckProblem(const std::string& path, const NecImportOptions& opt
   return fault.empty() ? Acceptance(path, s) : fault;
 }
 
-void ApplyPattern(const PatternRange& range, ProblemState& s) {
-  s.zenithStart = range.zenithStart;
-  s.zenithStep = range.zenithStep;
-  s.zenithCount = range.zenithCount;
-  if (!range.hasAzimuth) return;
-  s.azimuthStart = range.azimuthStart;
-  s.azimuthStep = range.azimuthStep;
-  s.azimuthCount = range.azimuthCount;
+void ApplyPattern(const PatternOption& option, ProblemState& s) {
+  const PatternRange& range = option.range;
+  if (option.hasAzimuth) {
+    s.pattern = range;
+    return;
+  }
+  s.pattern.zenithStart = range.zenithStart;
+  s.pattern.zenithStep = range.zenithStep;
+  s.pattern.zenithCount = range.zenithCount;
 }
 
 std::size_t PatternRows(const ProblemState& s) {
-  return static_cast<std::size_t>(std::max(s.zenithCount, 0)) * static_cast<std::size_t>(std::max(s.azimuthCount, 0));
+  return static_cast<std::size_t>(std::max(s.pattern.zenithCount, 0)) * static_cast<std::size_t>(std::max(s.pattern.azimuthCount, 0));
 }
 
 std::vector<PatternRow> PatternRowsOfCut(const PatternCut& cut) {
@@ -238,7 +239,7 @@ void AddPattern(const ProblemState& solved, PointResult& r, int threads, const s
     r.patternError = std::string(kNoPatternMessage);
     return;
   }
-  r.patternCutSize = solved.zenithCount;
+  r.patternCutSize = solved.pattern.zenithCount;
   RadiatedPower power;
   StreamPattern(
       solved, threads,
@@ -255,7 +256,7 @@ void DeferPattern(const ProblemState& solved, PointResult& r) {
     r.patternError = std::string(kNoPatternMessage);
     return;
   }
-  r.patternCutSize = solved.zenithCount;
+  r.patternCutSize = solved.pattern.zenithCount;
   r.solved = std::make_unique<ProblemState>(solved);
   r.solved->matrixRow = ImpedanceMatrix();  // the pattern needs the currents only
   r.patternWarning = PatternWarningOf(solved, r.warning, nullptr);
@@ -278,7 +279,8 @@ void StreamPointText(const PointResult& r, const PointRequest& request,
   report.Flush();
 }
 
-PointResult SolvePoint(const ProblemState& base, ProblemState& s, double frequencyMHz, const PointRequest& request) {
+PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequencyMHz, const PointRequest& request) {
+  ProblemState& s = *worker.state;
   s = base;
   PointResult r;
   r.frequencyMHz = frequencyMHz;
@@ -292,7 +294,7 @@ PointResult SolvePoint(const ProblemState& base, ProblemState& s, double frequen
   }
   // The excitation is built at this frequency (a plane wave's depends on it).
   SilentProgress progress;
-  const SolveFinding finding = SolveProblem(s, progress, SolveOptions{ExcitationSource::kFromSources});
+  const SolveFinding finding = SolveProblem(s, progress, worker.workspace, SolveOptions{ExcitationSource::kFromSources});
   if (!finding.Solved()) {
     r.error = FindingText(finding);
     return r;

@@ -6,15 +6,17 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "batch/options.h"
 #include "batch/point.h"
-#include "files/nec_deck.h"
+#include "files/nec/deck.h"
 #include "model/problem_state.h"
 #include "results/pattern.h"
+#include "solver/solver.h"
 
 namespace kov::batch {
 
@@ -32,7 +34,7 @@ std::string DeckLines(std::string text);
 std::string ReadDeckProblem(const std::string& path, const NecImportOptions& options, ProblemState& s, NecDeck& deck);
 
 // The pattern angles of a run: --pattern over the problem's own values.
-void ApplyPattern(const PatternRange& range, ProblemState& s);
+void ApplyPattern(const PatternOption& option, ProblemState& s);
 
 // What a text run writes for a solved point.
 enum class TextPart { kNone, kReport, kSource, kCurrents, kPattern };
@@ -48,6 +50,13 @@ struct PointRequest {
   std::vector<NecLoad> deckLoads;
 };
 
+// What one thread of a run solves in, kept from point to point: the state
+// each point copies the problem into, and the solver's workspace.
+struct Worker {
+  std::unique_ptr<ProblemState> state = std::make_unique<ProblemState>();
+  SolverWorkspace workspace;
+};
+
 // A pattern of more rows than this (zenith count x azimuth count) is not held
 // in a PointResult: the point keeps its solved problem instead, and the
 // pattern is made cut by cut as it is written (StreamPattern,
@@ -60,10 +69,10 @@ std::size_t PatternRows(const ProblemState& s);
 // every pattern value divides by it, and none is then a field in dB.
 inline constexpr std::string_view kNegativePowerWarning = "PATTERN UNDEFINED - THE NORMALISING POWER IS NEGATIVE";
 
-// Solves `work`, first made a copy of `base`, at `frequencyMHz` and gathers
-// what `request` asks for, with the point's warnings. A failure comes back
-// as the point's error, in the interactive program's words.
-PointResult SolvePoint(const ProblemState& base, ProblemState& work, double frequencyMHz, const PointRequest& request);
+// Solves the worker's state, first made a copy of `base`, at `frequencyMHz`
+// and gathers what `request` asks for, with the point's warnings. A failure
+// comes back as the point's error, in the interactive program's words.
+PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequencyMHz, const PointRequest& request);
 
 // The pattern of the solved state `solved` into `r` (held, with its
 // warning), cut after cut, the cuts shared among `threads` threads (they

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "files/nec_deck.h"
+#include "model/pattern_range.h"
 #include "platform/format.h"
 #include "platform/settings.h"
 
@@ -54,10 +54,11 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // START:STEP:COUNT of the pattern, the count within 1..limit.
-bool ParseAngles(std::string_view text, double& start, double& step, int& count, int limit, std::string& error,
+bool ParseAngles(std::string_view text, Real& start, Real& step, int& count, int limit, std::string& error,
                  std::string_view what) {
   const std::vector<std::string_view> parts = Split(text, ':');
-  if (parts.size() != 3 || !ParseDouble(parts[0], start) || !ParseDouble(parts[1], step) ||
+  double first = 0, increment = 0;
+  if (parts.size() != 3 || !ParseDouble(parts[0], first) || !ParseDouble(parts[1], increment) ||
       !ParseInt(parts[2], count)) {
     error = "--pattern: the " + std::string(what) + " part " + Quoted(text) + " is not START:STEP:COUNT";
     return false;
@@ -66,6 +67,8 @@ bool ParseAngles(std::string_view text, double& start, double& step, int& count,
     error = "--pattern: the " + std::string(what) + " count must be 1 to " + std::to_string(limit);
     return false;
   }
+  start = first;
+  step = increment;
   return true;
 }
 
@@ -84,7 +87,8 @@ std::string SetValue(Options& o, std::string_view name, std::string_view value) 
     return {};
   }
   if (name == "pattern") {
-    PatternRange r;
+    PatternOption p;
+    PatternRange& r = p.range;
     const std::size_t comma = value.find(',');
     std::string error;
     if (!ParseAngles(value.substr(0, comma), r.zenithStart, r.zenithStep, r.zenithCount, kBuild.zenithLimit,
@@ -92,13 +96,13 @@ std::string SetValue(Options& o, std::string_view name, std::string_view value) 
       return error;
     }
     if (comma != std::string_view::npos) {
-      r.hasAzimuth = true;
+      p.hasAzimuth = true;
       if (!ParseAngles(value.substr(comma + 1), r.azimuthStart, r.azimuthStep, r.azimuthCount, kAzimuthLimit, error,
                        "azimuth")) {
         return error;
       }
     }
-    o.pattern = r;
+    o.pattern = p;
     return {};
   }
   if (name == "z0") {

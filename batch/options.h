@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/pattern_range.h"
+
 namespace kov::batch {
 
 enum class Format { kText, kCsv, kJson };
@@ -24,13 +26,11 @@ struct SweepRange {
 };
 
 // --pattern ZSTART:ZSTEP:ZCOUNT[,ASTART:ASTEP:ACOUNT], degrees, as the
-// pattern dialogue takes them; the azimuth part is optional.
-struct PatternRange {
-  double zenithStart = 0, zenithStep = 0;
-  int zenithCount = 0;
+// pattern dialogue takes them. The azimuth part is optional: without it
+// (hasAzimuth false) the problem keeps its own azimuth cuts.
+struct PatternOption {
+  PatternRange range;
   bool hasAzimuth = false;
-  double azimuthStart = 0, azimuthStep = 0;
-  int azimuthCount = 0;
 };
 
 struct Options {
@@ -42,7 +42,7 @@ struct Options {
   std::string toDat;          // --to-dat OUT: write the deck's problem as a data file, solve nothing
   std::string toNec;          // --to-nec OUT: write the problem as a NEC-2 deck, solve nothing
   std::optional<SweepRange> sweep;
-  std::optional<PatternRange> pattern;
+  std::optional<PatternOption> pattern;
   double z0 = 50;
   int jobs = 0;  // 0: one per core
   Format format = Format::kText;

@@ -13,7 +13,7 @@
 #include "batch/tables.h"
 #include "files/data_file.h"
 #include "files/directory_listing.h"
-#include "files/nec_deck.h"
+#include "files/nec/deck.h"
 #include "files/staged_file.h"
 #include "model/geometry_check.h"
 #include "kovalen_version.h"
@@ -161,9 +161,9 @@ class FileRun {
       Say(err_, path_ + ": the pattern is that of the first of its " + std::to_string(deck.patterns.size()) +
                     " RP cards");
     }
-    if ((o_.plot == PlotKind::kPattern || o_.plot == PlotKind::kPolar) && base->azimuthCount > kPlotCuts) {
+    if ((o_.plot == PlotKind::kPattern || o_.plot == PlotKind::kPolar) && base->pattern.azimuthCount > kPlotCuts) {
       Say(err_, path_ + ": a pattern plot draws at most " + std::to_string(kPlotCuts) + " azimuth cuts, not " +
-                    std::to_string(base->azimuthCount));
+                    std::to_string(base->pattern.azimuthCount));
       return false;
     }
 
@@ -194,14 +194,14 @@ class FileRun {
     request_ = RequestFor(o_, table_);
     request_.dataName = ShownName(path_);
     request_.deckLoads = deck.loads;
-    threads_ = ThreadCount(o_.jobs, std::max<std::size_t>(count, static_cast<std::size_t>(base->azimuthCount)));
+    threads_ = ThreadCount(o_.jobs, std::max<std::size_t>(count, static_cast<std::size_t>(base->pattern.azimuthCount)));
     if (o_.plot == PlotKind::kSwr) plot_.swr = std::make_unique<SwrSeries>(count, o_.z0);
     if (tables_ != nullptr) tables_->BeginProblem({path_, o_.z0, base->sourceKind});
 
     const int poolThreads = ThreadCount(o_.jobs, count);
-    // Each worker's state: SolvePoint copies the problem into it at every point.
-    std::vector<std::unique_ptr<ProblemState>> scratch;
-    for (int t = 0; t < poolThreads; ++t) scratch.push_back(std::make_unique<ProblemState>());
+    // Each thread's state, which SolvePoint copies the problem into at every
+    // point, and its solver workspace.
+    std::vector<Worker> workers(static_cast<std::size_t>(poolThreads));
 
     try {
       ProgressBar bar(path_, count, ProgressBar::StandardErrorIsTerminal());
@@ -212,24 +212,24 @@ class FileRun {
         }
         Emit(point);
       };
-      if (count == 1 && request_.pattern && base->azimuthCount > 1) {
+      if (count == 1 && request_.pattern && base->pattern.azimuthCount > 1) {
         // One frequency: the pattern's cuts share the cores instead.
         PointRequest solveOnly = request_;
         solveOnly.pattern = false;
-        PointResult point = SolvePoint(*base, *scratch.front(), frequency(0), solveOnly);
+        PointResult point = SolvePoint(*base, workers.front(), frequency(0), solveOnly);
         if (point.error.empty() && !point.solved) {
           if (PatternRows(*base) > kHeldPatternRows) {
-            DeferPattern(*scratch.front(), point);
+            DeferPattern(*workers.front().state, point);
           } else {
-            ProgressBar cuts(path_ + " pattern", static_cast<std::size_t>(base->azimuthCount),
+            ProgressBar cuts(path_ + " pattern", static_cast<std::size_t>(base->pattern.azimuthCount),
                              ProgressBar::StandardErrorIsTerminal());
-            AddPattern(*scratch.front(), point, threads_, [&](std::size_t done) { cuts.Update(done); });
+            AddPattern(*workers.front().state, point, threads_, [&](std::size_t done) { cuts.Update(done); });
           }
         }
         emit(0, point);
       } else {
         std::function<PointResult(std::size_t, int)> work = [&](std::size_t j, int worker) {
-          return SolvePoint(*base, *scratch[static_cast<std::size_t>(worker)], frequency(j), request_);
+          return SolvePoint(*base, workers[static_cast<std::size_t>(worker)], frequency(j), request_);
         };
         RunInOrder<PointResult>(count, poolThreads, work, emit, [&](std::size_t done) { bar.Update(done); });
       }
@@ -309,7 +309,7 @@ class FileRun {
 
   // A pattern too large to hold, written cut by cut as it is computed.
   void StreamPatternRows(const PointResult& point) {
-    ProgressBar cuts(path_ + " pattern", static_cast<std::size_t>(point.solved->azimuthCount),
+    ProgressBar cuts(path_ + " pattern", static_cast<std::size_t>(point.solved->pattern.azimuthCount),
                      ProgressBar::StandardErrorIsTerminal() && !o_.sweep);
     StreamPattern(
         *point.solved, threads_,

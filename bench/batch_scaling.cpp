@@ -27,15 +27,15 @@ int main() {
               "per point ms", "speed-up", "target");
   for (int jobs : counts) {
     if (jobs > cores) continue;
-    std::vector<std::unique_ptr<ProblemState>> scratch;
-    for (int t = 0; t < jobs; ++t) scratch.push_back(std::make_unique<ProblemState>(*base));
+    std::vector<Worker> workers(static_cast<std::size_t>(jobs));
+    for (Worker& w : workers) *w.state = *base;
     double best = 1e30;
     for (int run = 0; run < 5; ++run) {
       const auto start = std::chrono::steady_clock::now();
       RunInOrder<PointResult>(
           frequencies.size(), jobs,
           [&](std::size_t i, int worker) {
-            return SolvePoint(*base, *scratch[static_cast<std::size_t>(worker)], frequencies[i], PointRequest{});
+            return SolvePoint(*base, workers[static_cast<std::size_t>(worker)], frequencies[i], PointRequest{});
           },
           [](std::size_t, PointResult& r) {
             if (!r.error.empty()) std::printf("failed: %s\n", r.error.c_str());

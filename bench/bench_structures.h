@@ -36,7 +36,7 @@ inline void Drive(ProblemState& s, int p) {
   s.sourcePulse[1] = p;
   s.sourceMagnitude[1] = 1;
   s.sourcePhase[1] = 0;
-  s.currentsSolved = false;
+  MarkCurrentsStale(s);
 }
 
 // (a): driven at its centre pulse.

@@ -32,13 +32,15 @@ void PutMatrix(const char* what, const ProblemState& s) {
 }
 
 int Dump(const BitStructure& structure) {
+  PatternWorkspace pattern;
+  SolverWorkspace workspace;
   auto s = NewState();
   structure.build(*s);
   std::printf("structure %s pulses %d\n", structure.name, s->pulseCount);
   SilentProgress progress;
-  FillImpedanceMatrix(*s, progress);
+  FillImpedanceMatrix(*s, progress, workspace.fill);
   PutMatrix("matrix", *s);
-  FactorMatrix(*s, progress);
+  FactorMatrix(*s, progress, workspace.factor);
   std::printf("factorStatus %s\n", FactorisationFailed(*s) ? "singular" : "ok");
   PutMatrix("factor", *s);
   for (int i = 1; i <= s->pulseCount; ++i) std::printf("pivot %d %d\n", i, s->pivot[i]);
@@ -54,7 +56,7 @@ int Dump(const BitStructure& structure) {
   for (int a = 0; a < 12; ++a) {
     const AzimuthTrig trig = AzimuthTrigOf(Real(30 * a));
     for (int n = 1; n <= 49; ++n) {
-      const FarFieldValue v = FarFieldAt(*s, Real(7.5 * (n - 1)), trig, n);
+      const FarFieldValue v = FarFieldAt(*s, Real(7.5 * (n - 1)), trig, n, pattern);
       Put("pattern", a, n, v.horizontal);
       Put("pattern", a, n, v.vertical);
       Put("patternDb", a, n, v.horizontalDb);

@@ -8,6 +8,7 @@
 #include "solver/solver.h"
 
 int main() {
+  kov::SolverWorkspace workspace;
   using namespace kov;
   auto s = bench::NewState();
   s->groundPlane = 1;
@@ -15,10 +16,10 @@ int main() {
   DeriveElectricalConstants(*s);
   bench::Drive(*s, 4);
   SilentProgress progress;
-  FillImpedanceMatrix(*s, progress);
+  FillImpedanceMatrix(*s, progress, workspace.fill);
   for (int j = 1; j <= s->pulseCount; ++j)
     std::printf("matrix %d %.17g %.17g\n", j, ToDouble(s->matrixRow(1, j).re), ToDouble(s->matrixRow(1, j).im));
-  FactorMatrix(*s, progress);
+  FactorMatrix(*s, progress, workspace.factor);
   if (!SolveCurrents(*s, progress)) return 1;
   for (int p = 1; p <= s->pulseCount; ++p)
     std::printf("current %d %.17g %.17g\n", p, ToDouble(s->current[p].re), ToDouble(s->current[p].im));

@@ -30,15 +30,16 @@ void CopyMatrix(const ProblemState& from, ProblemState& to) {
 }
 
 void Fill(benchmark::State& state, Builder build) {
+  SolverWorkspace workspace;
   auto s = NewState();
   build(*s);
   SilentProgress progress;
   KernelProbe probe;
   FillOptions counted;
   counted.probe = &probe;
-  FillImpedanceMatrix(*s, progress, counted);
+  FillImpedanceMatrix(*s, progress, workspace.fill, counted);
   for (auto _ : state) {
-    FillImpedanceMatrix(*s, progress);
+    FillImpedanceMatrix(*s, progress, workspace.fill);
     benchmark::DoNotOptimize(s->matrixRow.Row(1));
   }
   state.counters["pulses"] = s->pulseCount;
@@ -55,46 +56,50 @@ void Fill(benchmark::State& state, Builder build) {
 }
 
 void Factor(benchmark::State& state, Builder build) {
+  SolverWorkspace workspace;
   auto filled = NewState();
   build(*filled);
   SilentProgress progress;
-  FillImpedanceMatrix(*filled, progress);
+  FillImpedanceMatrix(*filled, progress, workspace.fill);
   auto s = NewState();
   build(*s);
   for (auto _ : state) {
     state.PauseTiming();
     CopyMatrix(*filled, *s);
     state.ResumeTiming();
-    FactorMatrix(*s, progress);
+    FactorMatrix(*s, progress, workspace.factor);
     benchmark::DoNotOptimize(s->factorStatus);
   }
 }
 
 void Solve(benchmark::State& state, Builder build) {
+  SolverWorkspace workspace;
   auto s = NewState();
   build(*s);
   SilentProgress progress;
-  FillImpedanceMatrix(*s, progress);
-  FactorMatrix(*s, progress);
+  FillImpedanceMatrix(*s, progress, workspace.fill);
+  FactorMatrix(*s, progress, workspace.factor);
   for (auto _ : state) {
-    s->currentsSolved = false;
+    MarkCurrentsStale(*s);
     benchmark::DoNotOptimize(SolveCurrents(*s, progress));
   }
 }
 
 void Analysis(benchmark::State& state, Builder build) {
+  SolverWorkspace workspace;
   auto s = NewState();
   build(*s);
   SilentProgress progress;
   for (auto _ : state) {
-    FillImpedanceMatrix(*s, progress);
-    FactorMatrix(*s, progress);
+    FillImpedanceMatrix(*s, progress, workspace.fill);
+    FactorMatrix(*s, progress, workspace.factor);
     benchmark::DoNotOptimize(SolveCurrents(*s, progress));
   }
 }
 
 // The integrand samples of one fill, evaluated alone in the fill's order.
 void Integrand(benchmark::State& state, Builder build) {
+  SolverWorkspace workspace;
   auto s = NewState();
   build(*s);
   SilentProgress progress;
@@ -102,7 +107,7 @@ void Integrand(benchmark::State& state, Builder build) {
   probe.record = true;
   FillOptions recorded;
   recorded.probe = &probe;
-  FillImpedanceMatrix(*s, progress, recorded);
+  FillImpedanceMatrix(*s, progress, workspace.fill, recorded);
   for (auto _ : state) {
     Real sum = 0;
     for (const KernelProbe::RecordedSample& sample : probe.sampleList) {
@@ -116,18 +121,20 @@ void Integrand(benchmark::State& state, Builder build) {
 
 // zenithCount zenith angles from 0 degrees a degree apart x 36 azimuths.
 void Pattern(benchmark::State& state, Builder build, int zenithCount) {
+  PatternWorkspace pattern;
+  SolverWorkspace workspace;
   auto s = NewState();
   build(*s);
   SilentProgress progress;
-  FillImpedanceMatrix(*s, progress);
-  FactorMatrix(*s, progress);
+  FillImpedanceMatrix(*s, progress, workspace.fill);
+  FactorMatrix(*s, progress, workspace.factor);
   SolveCurrents(*s, progress);
   s->normalisingPower = NormalisingPowerOf(*s);
   for (auto _ : state) {
     for (int a = 0; a < 36; ++a) {
       const AzimuthTrig trig = AzimuthTrigOf(Real(10 * a));
       for (int n = 1; n <= zenithCount; ++n) {
-        const FarFieldValue v = FarFieldAt(*s, Real(n - 1), trig, n);
+        const FarFieldValue v = FarFieldAt(*s, Real(n - 1), trig, n, pattern);
         benchmark::DoNotOptimize(v.vertical);
       }
     }

@@ -29,10 +29,10 @@ double Median(std::vector<double> v) {
 
 double Least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
-double Analyse(kov::ProblemState& s, kov::ProgressLine& progress) {
+double Analyse(kov::ProblemState& s, kov::ProgressLine& progress, kov::SolverWorkspace& workspace) {
   const Clock::time_point start = Clock::now();
-  kov::FillImpedanceMatrix(s, progress);
-  kov::FactorMatrix(s, progress);
+  kov::FillImpedanceMatrix(s, progress, workspace.fill);
+  kov::FactorMatrix(s, progress, workspace.factor);
   kov::SolveCurrents(s, progress);
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -58,12 +58,13 @@ int main(int argc, char** argv) {
     st.build(*s);
     kov::SilentProgress silent;
     kov::ConsoleProgress shown(*console);
+    kov::SolverWorkspace workspace;
     std::vector<double> quiet, terminal;
     for (int run = 0; run < kRuns; ++run) {
       console->ClrScr();
-      quiet.push_back(Analyse(*s, silent));
+      quiet.push_back(Analyse(*s, silent, workspace));
       console->ClrScr();
-      terminal.push_back(Analyse(*s, shown));
+      terminal.push_back(Analyse(*s, shown, workspace));
     }
     const double q = Median(quiet), t = Median(terminal);
     const double qMin = Least(quiet), tMin = Least(terminal);

@@ -8,7 +8,7 @@ find_package(Threads REQUIRED)
 file(GLOB KOVALEN_BATCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/batch/*.cpp)
 list(REMOVE_ITEM KOVALEN_BATCH_SOURCES ${CMAKE_SOURCE_DIR}/batch/main.cpp)
 add_library(kovbatch STATIC ${KOVALEN_BATCH_SOURCES})
-target_link_libraries(kovbatch PUBLIC kovcore87 PkgConfig::CAIRO nlohmann_json::nlohmann_json Threads::Threads)
+target_link_libraries(kovbatch PUBLIC kovengine87 PkgConfig::CAIRO nlohmann_json::nlohmann_json Threads::Threads)
 
 add_executable(kovalen-batch ${CMAKE_SOURCE_DIR}/batch/main.cpp)
 target_link_libraries(kovalen-batch PRIVATE kovbatch)

@@ -5,13 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
+#include <memory>
+#include <type_traits>
 
-#include "files/directory_listing.h"
-#include "files/staged_file.h"
-#include "platform/dir_search.h"
+#include "model/problem_inputs.h"
 #include "platform/format.h"
-#include "platform/prompts.h"
 
 namespace kov {
 namespace {
@@ -30,7 +28,8 @@ std::string Join(std::initializer_list<std::string> fields) {
   return line;
 }
 
-std::string Of(const std::string& what, int k) { return what + " " + FormatInt(k); }
+// A field's name with the number of its wire, load or source.
+std::string Numbered(const std::string& what, int k) { return what + " " + FormatInt(k); }
 
 // Free-form reading of the records, with the line of every number known.
 class RecordReader {
@@ -129,145 +128,93 @@ class RecordReader {
   std::string message_;
 };
 
-struct WireRecord {
-  int segments = 0;
-  Real radius{};
-  int end1 = 0, end2 = 0;
-  Real x1{}, y1{}, z1{}, x2{}, y2{}, z2{};
-};
+// Reads one field of the input list (numbered k; 0: not numbered) and ends
+// its record where the list ends it.
+template <class Value>
+bool ReadField(RecordReader& in, const InputField& f, int k, Value& value) {
+  const std::string name = k > 0 ? Numbered(f.name, k) : std::string(f.name);
+  bool read = false;
+  if constexpr (std::is_same_v<Value, int>) {
+    read = in.Integer(name, value) && (!f.tablePulse || in.Within(name, value, 1, kCapacity));
+  } else {
+    read = in.Number(name, value);
+  }
+  if (read && f.endsRecord) in.EndRecord();
+  return read;
+}
 
-struct PulseValue {
-  int pulse = 0;
-  Real a{}, b{};
-};
+// Reads every field a visitor of the input list names, stopping at the first
+// fault; false then.
+template <class Group>
+bool ReadGroup(RecordReader& in, int k, Group group) {
+  bool read = true;
+  group([&](const InputField& f, auto& value) { read = read && ReadField(in, f, k, value); });
+  return read;
+}
 
-// Everything a data file holds, read apart from the problem state so that a
-// faulty file changes nothing.
-struct DataRecords {
-  std::vector<WireRecord> wires;
-  Real frequency{};
-  int environment = 0;
-  std::vector<PulseValue> loads;
-  char kind = 'A';
-  Real theta{}, phi{}, polarization{}, amplitude{}, phase{};
-  std::vector<PulseValue> sources;
-};
-
-bool ReadRecords(RecordReader& in, const ProblemState& s, DataRecords& d) {
-  const int wireLimit = WireLimit(s);
-  int wireCount = 0, pulses = 0, listed = 0;
-  if (!in.Integer("NUMBER OF WIRES", wireCount) || !in.Within("NUMBER OF WIRES", wireCount, 1, wireLimit) ||
+// Reads the records into `d` (a copy of the problem's inputs), which is left
+// part read on a fault.
+bool ReadRecords(RecordReader& in, int wireLimit, ProblemState& d) {
+  int pulses = 0, listed = 0;
+  if (!in.Integer("NUMBER OF WIRES", d.wireCount) || !in.Within("NUMBER OF WIRES", d.wireCount, 1, wireLimit) ||
       !in.Integer("PULSE COUNT", pulses) || !in.Integer("LISTING INDEX", listed)) {
     return false;
   }
   in.EndRecord();
-  d.wires.resize(static_cast<std::size_t>(wireCount));
-  for (int w = 1; w <= wireCount; ++w) {
-    WireRecord& r = d.wires[static_cast<std::size_t>(w - 1)];
-    if (!in.Integer(Of("SEGMENTS OF WIRE", w), r.segments) || !in.Number(Of("RADIUS OF WIRE", w), r.radius) ||
-        !in.Integer(Of("END 1 CONNECTION OF WIRE", w), r.end1) ||
-        !in.Integer(Of("END 2 CONNECTION OF WIRE", w), r.end2)) {
-      return false;
-    }
-    in.EndRecord();
-    if (!in.Number(Of("X1 OF WIRE", w), r.x1) || !in.Number(Of("Y1 OF WIRE", w), r.y1) ||
-        !in.Number(Of("Z1 OF WIRE", w), r.z1) || !in.Number(Of("X2 OF WIRE", w), r.x2) ||
-        !in.Number(Of("Y2 OF WIRE", w), r.y2) || !in.Number(Of("Z2 OF WIRE", w), r.z2)) {
-      return false;
-    }
-    in.EndRecord();
+  for (int w = 1; w <= d.wireCount; ++w) {
+    if (!ReadGroup(in, w, [&](auto visit) { VisitWireInputs(w, visit, d); })) return false;
   }
-  if (!in.Number("FREQUENCY", d.frequency)) return false;
-  if (!(d.frequency > Real(0))) return in.Fail("FREQUENCY MUST BE ABOVE 0");
+  if (!in.Number("FREQUENCY", d.frequencyMHz)) return false;
+  if (!(d.frequencyMHz > Real(0))) return in.Fail("FREQUENCY MUST BE ABOVE 0");
   in.EndRecord();
-  if (!in.Integer("ENVIRONMENT", d.environment) || !in.Within("ENVIRONMENT", d.environment, 1, 2)) return false;
+  if (!in.Integer("ENVIRONMENT", d.groundPlane) || !in.Within("ENVIRONMENT", d.groundPlane, 1, 2)) return false;
   in.EndRecord();
-  int loadCount = 0;
-  if (!in.Integer("NUMBER OF LOADS", loadCount)) return false;
+  if (!in.Integer("NUMBER OF LOADS", d.loadCount)) return false;
   // The loads dialogue takes a count below 0 as no loads and stores it as
   // typed; such a file is read the same way.
-  if (loadCount < 0) loadCount = 0;
-  if (!in.Within("NUMBER OF LOADS", loadCount, 0, kCapacity)) return false;
+  if (d.loadCount < 0) d.loadCount = 0;
+  if (!in.Within("NUMBER OF LOADS", d.loadCount, 0, kCapacity)) return false;
   in.EndRecord();
-  d.loads.resize(static_cast<std::size_t>(loadCount));
-  for (int k = 1; k <= loadCount; ++k) {
-    PulseValue& l = d.loads[static_cast<std::size_t>(k - 1)];
-    if (!in.Integer(Of("PULSE OF LOAD", k), l.pulse) || !in.Within(Of("PULSE OF LOAD", k), l.pulse, 1, kCapacity) ||
-        !in.Number(Of("RESISTANCE OF LOAD", k), l.a) || !in.Number(Of("REACTANCE OF LOAD", k), l.b)) {
-      return false;
-    }
-    in.EndRecord();
+  for (int k = 1; k <= d.loadCount; ++k) {
+    if (!ReadGroup(in, k, [&](auto visit) { VisitLoadInputs(k, visit, d); })) return false;
   }
   const char kind = in.FirstCharacter();
   if (kind == 'P' || kind == 'p') {
-    d.kind = 'P';
-    if (!in.Number("PLANE-WAVE THETA", d.theta) || !in.Number("PLANE-WAVE PHI", d.phi) ||
-        !in.Number("POLARIZATION ANGLE", d.polarization) || !in.Number("POYNTING AMPLITUDE", d.amplitude) ||
-        !in.Number("FIELD PHASE", d.phase)) {
-      return false;
-    }
-    in.EndRecord();
-    return true;
+    d.sourceKind = 'P';
+    return ReadGroup(in, 0, [&](auto visit) { VisitWaveInputs(visit, d); });
   }
-  d.kind = 'A';
-  int sourceCount = 0;
-  if (!in.Integer("NUMBER OF SOURCES", sourceCount) ||
-      !in.Within("NUMBER OF SOURCES", sourceCount, 0, kCapacity)) {
+  d.sourceKind = 'A';
+  if (!in.Integer("NUMBER OF SOURCES", d.sourceCount) ||
+      !in.Within("NUMBER OF SOURCES", d.sourceCount, 0, kCapacity)) {
     return false;
   }
   in.EndRecord();
-  d.sources.resize(static_cast<std::size_t>(sourceCount));
-  for (int k = 1; k <= sourceCount; ++k) {
-    PulseValue& v = d.sources[static_cast<std::size_t>(k - 1)];
-    if (!in.Integer(Of("PULSE OF SOURCE", k), v.pulse) ||
-        !in.Within(Of("PULSE OF SOURCE", k), v.pulse, 1, kCapacity) ||
-        !in.Number(Of("MAGNITUDE OF SOURCE", k), v.a) || !in.Number(Of("PHASE OF SOURCE", k), v.b)) {
-      return false;
-    }
-    in.EndRecord();
+  for (int k = 1; k <= d.sourceCount; ++k) {
+    if (!ReadGroup(in, k, [&](auto visit) { VisitSourceInputs(k, visit, d); })) return false;
   }
   return true;
 }
 
-void TakeRecords(const DataRecords& d, ProblemState& s) {
-  s.wireCount = static_cast<int>(d.wires.size());
-  for (int w = 1; w <= s.wireCount; ++w) {
-    const WireRecord& r = d.wires[static_cast<std::size_t>(w - 1)];
-    s.wireSegments[w] = r.segments;
-    s.wireRadius[w] = r.radius;
-    s.wireEnd1Connection[w] = r.end1;
-    s.wireEnd2Connection[w] = r.end2;
-    s.wireX1[w] = r.x1;
-    s.wireY1[w] = r.y1;
-    s.wireZ1[w] = r.z1;
-    s.wireX2[w] = r.x2;
-    s.wireY2[w] = r.y2;
-    s.wireZ2[w] = r.z2;
-  }
-  s.frequencyMHz = d.frequency;
-  s.groundPlane = d.environment;
-  s.loadCount = static_cast<int>(d.loads.size());
-  for (int k = 1; k <= s.loadCount; ++k) {
-    const PulseValue& l = d.loads[static_cast<std::size_t>(k - 1)];
-    s.loadPulse[k] = l.pulse;
-    s.loadImpedance[k] = Complex{l.a, l.b};
-  }
-  s.sourceKind = d.kind;
-  if (d.kind == 'P') {
-    s.waveTheta = d.theta;
-    s.wavePhi = d.phi;
-    s.wavePolarization = d.polarization;
-    s.waveAmplitude = d.amplitude;
-    s.wavePhase = d.phase;
-    return;
-  }
-  s.sourceCount = static_cast<int>(d.sources.size());
-  for (int k = 1; k <= s.sourceCount; ++k) {
-    const PulseValue& v = d.sources[static_cast<std::size_t>(k - 1)];
-    s.sourcePulse[k] = v.pulse;
-    s.sourceMagnitude[k] = v.a;
-    s.sourcePhase[k] = v.b;
-  }
+// The fields a visitor of the input list names as the writer gives them:
+// each in its width, one blank between two, CR LF where a record ends.
+template <class Group>
+std::string WrittenGroup(Group group) {
+  std::string out;
+  std::string line;
+  group([&](const InputField& f, const auto& value) {
+    if (!line.empty()) line += ' ';
+    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, int>) {
+      line += FormatInt(value, f.width);
+    } else {
+      line += FormatReal(value, f.width);
+    }
+    if (f.endsRecord) {
+      out += line;
+      out += kLineEnd;
+      line.clear();
+    }
+  });
+  return out;
 }
 
 }  // namespace
@@ -275,29 +222,17 @@ void TakeRecords(const DataRecords& d, ProblemState& s) {
 std::string DataFileText(const ProblemState& s) {
   const int wide = kBuild.dataRealWidth;
   std::string out = Join({FormatInt(s.wireCount, 3), FormatInt(s.pulseCount, 3), FormatInt(s.dialogue.lastListedPoint, 4)});
-  for (int w = 1; w <= s.wireCount; ++w) {
-    out += Join({FormatInt(s.wireSegments[w], 3), FormatReal(s.wireRadius[w], 14),
-                 FormatInt(s.wireEnd1Connection[w], 14), FormatInt(s.wireEnd2Connection[w], 14)});
-    out += Join({FormatReal(s.wireX1[w], 14), FormatReal(s.wireY1[w], 14), FormatReal(s.wireZ1[w], 14),
-                 FormatReal(s.wireX2[w], 14), FormatReal(s.wireY2[w], 14), FormatReal(s.wireZ2[w], 14)});
-  }
+  for (int w = 1; w <= s.wireCount; ++w) out += WrittenGroup([&](auto visit) { VisitWireInputs(w, visit, s); });
   out += Join({FormatReal(s.frequencyMHz, wide)});
   out += Join({FormatInt(s.groundPlane)});
   out += Join({FormatInt(s.loadCount)});
-  for (int k = 1; k <= s.loadCount; ++k) {
-    out += Join({FormatInt(s.loadPulse[k]), FormatReal(s.loadImpedance[k].re, wide),
-                 FormatReal(s.loadImpedance[k].im, wide)});
-  }
+  for (int k = 1; k <= s.loadCount; ++k) out += WrittenGroup([&](auto visit) { VisitLoadInputs(k, visit, s); });
   out += Join({std::string(1, s.sourceKind)});
   if (s.sourceKind == 'P' || s.sourceKind == 'p') {
-    out += Join({FormatReal(s.waveTheta, wide), FormatReal(s.wavePhi, wide), FormatReal(s.wavePolarization, wide),
-                 FormatReal(s.waveAmplitude, wide), FormatReal(s.wavePhase, wide)});
+    out += WrittenGroup([&](auto visit) { VisitWaveInputs(visit, s); });
   } else {
     out += Join({FormatInt(s.sourceCount)});
-    for (int k = 1; k <= s.sourceCount; ++k) {
-      out += Join({FormatInt(s.sourcePulse[k]), FormatReal(s.sourceMagnitude[k], wide),
-                   FormatReal(s.sourcePhase[k], wide)});
-    }
+    for (int k = 1; k <= s.sourceCount; ++k) out += WrittenGroup([&](auto visit) { VisitSourceInputs(k, visit, s); });
   }
   return out;
 }
@@ -314,9 +249,12 @@ std::string DataFileFinding::Text() const {
 
 DataFileFinding ReadDataRecords(std::string_view text, ProblemState& s) {
   RecordReader in(text);
-  DataRecords records;
-  if (!ReadRecords(in, s, records)) return in.Finding();
-  TakeRecords(records, s);
+  // The records go into a copy of the problem's inputs, so that a faulty
+  // file changes nothing; a file's fields are then taken whole.
+  const auto records = std::make_unique<ProblemState>();
+  CopyInputs(s, *records);
+  if (!ReadRecords(in, WireLimit(s), *records)) return in.Finding();
+  CopyInputs(*records, s);
   return {};
 }
 
@@ -359,46 +297,6 @@ DataFileFinding ReadDataFileAt(const std::string& path, ProblemState& s) {
   const DataFileOutcome loaded = LoadTextFile(path, text);
   if (loaded != DataFileOutcome::kRead) return {loaded, 0, {}};
   return ReadDataRecords(text, s);
-}
-
-void ReadDataFile(Context& ctx) {
-  Console& c = ctx.console;
-  ProblemState& s = ctx.state;
-  for (;;) {
-    c.ClrScr();
-    ListDirectory(ctx, s.directoryPrefix);
-    c.WriteLn();
-    c.Write("Kovalen Data Input File = ");
-    const std::string answer = c.ReadLine(255);
-    if (answer.empty()) {
-      c.Write("NO File specified, press any key to continue");
-      c.ReadAnswerKey();
-      return;
-    }
-    const DataFileFinding finding = ReadDataFileAt(HostPath(s.directoryPrefix + answer), s);
-    if (finding.outcome == DataFileOutcome::kCannotOpen) {
-      c.Write("I/O Error - Try again after pressing any key");
-      c.ReadAnswerKey();
-      continue;
-    }
-    if (finding.Read()) return;
-    c.WriteLn(finding.Text() + " - NOTHING READ");
-    c.Write("Try again after pressing any key");
-    c.ReadAnswerKey();
-  }
-}
-
-void WriteDataFile(Context& ctx) {
-  Console& c = ctx.console;
-  ProblemState& s = ctx.state;
-  c.Write("Kovalen Data Output File = NUL");
-  c.GotoXY(28, c.WhereY());
-  const std::string answer = c.ReadLine(255);
-  if (answer.empty()) return;
-  c.WriteLn();
-  c.WriteLn("Writing Data Output File!");
-  const std::string error = StoreFile(HostPath(s.directoryPrefix + answer), DataFileText(s));
-  if (!error.empty()) ShowMessage(c, c.WhereY(), NotWrittenText("DATA FILE", error));
 }
 
 }  // namespace kov

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/context.h"
+#include "model/problem_state.h"
 
 namespace kov {
 
@@ -47,17 +47,5 @@ DataFileFinding ReadDataFileAt(const std::string& path, ProblemState& s);
 // such file, not readable, or not an ordinary file, so that a device or a
 // pipe cannot stall the reader) or kTooLarge (past any data file's size).
 DataFileOutcome LoadTextFile(const std::string& path, std::string& text);
-
-// The read dialogue of the geometry entry's file branch: directory listing,
-// "Kovalen Data Input File =", and a retry after a file that cannot be opened
-// or read. Ends with the problem read from a file, or unchanged when no name
-// is given.
-void ReadDataFile(Context& ctx);
-
-// The store command, from its "Kovalen Data Output File = NUL" prompt on:
-// an empty answer writes nothing; otherwise the problem goes to
-// directoryPrefix + answer (as typed). A file that cannot be written gives a
-// message and a key; the previous file of that name is then left intact.
-void WriteDataFile(Context& ctx);
 
 }  // namespace kov

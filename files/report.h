@@ -1,11 +1,11 @@
 #pragma once
-// The report of the present problem and its results, to a disk file or to
-// the printer, from its "Kovalen Output File = NUL" prompt on.
+// The report of the present problem and its results: its text, composed
+// from answers to its questions, and the rules of the name it is written to.
 
 #include <string>
 #include <string_view>
 
-#include "model/context.h"
+#include "model/problem_state.h"
 #include "platform/progress.h"
 #include "platform/report_writer.h"
 
@@ -58,14 +58,5 @@ std::string_view FileNamePart(std::string_view answer);
 // typed, since a file system that tells case apart would find no "SUBDIR" for
 // "subdir". The printer names are tested on the file name.
 std::string ReportFileName(std::string_view typed);
-
-// Asks for the output, writes the banner, geometry, program control, loads,
-// source and source data (solving the currents first when they are not
-// valid), then the current table and the pattern table on request, and hands
-// the whole report to the disk file directoryPrefix + ReportFileName(answer)
-// or to the printer. An empty answer writes nothing. A file that cannot be
-// written or a printer that cannot be reached gives a message and a key; no
-// report is then left behind, and the problem stays as it was.
-void WriteReport(Context& ctx);
 
 }  // namespace kov

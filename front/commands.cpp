@@ -18,8 +18,8 @@ bool Shown(Context& ctx, const SolveFinding& finding) {
 
 }  // namespace
 
-bool FillAndFactor(Context& ctx) { return Shown(ctx, FillAndFactor(ctx.state, ctx.progress)); }
+bool FillAndFactor(Context& ctx) { return Shown(ctx, FillAndFactor(ctx.state, ctx.progress, ctx.workspace)); }
 
-bool EnsureCurrents(Context& ctx) { return Shown(ctx, SolveProblem(ctx.state, ctx.progress)); }
+bool EnsureCurrents(Context& ctx) { return Shown(ctx, SolveProblem(ctx.state, ctx.progress, ctx.workspace)); }
 
 }  // namespace kov

@@ -3,7 +3,7 @@
 // solver/solve.h, with its finding shown as a message when there is no
 // solution.
 
-#include "model/context.h"
+#include "screens/context.h"
 
 namespace kov {
 

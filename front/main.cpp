@@ -9,7 +9,7 @@
 #include <string>
 
 #include "front/main_menu.h"
-#include "model/context.h"
+#include "screens/context.h"
 #include "platform/console_progress.h"
 #include "platform/emergency.h"
 #include "platform/heap.h"
@@ -47,7 +47,8 @@ int main() {
     kov::ConsoleProgress progress(*console);
     kov::Graphics graphics(*console);
     std::unique_ptr<kov::Printer> printer = kov::MakeSystemPrinter();
-    kov::Context ctx{*state, *console, progress, graphics, *printer};
+    kov::SolverWorkspace workspace;
+    kov::Context ctx{*state, *console, progress, graphics, *printer, workspace};
 
     kov::ShowTitle(ctx);
     // The compact build's count is fixed, so it asks for no memory figure.

@@ -2,17 +2,18 @@
 
 #include <string>
 
-#include "files/data_file.h"
-#include "files/files_menu.h"
 #include "front/commands.h"
 #include "kovalen_version.h"
-#include "model/environment.h"
-#include "model/geometry.h"
-#include "model/loads.h"
 #include "platform/format.h"
 #include "platform/prompts.h"
-#include "results/pattern.h"
-#include "results/source_data.h"
+#include "screens/data_file_dialogue.h"
+#include "screens/environment_dialogue.h"
+#include "screens/excitation_dialogue.h"
+#include "screens/files_menu.h"
+#include "screens/geometry_dialogue.h"
+#include "screens/loads_dialogue.h"
+#include "screens/pattern_screen.h"
+#include "screens/source_data_screen.h"
 #include "solver/excitation.h"
 
 namespace kov {
@@ -117,7 +118,7 @@ void Excitation(Context& ctx) {
       DefineExcitation(ctx);
       return;
     } catch (const RealOverflowError& e) {
-      ctx.state.currentsSolved = false;
+      MarkCurrentsStale(ctx.state);
       ShowMessage(ctx.console, kMessageRow, std::string(e.what()) + " - EXCITATION TOO LARGE");
     }
   }
@@ -174,8 +175,7 @@ void RunCommand(Context& ctx, char command) {
     // discarded with its temporary file, a plot gives the screen back, and the
     // next solve starts afresh.
     if (ctx.console.GraphicsFrame() != nullptr) ctx.graphics.CloseGraph();
-    ctx.state.matrixFactored = false;
-    ctx.state.currentsSolved = false;
+    MarkSolutionStale(ctx.state);
     ctx.console.ClrScr();
     ShowMessage(ctx.console, kMessageRow, std::string(e.what()) + " - COMMAND ABANDONED");
   }

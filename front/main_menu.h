@@ -1,5 +1,5 @@
 #pragma once
-#include "model/context.h"
+#include "screens/context.h"
 
 namespace kov {
 

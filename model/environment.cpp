@@ -1,24 +1,11 @@
 #include "model/environment.h"
 
-#include <algorithm>
 #include <cmath>
-#include <string>
-#include <vector>
-
-#include "model/geometry_check.h"
-#include "platform/format.h"
-#include "platform/prompts.h"
 
 namespace kov {
-namespace {
 
-constexpr const char* kChoiceLine = "ENVIRONMENT (F>ree space / G>round) > ";
-constexpr const char* kGroundLine = "ENVIRONMENT HAS A z=0 Ground Plane.";
-
-// A frequency is taken only when it is above zero and every constant derived
-// from it exists in the real type: a tiny frequency has no finite wavelength,
-// a huge one no finite square of the wave number (the compact build would
-// stop with a run-time error, the coprocessor build compute infinities).
+// The compact build would stop with a run-time error on a constant beyond
+// its type, the double build compute infinities: both are refused.
 bool FrequencyUsable(Real f) {
   if (!(f > Real(0))) return false;
   try {
@@ -33,90 +20,12 @@ bool FrequencyUsable(Real f) {
   }
 }
 
-// The wavelength field at (18, 9); left blank while the frequency has none.
-void WriteWavelength(Context& ctx) {
-  ProblemState& s = ctx.state;
-  Console& c = ctx.console;
-  c.GotoXY(18, 9);
-  if (FrequencyUsable(s.frequencyMHz)) {
-    s.wavelength = Real(kLightSpeed) / s.frequencyMHz;
-    c.Write(FormatReal(s.wavelength, kBuild.wavelengthWidth));
-  } else {
-    c.Write(std::string(static_cast<std::size_t>(kBuild.wavelengthWidth), ' '));
-  }
-  c.Write(" METERS");
-}
-
-}  // namespace
-
 void DeriveElectricalConstants(ProblemState& s) {
   s.wavelength = Real(kLightSpeed) / s.frequencyMHz;
   s.impedanceScale = Real(kImpedanceScalePerWavelength) * s.wavelength;
   s.waveNumber = Real(2) * Pi() / s.wavelength;
   s.halfWaveNumberSquared = s.waveNumber * s.waveNumber / Real(2);
-  s.matrixFactored = false;
-  s.currentsSolved = false;
-}
-
-void ProgramControl(Context& ctx) {
-  ProblemState& s = ctx.state;
-  Console& c = ctx.console;
-  c.ClrScr();
-  c.GotoXY(1, 5);
-  c.WriteLn(std::string(28, ' ') + "**** PROGRAM CONTROL ****");
-  c.WriteLn();
-  c.Write("FREQUENCY(MHZ) > " + FormatReal(s.frequencyMHz, 12));
-  c.GotoXY(1, 9);
-  c.Write("WAVELENGTH     = ");
-  WriteWavelength(ctx);
-  c.WriteLn();
-  c.WriteLn();
-  if (s.groundPlane == 2) {
-    c.Write(kGroundLine);
-  } else {
-    c.Write(std::string(kChoiceLine) + "Free Space");
-  }
-
-  // Each doubt of the frequency and environment is told once a dialogue.
-  std::vector<GeometryFinding> told;
-  for (;;) {
-    std::vector<GeometryFinding> fresh;
-    for (const GeometryFinding& finding : EnvironmentFindings(s)) {
-      if (std::find(told.begin(), told.end(), finding) != told.end()) continue;
-      told.push_back(finding);
-      fresh.push_back(finding);
-    }
-    ShowGeometryNotices(c, fresh);
-    if (ConfirmData(c, 1, 13)) {
-      if (FrequencyUsable(s.frequencyMHz)) break;
-      // A frequency kept from a data file is checked when the screen is accepted.
-      ShowMessage(c, kMessageRow,
-                  s.frequencyMHz > Real(0) ? "FREQUENCY OUT OF RANGE" : "FREQUENCY MUST BE ABOVE ZERO");
-    }
-    c.GotoXY(18, 7);
-    c.WaitKey();
-    c.ClrEol();
-    ReadReal(c, s.frequencyMHz, FrequencyUsable);
-    c.GotoXY(18, 7);
-    c.Write(FormatReal(s.frequencyMHz, 12));
-    c.ClrEol();
-    WriteWavelength(ctx);
-    if (s.groundPlane != 2) {
-      c.GotoXY(39, 11);
-      c.WaitKey();
-      c.ClrEol();
-      const char key = UpperKey(c.ReadAnswerKey());
-      c.GotoXY(39, 11);
-      if (key == 'G') {
-        s.groundPlane = 2;
-        c.Write("Ground");
-      } else {
-        c.Write("Free Space");
-      }
-      c.ClrEol();
-    }
-  }
-  DeriveElectricalConstants(s);
+  MarkSolutionStale(s);
 }
 
 }  // namespace kov

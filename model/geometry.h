@@ -1,24 +1,13 @@
 #pragma once
-// The antenna geometry: its dialogues and the derivation of pulses and points.
+// The antenna geometry: the rule of which wires it takes, the words for a
+// refused wire, and the derivation of pulses and points.
 
 #include <string>
 
-#include "model/context.h"
+#include "model/problem_state.h"
 
 namespace kov {
 
-// The read dialogue of a problem data file, handed in by the caller (the G
-// command passes the files' one) so that the geometry entry needs nothing
-// above the model.
-using DataFileDialogue = void (*)(Context& ctx);
-
-// The geometry entry: the opening question (I or F: `readDataFile`, when
-// given, runs on F), the wire count, then every wire's screen, connection
-// codes, direction cosines, segment lengths, pulse numbering and geometry
-// points.
-void GeometryEntry(Context& ctx, DataFileDialogue readDataFile = nullptr);
-// Entry and listing until the user accepts the geometry; clears both solve flags.
-void GeometryLoop(Context& ctx, DataFileDialogue readDataFile = nullptr);
 // The geometry entry without a screen, every wire's screen accepted as it
 // stands (a problem read from a data file, say): each wire's codes are taken
 // back to the typed form the screen shows and through the wire rule, its
@@ -26,8 +15,6 @@ void GeometryLoop(Context& ctx, DataFileDialogue readDataFile = nullptr);
 // Returns an empty text, or the first refused wire as "WIRE i: " and the
 // words its screen would show; the wires before it are then derived.
 std::string AcceptGeometry(ProblemState& s);
-// The listing of every pulse; sets lastListedPoint.
-void GeometryListing(Context& ctx);
 // The connection column of one half of a pulse (code a, other half's code b).
 int ListCode(int a, int b);
 
@@ -62,6 +49,17 @@ bool ConnectionAllowed(int i, int storedCode);
 WireFault SegmentFault(const ProblemState& s, int i, int code1, int code2, int segments);
 // The earlier wire whose two ends wire i has, or 0.
 int WireUnder(const ProblemState& s, int i);
+
+// The wire rule for wire i as its screen holds it: the connection codes of
+// its ends in the typed form (0 ground, i free, c < i joined to wire c).
+WireFault CheckTypedWire(const ProblemState& s, int i, int typedCode1, int typedCode2);
+// The words the wire screen (and a refused data file or deck) gives a fault
+// of wire i; empty for kNone.
+std::string WireFaultText(const ProblemState& s, int i, WireFault fault);
+// Takes wire i, which CheckTypedWire has passed, into the geometry: its
+// stored codes from the typed ones, its pulses and points (numbered on from
+// pulseCount), and the ground plane when an end is grounded.
+void TakeWire(ProblemState& s, int i, int typedCode1, int typedCode2);
 
 // Derives the constants, pulses and points of wire i from its ends, segments
 // and stored codes, continuing the numbering from pulseCount (which it

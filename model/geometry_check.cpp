@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/format.h"
-#include "platform/prompts.h"
 
 namespace kov {
 namespace {
@@ -164,15 +163,6 @@ std::string GeometryFindingText(const GeometryFinding& finding) {
     case GeometryDoubt::kLongSegments: return wire + ": SEGMENTS OVER 0.1 WAVELENGTH" + doubtful;
   }
   return {};
-}
-
-void ShowGeometryNotices(Console& console, const std::vector<GeometryFinding>& findings) {
-  std::vector<GeometryDoubt> shown;
-  for (const GeometryFinding& finding : findings) {
-    if (std::find(shown.begin(), shown.end(), finding.doubt) != shown.end()) continue;
-    shown.push_back(finding.doubt);
-    ShowNotice(console, kMessageRow, GeometryFindingText(finding));
-  }
 }
 
 }  // namespace kov

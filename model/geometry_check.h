@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "model/problem_state.h"
-#include "platform/console.h"
 
 namespace kov {
 
@@ -45,10 +44,5 @@ std::vector<GeometryFinding> EnvironmentFindings(const ProblemState& s);
 // The interactive program's words for a finding (at most 65 characters, so
 // that " PRESS ANY KEY" fits beside it on one row).
 std::string GeometryFindingText(const GeometryFinding& finding);
-
-// The first finding of each kind, one after another on row 24 with a key
-// each, over the screen as it stands: the question below it comes next, so
-// the user can still go on or change the problem.
-void ShowGeometryNotices(Console& console, const std::vector<GeometryFinding>& findings);
 
 }  // namespace kov

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/geometry.h"
+#include "model/pulse_map.h"
 
 namespace kov {
 
@@ -22,8 +23,7 @@ bool ConnectionAllowed(int i, int storedCode) {
 
 WireFault SegmentFault(const ProblemState& s, int i, int code1, int code2, int segments) {
   if (segments < 1) return WireFault::kNoSegments;
-  const int pulses = segments + 1 - (code1 == i ? 1 : 0) - (code2 == i ? 1 : 0);
-  const long last = static_cast<long>(s.pulseCount) + pulses;
+  const long last = static_cast<long>(s.pulseCount) + PulsesOfWire(i, segments, code1, code2);
   if (last > PulseLimit(s)) return WireFault::kTooManyPulses;
   if (last + 2L * i > kPointCapacity) return WireFault::kTooManyPoints;
   return WireFault::kNone;
@@ -81,7 +81,7 @@ WireFault DeriveWire(ProblemState& s, int i) {
   const Real dz = s.wireZ2[i] - s.wireZ1[i];
   const Real length = Sqrt(dx * dx + dy * dy + dz * dz);
   const int first = s.pulseCount + 1;
-  const int last = first + n - (k1 == i ? 1 : 0) - (k2 == i ? 1 : 0);
+  const int last = first + PulsesOfWire(i, n, k1, k2) - 1;
   const int J = first + 2 * i - 2;
   const int L = last + 2 * i;
 

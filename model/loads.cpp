@@ -1,9 +1,10 @@
 #include "model/loads.h"
 
+#include <cmath>
+#include <numbers>
 #include <string>
 
 #include "platform/format.h"
-#include "platform/prompts.h"
 
 namespace kov {
 namespace {
@@ -11,77 +12,51 @@ namespace {
 // Loads are limited by the pulses of the geometry and by the load table.
 int LoadLimit(const ProblemState& s) { return s.pulseCount < kCapacity ? s.pulseCount : kCapacity; }
 
-std::string PulseFault(const ProblemState& s, int pulse) {
+}  // namespace
+
+std::string LoadPulseFault(const ProblemState& s, int pulse) {
   if (pulse >= 1 && pulse <= s.pulseCount) return {};
   if (s.pulseCount < 1) return "THIS GEOMETRY HAS NO PULSES FOR A LOAD";
   return "PULSE NO. MUST BE 1 TO " + FormatInt(s.pulseCount);
 }
 
-std::string CountFault(const ProblemState& s, int n) {
+std::string LoadCountFault(const ProblemState& s, int n) {
   return n <= LoadLimit(s) ? std::string() : "NO. OF LOADS MUST BE AT MOST " + FormatInt(LoadLimit(s));
 }
 
-// The count at (24, 7); a count above the limit is refused and asked again.
-// A count of 0 or below means no loads.
-void EditLoadCount(Context& ctx) {
-  const ProblemState& s = ctx.state;
-  EditIntegerUntil(ctx.console, {24, 7, kClearToEndOfLine, 0, After::ClearLine}, ctx.state.loadCount, kMessageRow,
-                   [&](int n) { return CountFault(s, n); });
+LoadCircuitValues LoadCircuitValuesAt(const LoadCircuit& load, double frequencyMHz) {
+  const double omega = 2 * std::numbers::pi * frequencyMHz * 1e6;
+  if (load.kind == LoadCircuit::kFixed) return {load.resistance, load.reactance};
+  if (load.kind == LoadCircuit::kSeries) {
+    double x = omega * load.inductance;
+    if (load.capacitance != 0) x -= 1 / (omega * load.capacitance);
+    return {load.resistance, x};
+  }
+  // The parallel circuit's admittance.
+  const double g = load.resistance != 0 ? 1 / load.resistance : 0;
+  double b = omega * load.capacitance;
+  if (load.inductance != 0) b -= 1 / (omega * load.inductance);
+  const double y2 = g * g + b * b;
+  return {g / y2, -b / y2};
 }
 
-void EditLoadPulse(Context& ctx, int k) {
-  const ProblemState& s = ctx.state;
-  EditIntegerUntil(ctx.console, {36, 7, 3, 3, After::Blank}, ctx.state.loadPulse[k], kMessageRow,
-                   [&](int pulse) { return PulseFault(s, pulse); });
+Complex LoadCircuitImpedance(const LoadCircuit& load, double frequencyMHz) {
+  const LoadCircuitValues z = LoadCircuitValuesAt(load, frequencyMHz);
+  return Complex{Real(z.resistance), Real(z.reactance)};
 }
 
-}  // namespace
-
-void ShowLoad(Context& ctx, int k) {
-  const ProblemState& s = ctx.state;
-  Console& c = ctx.console;
-  c.ClrScr();
-  c.GotoXY(1, 5);
-  c.WriteLn(std::string(27, ' ') + "**** Load No. " + FormatInt(k) + " Set ****");
-  c.WriteLn();
-  c.Write("PULSE NO., RESISTANCE, REACTANCE > " + FormatInt(s.loadPulse[k], 3) + " " +
-          FormatReal(s.loadImpedance[k].re, 12) + " " + FormatReal(s.loadImpedance[k].im, 12) + " ");
+bool LoadCircuitOpen(const LoadCircuit& load, double frequencyMHz) {
+  const LoadCircuitValues z = LoadCircuitValuesAt(load, frequencyMHz);
+  return std::isnan(z.resistance) || std::isnan(z.reactance);
 }
 
 std::string LoadsRefusal(const ProblemState& s) {
-  std::string fault = CountFault(s, s.loadCount);
+  std::string fault = LoadCountFault(s, s.loadCount);
   for (int k = 1; fault.empty() && k <= s.loadCount; ++k) {
-    fault = PulseFault(s, s.loadPulse[k]);
+    fault = LoadPulseFault(s, s.loadPulse[k]);
     if (!fault.empty()) fault = "LOAD " + FormatInt(k) + ": " + fault;
   }
   return fault;
-}
-
-void LoadsDialogue(Context& ctx) {
-  ProblemState& s = ctx.state;
-  Console& c = ctx.console;
-  c.ClrScr();
-  c.GotoXY(1, 5);
-  c.WriteLn(std::string(32, ' ') + "**** Loads ****");
-  c.WriteLn();
-  c.Write("NO. OF LOADS (<=" + FormatInt(s.pulseCount, 3) + ") > " + FormatInt(s.loadCount));
-  EditLoadCount(ctx);
-  for (int k = 1; k <= s.loadCount; ++k) {
-    ShowLoad(ctx, k);
-    for (;;) {
-      if (ConfirmData(c, 1, 9)) {
-        const std::string fault = PulseFault(s, s.loadPulse[k]);
-        if (fault.empty()) break;
-        // A load kept from before (or never set, at pulse 0) must name a pulse.
-        ShowMessage(c, kMessageRow, fault);
-      }
-      EditLoadPulse(ctx, k);
-      EditRealField(c, 40, 7, s.loadImpedance[k].re, 12, 12, After::Blank);
-      EditRealField(c, 53, 7, s.loadImpedance[k].im, 12, 12, After::ClearLine);
-    }
-  }
-  s.matrixFactored = false;
-  s.currentsSolved = false;
 }
 
 }  // namespace kov

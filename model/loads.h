@@ -1,13 +1,43 @@
 #pragma once
 #include <string>
 
-#include "model/context.h"
+#include "model/problem_state.h"
 
 namespace kov {
 
-// The loads dialogue; clears both solve flags.
-void LoadsDialogue(Context& ctx);
-void ShowLoad(Context& ctx, int k);
+// The loads dialogue's words for a load count it refuses (above the pulses
+// of the geometry or the load table), and for a load pulse that names no
+// pulse of the geometry; empty when the value is taken. A count of 0 or
+// below means no loads.
+std::string LoadCountFault(const ProblemState& s, int count);
+std::string LoadPulseFault(const ProblemState& s, int pulse);
+
+// A load given as a circuit, whose impedance depends on the frequency: R, L
+// and C in series or in parallel, or a fixed R + jX.
+struct LoadCircuit {
+  enum Kind { kSeries = 0, kParallel = 1, kFixed = 4 };
+  Kind kind = kFixed;
+  double resistance = 0;   // ohms
+  double inductance = 0;   // henries; 0: none
+  double capacitance = 0;  // farads; 0: none
+  double reactance = 0;    // ohms, kFixed only
+};
+// The impedance of the circuit at the frequency (MHz): series R + jwL +
+// 1/(jwC), the parallel circuit's 1 / (1/R + 1/(jwL) + jwC), or the fixed
+// R + jX. An element given as 0 is left out of the circuit: no capacitor in
+// series, no resistor or inductor in parallel.
+Complex LoadCircuitImpedance(const LoadCircuit& load, double frequencyMHz);
+// The same resistance and reactance in doubles, before they are rounded to
+// Real: both not a number where a parallel L and C with no resistor
+// resonate exactly (the ideal circuit is open there, its impedance 0/0),
+// either one as large as the arithmetic gives near such a resonance.
+struct LoadCircuitValues {
+  double resistance, reactance;
+};
+LoadCircuitValues LoadCircuitValuesAt(const LoadCircuit& load, double frequencyMHz);
+// True where the circuit is open (LoadCircuitValuesAt is not a number): no
+// impedance, however large, stands for it.
+bool LoadCircuitOpen(const LoadCircuit& load, double frequencyMHz);
 // What the loads dialogue refuses of the loads as they stand (a problem read
 // from a data file, accepted without a screen): an empty text, or its words
 // for the count, or "LOAD k: " and its words for load k's pulse.

@@ -38,8 +38,7 @@ void InitialiseProblem(ProblemState& s, int maxPulses) {
   s.sourcePulse[1] = 4;
   s.sourceMagnitude[1] = 1.0;
   s.dialogue.menuChoice = 'G';
-  s.matrixFactored = false;
-  s.currentsSolved = false;
+  MarkSolutionStale(s);
 }
 
 }  // namespace kov

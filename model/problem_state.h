@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/constants.h"
+#include "model/pattern_range.h"
 #include "platform/array1.h"
 #include "platform/complex.h"
 #include "platform/settings.h"
@@ -95,10 +96,7 @@ struct ProblemState {
   Real wavePolarization{};
 
   // Pattern request.
-  Real zenithStart = 0.0, zenithStep = 10.0;
-  int zenithCount = 37;
-  Real azimuthStart = 0.0, azimuthStep = 0.0;
-  int azimuthCount = 1;
+  PatternRange pattern;
   // The running angles of a pattern table; after a cut zenithAngle stands one
   // increment beyond the last zenith angle tabulated.
   Real zenithAngle{}, azimuthAngle{};
@@ -132,6 +130,16 @@ struct ProblemState {
   // Files.
   std::string directoryPrefix;
 };
+
+// A change of the geometry, the frequency, the environment or the loads
+// makes the solution stale: the matrix must be filled and factored again and
+// the currents solved again. A change of the excitation leaves the factored
+// matrix as it is and makes only the currents stale.
+inline void MarkSolutionStale(ProblemState& s) {
+  s.matrixFactored = false;
+  s.currentsSolved = false;
+}
+inline void MarkCurrentsStale(ProblemState& s) { s.currentsSolved = false; }
 
 // Start-up: maxPulses (the run's count as the build allows it, MaxPulses), the
 // matrix rows, the cleared wires and the default problem (one vertical

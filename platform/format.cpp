@@ -30,7 +30,7 @@ struct Decimal {
 };
 
 Decimal ExactScientific(double magnitude) {
-  static thread_local char buffer[900];
+  char buffer[900];  // 800 digits, the point, the sign and the exponent
   std::snprintf(buffer, sizeof buffer, "%.800e", magnitude);
   Decimal d;
   const char* p = buffer;
@@ -148,6 +148,8 @@ std::string FormatChar(char c, int width) {
   out.push_back(c);
   return out;
 }
+
+std::string Blanks(int n) { return n > 0 ? std::string(static_cast<std::size_t>(n), ' ') : std::string(); }
 
 bool ParseReal(std::string_view text, Real& value, int& errorPosition) {
   const std::size_t n = text.size();

@@ -28,6 +28,8 @@ std::string FormatInt(long n, int width = 0);
 std::string FormatText(std::string_view text, int width);
 // width - 1 blanks, then the character.
 std::string FormatChar(char c, int width);
+// n blanks (none for n below 1): the indents of screens and reports.
+std::string Blanks(int n);
 // The exponent form of a real in `width` columns (FormatReal under the name
 // the dialogues use).
 std::string RealToText(Real x, int width);

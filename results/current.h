@@ -1,11 +1,12 @@
 #pragma once
-// The current table and the current plot.
+// The current table and the curve of the current plot, as values and as
+// the report's lines.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "model/context.h"
+#include "model/problem_state.h"
 #include "platform/report_writer.h"
 
 namespace kov {
@@ -21,12 +22,13 @@ struct CurrentTableRow {
 };
 CurrentTableRow CurrentTableRowOf(const ProblemState& s, int p);
 
-// The current table on the screen.
-void ShowCurrentTable(Context& ctx);
-// The same table into the report (headings two characters shorter).
+// Row p of the current table as the screen and the report write it,
+// " pppp   re im magnitude phase" (79 characters); leaves the magnitude and
+// the phase in resultTable[p].
+std::string CurrentTableLine(ProblemState& s, int p);
+// The current table into the report (its headings two characters shorter
+// than the screen's).
 void WriteCurrentTable(ProblemState& s, ReportWriter& report);
-// The relative current magnitude along the wires, in graphics mode.
-void PlotCurrent(Context& ctx);
 
 // The phase of a current in degrees: from -90 to 90 for a positive real part,
 // from 90 to 270 for a negative one (not folded into +-180), +-90 for a zero

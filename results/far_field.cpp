@@ -116,10 +116,10 @@ RadiationSum RadiationSumAsWritten(const ProblemState& s, const Direction& d) {
 // is the negative, takes its own), and the division by the divisor left out
 // where it is 1: x / 1 is x. The sum is the same to the last bit as
 // RadiationSumAsWritten's.
-RadiationSum RadiationSumAt(const ProblemState& s, const Direction& d) {
+RadiationSum RadiationSumAt(const ProblemState& s, const Direction& d, PatternWorkspace& workspace) {
   RadiationSum sum;
-  thread_local std::vector<Real> shapes;
-  thread_local std::vector<char> known;
+  std::vector<Real>& shapes = workspace.shapes;
+  std::vector<char>& known = workspace.known;
   const std::size_t wires = static_cast<std::size_t>(s.wireCount) + 1;
   shapes.resize(wires);
   for (int m = 1; m <= s.groundPlane; ++m) {
@@ -156,15 +156,17 @@ RadiationSum RadiationSumAt(const ProblemState& s, const Direction& d) {
   return sum;
 }
 
-FarFieldValue FarFieldAt(ProblemState& s, Real zenithAngle, const AzimuthTrig& azimuth, int n) {
-  const FarFieldValue v = FarFieldOf(s, zenithAngle, azimuth);
+FarFieldValue FarFieldAt(ProblemState& s, Real zenithAngle, const AzimuthTrig& azimuth, int n,
+                         PatternWorkspace& workspace) {
+  const FarFieldValue v = FarFieldOf(s, zenithAngle, azimuth, workspace);
   s.resultTable[n] = ResultPair{v.horizontal, v.vertical};
   return v;
 }
 
-FarFieldValue FarFieldOf(const ProblemState& s, Real zenithAngle, const AzimuthTrig& azimuth) {
+FarFieldValue FarFieldOf(const ProblemState& s, Real zenithAngle, const AzimuthTrig& azimuth,
+                         PatternWorkspace& workspace) {
   const Direction d = DirectionOf(zenithAngle, azimuth);
-  const RadiationSum a = RadiationSumAt(s, d);
+  const RadiationSum a = RadiationSumAt(s, d, workspace);
   Complex vertical;
   vertical.re = Real(kFieldFactor) * (a.x.re * d.tx + a.y.re * d.ty + a.z.re * d.tz);
   vertical.im = Real(kFieldFactor) * (a.x.im * d.tx + a.y.im * d.ty + a.z.im * d.tz);

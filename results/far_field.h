@@ -3,6 +3,8 @@
 // ground plane) in one direction, as values normalised by normalisingPower
 // and in dB.
 
+#include <vector>
+
 #include "model/problem_state.h"
 
 namespace kov {
@@ -47,8 +49,16 @@ struct FarFieldValue {
 // ground plane) to the direction's radiation sum.
 void AddPulseRadiation(const ProblemState& s, const Direction& d, int p, int imageSign, RadiationSum& sum);
 
+// The scratch memory of the radiation sum: each wire's shape factor of the
+// present direction and pass. Its owner keeps it for every direction of a
+// cut (or more), one for each thread that computes a pattern.
+struct PatternWorkspace {
+  std::vector<Real> shapes;
+  std::vector<char> known;
+};
+
 // The radiation sum of every pulse, with the image pass over a ground plane.
-RadiationSum RadiationSumAt(const ProblemState& s, const Direction& d);
+RadiationSum RadiationSumAt(const ProblemState& s, const Direction& d, PatternWorkspace& workspace);
 // The same sum with AddPulseRadiation for every pulse, each step as written:
 // the twin that RadiationSumAt (which takes each wire's shape factor once a
 // pass) must equal to the last bit.
@@ -57,9 +67,11 @@ RadiationSum RadiationSumAsWritten(const ProblemState& s, const Direction& d);
 // The two components at zenith angle zenithAngle (degrees) of the cut, as
 // plain data. normalisingPower must not be zero: the callers show their
 // message instead.
-FarFieldValue FarFieldOf(const ProblemState& s, Real zenithAngle, const AzimuthTrig& azimuth);
+FarFieldValue FarFieldOf(const ProblemState& s, Real zenithAngle, const AzimuthTrig& azimuth,
+                         PatternWorkspace& workspace);
 // The same, stored as resultTable[n] (horizontal first) for the pattern plot.
-FarFieldValue FarFieldAt(ProblemState& s, Real zenithAngle, const AzimuthTrig& azimuth, int n);
+FarFieldValue FarFieldAt(ProblemState& s, Real zenithAngle, const AzimuthTrig& azimuth, int n,
+                         PatternWorkspace& workspace);
 
 // A pattern needs a normalising power to divide by.
 inline bool PatternDefined(const ProblemState& s) { return !(s.normalisingPower == Real(0)); }

@@ -7,18 +7,11 @@
 #include <string>
 
 #include "platform/format.h"
-#include "platform/prompts.h"
 #include "results/far_field.h"
-#include "results/plot_frame.h"
 #include "results/source_data.h"
 
 namespace kov {
 namespace {
-
-std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-
-const char* const kColumnTitles = "ZENITH           AZIMUTH          HORIZONTAL         VERTICAL";
-const char* const kColumnUnits = "ANGLE             ANGLE          PATTERN (DB)      PATTERN (DB)";
 
 // One row of a cut, 71 characters.
 std::string PatternRow(const PatternPoint& p) {
@@ -26,9 +19,9 @@ std::string PatternRow(const PatternPoint& p) {
          RealToText(p.value.horizontalDb, 17) + " " + RealToText(p.value.verticalDb, 17);
 }
 
-// The rows of a cut, with its values kept in resultTable for the plot and
-// the running zenith angle left one increment beyond its last row.
-void WriteCut(ProblemState& s, const PatternCut& cut, const std::function<void(const std::string&)>& line) {
+}  // namespace
+
+void WriteCutRows(ProblemState& s, const PatternCut& cut, const std::function<void(const std::string&)>& line) {
   int n = 0;
   for (const PatternPoint& p : cut.points) {
     ++n;
@@ -38,37 +31,25 @@ void WriteCut(ProblemState& s, const PatternCut& cut, const std::function<void(c
   s.zenithAngle = cut.zenithAfter;
 }
 
-std::string Settings(Real start, Real step, int count) {
+std::string PatternSettingsText(Real start, Real step, int count) {
   return RealToText(start, 12) + " " + RealToText(step, 12) + " " + FormatInt(count);
 }
-
-// The in-place edit of a count at column 76: raised to 1, lowered to the
-// zenith limit, then rewritten without width.
-void EditCount(Console& c, int row, int& count) {
-  EditIntegerField(c, 76, row, count, kClearToEndOfLine, kNoRewrite, After::Nothing);
-  if (count < 1) count = 1;
-  if (count > kBuild.zenithLimit) count = kBuild.zenithLimit;
-  c.GotoXY(76, row);
-  c.Write(FormatInt(count));
-  c.ClrEol();
-}
-
-}  // namespace
 
 PatternCut PatternCutOf(const ProblemState& s, Real azimuthAngle) {
   PatternCut cut;
   cut.azimuthAngle = azimuthAngle;
   const AzimuthTrig azimuth = AzimuthTrigOf(azimuthAngle);
-  Real zenith = s.zenithStart;
+  PatternWorkspace workspace;  // for every direction of the cut
+  Real zenith = s.pattern.zenithStart;
   CheckedResult(azimuthAngle);
-  for (int n = 1; n <= s.zenithCount; ++n) {
+  for (int n = 1; n <= s.pattern.zenithCount; ++n) {
     // An angle stepped past the type's range, or a value divided by a power
     // too small to hold it, has no row to show.
-    const FarFieldValue value = FarFieldOf(s, CheckedResult(zenith), azimuth);
+    const FarFieldValue value = FarFieldOf(s, CheckedResult(zenith), azimuth, workspace);
     CheckedResult(value.horizontal);
     CheckedResult(value.vertical);
     cut.points.push_back({zenith, azimuthAngle, value});
-    zenith = CheckedResult(zenith + s.zenithStep);
+    zenith = CheckedResult(zenith + s.pattern.zenithStep);
   }
   cut.zenithAfter = zenith;
   return cut;
@@ -76,10 +57,10 @@ PatternCut PatternCutOf(const ProblemState& s, Real azimuthAngle) {
 
 std::vector<Real> CutAzimuths(const ProblemState& s) {
   std::vector<Real> azimuths;
-  Real azimuth = s.azimuthStart;
-  for (int cut = 1; cut <= s.azimuthCount; ++cut) {
+  Real azimuth = s.pattern.azimuthStart;
+  for (int cut = 1; cut <= s.pattern.azimuthCount; ++cut) {
     azimuths.push_back(azimuth);
-    azimuth = CheckedResult(azimuth + s.azimuthStep);
+    azimuth = CheckedResult(azimuth + s.pattern.azimuthStep);
   }
   return azimuths;
 }
@@ -92,12 +73,12 @@ Pattern PatternOf(const ProblemState& s) {
 }
 
 bool FullSpherePattern(const ProblemState& s) {
-  const double zenithStart = ToDouble(s.zenithStart), zenithStep = ToDouble(s.zenithStep);
-  const double azimuthStep = ToDouble(s.azimuthStep);
-  const double zenithLast = zenithStart + (s.zenithCount - 1) * zenithStep;
+  const double zenithStart = ToDouble(s.pattern.zenithStart), zenithStep = ToDouble(s.pattern.zenithStep);
+  const double azimuthStep = ToDouble(s.pattern.azimuthStep);
+  const double zenithLast = zenithStart + (s.pattern.zenithCount - 1) * zenithStep;
   constexpr double kSlack = 1e-9;  // angles reached by repeated addition
   return zenithStep > 0 && zenithStart <= kSlack && zenithLast >= 180 - kSlack && azimuthStep > 0 &&
-         s.azimuthCount * azimuthStep >= 360 - kSlack;
+         s.pattern.azimuthCount * azimuthStep >= 360 - kSlack;
 }
 
 namespace {
@@ -168,62 +149,6 @@ bool PatternNotPhysical(const ProblemState& s, const RadiatedPower& power) {
   return PatternPowerChecked(s) && power.Fraction() > kRadiatedFractionLimit;
 }
 
-void ChoosePattern(Context& ctx) {
-  Console& c = ctx.console;
-  ProblemState& s = ctx.state;
-  c.ClrScr();
-  c.GotoXY(1, 5);
-  c.WriteLn(Blanks(28) + "**** Choose Pattern ****");
-  c.WriteLn(Blanks(25) + "(Plot is versus zenith angle.)");
-  c.WriteLn();
-  c.WriteLn("ZENITH ANGLE : INITIAL INCREMENT NUMBER (<" + FormatInt(kBuild.zenithLimit) + ") > " +
-            Settings(s.zenithStart, s.zenithStep, s.zenithCount));
-  c.WriteLn();
-  c.Write("AZIMUTH ANGLE: INITIAL INCREMENT NUMBER        > " + Settings(s.azimuthStart, s.azimuthStep, s.azimuthCount));
-  while (!ConfirmData(c, 1, 12)) {
-    EditRealField(c, 50, 8, s.zenithStart, 12, 12, After::Blank);
-    EditRealField(c, 63, 8, s.zenithStep, 12, 12, After::Blank);
-    EditCount(c, 8, s.zenithCount);
-    EditRealField(c, 50, 10, s.azimuthStart, 12, 12, After::Blank);
-    EditRealField(c, 63, 10, s.azimuthStep, 12, 12, After::Blank);
-    // Bounded like the zenith count: every cut asks for a key on the screen
-    // and adds its table to a report held whole until it is written.
-    EditCount(c, 10, s.azimuthCount);
-  }
-}
-
-void ShowPattern(Context& ctx) {
-  Console& c = ctx.console;
-  ProblemState& s = ctx.state;
-  if (!PatternDefined(s)) {
-    ShowMessage(c, kMessageRow, kNoPatternMessage);
-    return;
-  }
-  if (InputPowerNotPhysical(s, ComputeSourceData(s))) ShowMessage(c, kMessageRow, kNotPhysicalText);
-  ChoosePattern(ctx);
-  s.azimuthAngle = s.azimuthStart;
-  Pattern shown;
-  for (int cut = 1; cut <= s.azimuthCount; ++cut) {
-    s.zenithAngle = s.zenithStart;
-    c.WriteLn();
-    c.WriteLn(Blanks(29) + "**** PATTERN DATA ****");
-    c.WriteLn();
-    c.WriteLn(Blanks(6) + kColumnTitles);
-    c.WriteLn(Blanks(6) + kColumnUnits);
-    c.WriteLn();
-    shown.cuts.push_back(PatternCutOf(s, s.azimuthAngle));
-    WriteCut(s, shown.cuts.back(), [&c](const std::string& row) { c.WriteLn(row); });
-    c.WriteLn();
-    c.Write("PATTERN PLOT      (Y/N) > Y");
-    c.GotoXY(c.WhereX() - 1, c.WhereY());
-    s.dialogue.answerKey = UpperKey(c.ReadAnswerKey());
-    if (s.dialogue.answerKey != 'N') PlotPattern(ctx);
-    s.azimuthAngle = CheckedResult(s.azimuthAngle + s.azimuthStep);
-  }
-  if (PatternNotPhysical(s, shown)) ShowMessage(c, kMessageRow, kNotPhysicalText);
-  c.ClrScr();
-}
-
 void WriteRadiationPattern(ProblemState& s, ReportWriter& report) {
   SilentProgress silent;
   WriteRadiationPattern(s, report, silent);
@@ -232,17 +157,17 @@ void WriteRadiationPattern(ProblemState& s, ReportWriter& report) {
 void WriteRadiationPattern(ProblemState& s, ReportWriter& report, ProgressLine& progress) {
   report.EndLine();
   report.WriteLine(Blanks(29) + "****RADIATION PATTERN***");
-  report.WriteLine("ZENITH ANGLE : INITIAL INCREMENT NUMBER > " + Settings(s.zenithStart, s.zenithStep, s.zenithCount));
+  report.WriteLine("ZENITH ANGLE : INITIAL INCREMENT NUMBER > " + PatternSettingsText(s.pattern.zenithStart, s.pattern.zenithStep, s.pattern.zenithCount));
   report.WriteLine("AZIMUTH ANGLE: INITIAL INCREMENT NUMBER > " +
-                   Settings(s.azimuthStart, s.azimuthStep, s.azimuthCount));
+                   PatternSettingsText(s.pattern.azimuthStart, s.pattern.azimuthStep, s.pattern.azimuthCount));
   report.EndLine();
   if (!PatternDefined(s)) {
     report.WriteLine(kNoPatternMessage);
     return;
   }
   report.WriteLine(Blanks(29) + "****  PATTERN DATA  ****");
-  report.WriteLine(Blanks(6) + kColumnTitles);
-  report.WriteLine(Blanks(6) + kColumnUnits);
+  report.WriteLine(Blanks(6) + kPatternColumnTitles);
+  report.WriteLine(Blanks(6) + kPatternColumnUnits);
   // The cuts one by one, each counted on the progress line as it is computed.
   // Only the cut being written is held, so that a pattern of many cuts
   // costs time, not memory.
@@ -255,10 +180,10 @@ void WriteRadiationPattern(ProblemState& s, ReportWriter& report, ProgressLine& 
     const PatternCut cut = PatternCutOf(s, azimuths[k]);
     power.AddCut(cut);
     s.azimuthAngle = azimuths[k];
-    WriteCut(s, cut, [&report](const std::string& row) { report.WriteLine(row); });
+    WriteCutRows(s, cut, [&report](const std::string& row) { report.WriteLine(row); });
   }
   progress.Start("");
-  s.azimuthAngle = azimuths.empty() ? s.azimuthStart : CheckedResult(azimuths.back() + s.azimuthStep);
+  s.azimuthAngle = azimuths.empty() ? s.pattern.azimuthStart : CheckedResult(azimuths.back() + s.pattern.azimuthStep);
   if (PatternNotPhysical(s, power)) report.WriteLine(kNotPhysicalText);
 }
 
@@ -266,64 +191,12 @@ int PatternColumn(int n, int count) { return static_cast<int>(Round(Real(577 * (
 
 std::string PatternPlotFault(const ProblemState& s) {
   bool negative = false;
-  for (int n = 1; n <= s.zenithCount; ++n) {
+  for (int n = 1; n <= s.pattern.zenithCount; ++n) {
     const ResultPair& value = s.resultTable[n];
     if (!FiniteReal(value.first) || !FiniteReal(value.second)) return std::string(kPatternNotFiniteText);
     if (value.first < Real(0) || value.second < Real(0)) negative = true;
   }
   return negative ? std::string(kPatternNegativeText) : std::string();
-}
-
-void PlotPattern(Context& ctx) {
-  ProblemState& s = ctx.state;
-  const int count = s.zenithCount;
-  if (count <= 1) return;
-  Graphics& g = ctx.graphics;
-  const std::string fault = PatternPlotFault(s);
-  if (!fault.empty()) {
-    // Curves scaled by a maximum that is not a positive number would run
-    // far off the picture: the frame says why it stays empty.
-    EnterGraphics(g);
-    g.OutTextXY(320, 4, "Plot of Horizontal-E and Vertical-E Patterns");
-    DrawFrame(g, 29, 179);
-    g.OutTextXY(320, 104, fault);
-    WaitAndCloseGraph(ctx);
-    return;
-  }
-  Real maxH = 0;
-  Real maxV = 0;
-  for (int n = 1; n <= count; ++n) {
-    if (s.resultTable[n].first > maxH) maxH = s.resultTable[n].first;
-    if (s.resultTable[n].second > maxV) maxV = s.resultTable[n].second;
-  }
-  // A curve without a value above the floor is drawn on the scale of 1.
-  const Real dbH = Decibels(maxH);
-  const Real dbV = Decibels(maxV);
-  if (!(maxH > Real(kPatternFloor))) maxH = 1;
-  if (!(maxV > Real(kPatternFloor))) maxV = 1;
-  EnterGraphics(g);
-  g.OutTextXY(320, 4, "Plot of Horizontal-E and Vertical-E Patterns");
-  g.OutTextXY(320, 14, "Horizontal - solid : Max = " + RealToText(dbH, 12) + " dB");
-  g.OutTextXY(320, 24, "Vertical - dashed  : Max = " + RealToText(dbV, 12) + " dB");
-  DrawFrame(g, 29, 179);
-  auto row = [](Real value, Real maximum) { return static_cast<int>(Round(179 - 150 * value / maximum)); };
-  for (int n = 2; n <= count; ++n) {
-    const ResultPair& before = s.resultTable[n - 1];
-    const ResultPair& here = s.resultTable[n];
-    const int x1 = PatternColumn(n - 1, count);
-    const int x2 = PatternColumn(n, count);
-    g.SetLineStyle(Graphics::kSolidLine, 0, 2);
-    g.Line(x1, row(before.first, maxH), x2, row(here.first, maxH));
-    g.SetLineStyle(Graphics::kDashedLine, 0, 2);
-    g.Line(x1, row(before.second, maxV), x2, row(here.second, maxV));
-  }
-  g.SetTextStyle(0, 1, 1);
-  g.OutTextXY(15, 104, "Amplitude Ratio");
-  g.SetTextStyle(0, 0, 1);
-  g.OutTextXY(48, 186, RealToText(s.zenithStart, 12));
-  g.OutTextXY(572, 186, RealToText(s.zenithAngle - s.zenithStep, 12));
-  g.OutTextXY(320, 196, "Zenith Degrees (Azimuth = " + RealToText(s.azimuthAngle, 12) + ")");
-  WaitAndCloseGraph(ctx);
 }
 
 }  // namespace kov

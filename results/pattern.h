@@ -1,11 +1,13 @@
 #pragma once
-// The pattern tables, the choice of their angles and the pattern plot.
+// The pattern of the solved currents: its cuts as values, the rows of its
+// tables, the report's pattern section, and what the pattern plot draws from.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "model/context.h"
+#include "model/problem_state.h"
 #include "platform/progress.h"
 #include "platform/report_writer.h"
 #include "results/far_field.h"
@@ -35,6 +37,9 @@ struct PatternCut {
 struct Pattern {
   std::vector<PatternCut> cuts;
 };
+// A cut keeps one PatternWorkspace for all its directions; cuts read the
+// state and change nothing, so separate cuts may be computed on separate
+// threads.
 PatternCut PatternCutOf(const ProblemState& s, Real azimuthAngle);
 // The azimuth of every cut, from azimuthStart by repeated addition of
 // azimuthStep.
@@ -75,11 +80,15 @@ bool PatternNotPhysical(const ProblemState& s, const RadiatedPower& power);
 // fault with (voltage sources, passive loads, the whole sphere).
 bool PatternPowerChecked(const ProblemState& s);
 
-// The pattern command: choice of the angles, the table of every cut and the
-// plot question after each.
-void ShowPattern(Context& ctx);
-// The six pattern settings, confirmed or edited in place.
-void ChoosePattern(Context& ctx);
+// The column headings of a pattern table (written after six blanks), and
+// the text of one angle's settings: "start step count".
+inline constexpr const char* kPatternColumnTitles = "ZENITH           AZIMUTH          HORIZONTAL         VERTICAL";
+inline constexpr const char* kPatternColumnUnits = "ANGLE             ANGLE          PATTERN (DB)      PATTERN (DB)";
+std::string PatternSettingsText(Real start, Real step, int count);
+// The rows of a cut (71 characters each), handed to `line` one by one, with
+// the cut's values kept in resultTable for the plot and the running
+// zenithAngle left one increment beyond its last row.
+void WriteCutRows(ProblemState& s, const PatternCut& cut, const std::function<void(const std::string&)>& line);
 // The pattern table of every cut into the report; the cut being computed
 // and the number of cuts are counted on `progress` meanwhile, which is
 // cleared at the end.
@@ -88,9 +97,6 @@ void WriteRadiationPattern(ProblemState& s, ReportWriter& report);
 inline constexpr std::string_view kPatternProgressText = " Pattern Computation:  Cut =     of";
 inline constexpr int kPatternProgressCutColumn = 29;
 inline constexpr int kPatternProgressTotalColumn = 37;
-// The horizontal and vertical curves of the cut just tabulated, from
-// resultTable[1..zenithCount], in graphics mode; returns after a key.
-void PlotPattern(Context& ctx);
 // Drawn in the pattern plot's frame instead of curves that cannot be scaled.
 inline constexpr std::string_view kPatternNotFiniteText = "NO CURVES - THE PATTERN VALUES ARE NOT FINITE";
 inline constexpr std::string_view kPatternNegativeText = "NO CURVES - THE NORMALISING POWER IS NEGATIVE";

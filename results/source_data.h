@@ -2,7 +2,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/context.h"
+#include "model/problem_state.h"
 
 namespace kov {
 
@@ -48,9 +48,5 @@ Real NormalisingPowerOf(const ProblemState& s);
 // ComputeSourceData, with its normalisingPower stored in the state: the one
 // place that sets it (after a solve, and at the screen and the report).
 SourceData TakeSourceData(ProblemState& s);
-
-// The source-data screen after a solution; sets normalisingPower and offers
-// the current table and plot.
-void ShowSourceData(Context& ctx);
 
 }  // namespace kov

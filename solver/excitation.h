@@ -1,18 +1,19 @@
 #pragma once
 #include <string>
+#include <string_view>
 
-#include "model/context.h"
+#include "model/problem_state.h"
 
 namespace kov {
 
-// The excitation dialogue and the right-hand side; clears currentsSolved.
-// Source counts outside 0..the capacity, source pulses outside 1..pulseCount
-// and a negative Poynting amplitude are refused with a message and entered
-// again, both when typed and when a screen is accepted as it stands.
-void DefineExcitation(Context& ctx);
-// The screens of voltage source k and of the plane wave.
-void ShowVoltageSource(Context& ctx, int k);
-void ShowPlaneWave(Context& ctx);
+// The excitation dialogue's words for what it refuses; each function gives
+// an empty text for a value it takes. A source count must lie within 0..the
+// capacity (0 alone when the geometry has no pulses), a source pulse within
+// 1..pulseCount, and a Poynting amplitude must not be negative (the field
+// amplitude is its root).
+std::string SourceCountRefusal(const ProblemState& s, int count);
+std::string SourcePulseRefusal(const ProblemState& s, int pulse);
+inline constexpr std::string_view kNegativeAmplitudeText = "POYNTING AMPLITUDE MUST NOT BE NEGATIVE.";
 // What the excitation dialogue refuses of the excitation as it stands (a
 // problem read from a data file, accepted without a screen): an empty text,
 // or its words for the source count, for source k's pulse (after

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -361,9 +362,11 @@ class IntervalNumbers {
 // open-addressed hash table.
 class IntegralTable {
  public:
-  // The table's memory is kept from fill to fill (cleared, its capacity
-  // kept), so that a fill does not page in fresh memory for it.
-  IntegralTable() : slots_(Memory().slots), old_(Memory().old), kept_(Memory().kept) {
+  struct Storage;
+  // The table's memory is the fill workspace's, kept from fill to fill
+  // (cleared, its capacity kept), so that a fill does not page in fresh
+  // memory for it.
+  explicit IntegralTable(Storage& memory) : slots_(memory.slots), old_(memory.old), kept_(memory.kept) {
     kept_.clear();
     slots_.clear();  // the first look-up lays them out
   }
@@ -455,14 +458,14 @@ class IntegralTable {
     std::size_t kept = kEmpty;  // its place in kept_
   };
   static constexpr std::size_t kFirstSize = 1024;
+
+ public:
   struct Storage {
     std::vector<Slot> slots, old;
     std::vector<Kept> kept;
   };
-  static Storage& Memory() {
-    static thread_local Storage storage;
-    return storage;
-  }
+
+ private:
   void Grow() {
     old_.swap(slots_);
     const std::size_t size = old_.empty() ? kFirstSize : 2 * old_.size();
@@ -517,10 +520,32 @@ enum class Evaluation {
   kThroughIndices,  // tests only: each integral from the point indices of a KernelContext
 };
 
+}  // namespace
+
+// What a fill keeps in its workspace: the column intervals of every pass
+// (some hundred kilobytes) and the table of integrals.
+struct FillWorkspace::Memory {
+  std::vector<ColumnIntervals> intervals;
+  IntegralTable::Storage table;
+};
+
+FillWorkspace::FillWorkspace() : memory_(std::make_unique<Memory>()) {}
+FillWorkspace::~FillWorkspace() = default;
+FillWorkspace::FillWorkspace(FillWorkspace&&) noexcept = default;
+FillWorkspace& FillWorkspace::operator=(FillWorkspace&&) noexcept = default;
+
+namespace {
+
 class MatrixFill {
  public:
-  MatrixFill(ProblemState& s, const FillOptions& options)
-      : s_(s), options_(options), n_(s.pulseCount), k_(kernel::Consts()), c_(Elliptic()) {
+  MatrixFill(ProblemState& s, const FillOptions& options, FillWorkspace::Memory& memory)
+      : s_(s),
+        options_(options),
+        n_(s.pulseCount),
+        k_(kernel::Consts()),
+        c_(Elliptic()),
+        intervals_(memory.intervals),
+        table_(memory.table) {
     const bool rowPath = std::is_same_v<Real, double>;
     if (options.throughKernelContexts) {
       evaluation_ = Evaluation::kThroughIndices;
@@ -571,10 +596,6 @@ class MatrixFill {
 
  private:
   static std::size_t Slot(int j, int pass) { return static_cast<std::size_t>(2 * j + pass - 1); }
-  static std::vector<ColumnIntervals>& IntervalStorage() {
-    static thread_local std::vector<ColumnIntervals> storage;
-    return storage;
-  }
 
   bool SelfHalves(const RowPulse& r, const ColumnPulse& c, int pass) const {
     return !options_.computeEveryElement && pass == 1 && c.c1 == c.c2 && r.pulse == c.pulse;
@@ -807,10 +828,8 @@ class MatrixFill {
   Evaluation evaluation_;
   bool shared_;
   std::vector<ColumnPulse> columns_;          // column j at j
-  // Column j, pass m at 2 j + m - 1, as the slots below. Some hundred
-  // kilobytes: kept from fill to fill, so that a fill does not page in
-  // fresh memory for them (a fifth of a straight wire's fill).
-  std::vector<ColumnIntervals>& intervals_ = IntervalStorage();
+  // Column j, pass m at 2 j + m - 1, as the slots below; the workspace's.
+  std::vector<ColumnIntervals>& intervals_;
   std::vector<std::array<int, kKinds>> numberOf_;  // their interval numbers
   IntervalNumbers numbers_;
   IntegralTable table_;
@@ -839,9 +858,7 @@ int FirstWireWithoutRadius(const ProblemState& s) {
   return 0;
 }
 
-int FillImpedanceMatrix(ProblemState& s, ProgressLine& progress) { return FillImpedanceMatrix(s, progress, FillOptions{}); }
-
-int FillImpedanceMatrix(ProblemState& s, ProgressLine& progress, const FillOptions& options) {
+int FillImpedanceMatrix(ProblemState& s, ProgressLine& progress, FillWorkspace& workspace, const FillOptions& options) {
   const int n = s.pulseCount;
   if (n < 1) return 0;
   for (int i = 1; i <= n; ++i) {
@@ -853,7 +870,7 @@ int FillImpedanceMatrix(ProblemState& s, ProgressLine& progress, const FillOptio
   const int bare = FirstWireWithoutRadius(s);
   if (bare != 0) return bare;
 
-  MatrixFill(s, options).Run(progress);
+  MatrixFill(s, options, workspace.Parts()).Run(progress);
 
   for (int k = 1; k <= s.loadCount; ++k) {
     const int j = s.loadPulse[k];

@@ -45,8 +45,7 @@ bool ResultsFinite(const ProblemState& s, const SourceData& data) {
 // solution to show: the matrix and the currents are both marked invalid so
 // that nothing half computed is taken for a result.
 SolveFinding NoSolution(ProblemState& s, const char* what) {
-  s.matrixFactored = false;
-  s.currentsSolved = false;
+  MarkSolutionStale(s);
   return Finding(SolveOutcome::kOverflow, 0, what);
 }
 
@@ -63,16 +62,15 @@ std::string FindingText(const SolveFinding& finding) {
   return {};
 }
 
-SolveFinding FillAndFactor(ProblemState& s, ProgressLine& progress) {
+SolveFinding FillAndFactor(ProblemState& s, ProgressLine& progress, SolverWorkspace& workspace) {
   if (s.pulseCount < 1) return Finding(SolveOutcome::kNoPulses);
   try {
-    const int bare = FillImpedanceMatrix(s, progress);
+    const int bare = FillImpedanceMatrix(s, progress, workspace.fill);
     if (bare != 0) {
-      s.matrixFactored = false;
-      s.currentsSolved = false;
+      MarkSolutionStale(s);
       return Finding(SolveOutcome::kWireWithoutRadius, bare);
     }
-    FactorMatrix(s, progress);
+    FactorMatrix(s, progress, workspace.factor);
   } catch (const RealOverflowError& e) {
     return NoSolution(s, e.what());
   }
@@ -80,9 +78,10 @@ SolveFinding FillAndFactor(ProblemState& s, ProgressLine& progress) {
   return {};
 }
 
-SolveFinding SolveProblem(ProblemState& s, ProgressLine& progress, const SolveOptions& options) {
+SolveFinding SolveProblem(ProblemState& s, ProgressLine& progress, SolverWorkspace& workspace,
+                          const SolveOptions& options) {
   if (options.excitation == ExcitationSource::kFromSources) {
-    s.currentsSolved = false;
+    MarkCurrentsStale(s);
     try {
       BuildExcitation(s);
     } catch (const RealOverflowError& e) {
@@ -91,7 +90,7 @@ SolveFinding SolveProblem(ProblemState& s, ProgressLine& progress, const SolveOp
   }
   if (s.currentsSolved) return {};
   if (!s.matrixFactored) {
-    const SolveFinding factored = FillAndFactor(s, progress);
+    const SolveFinding factored = FillAndFactor(s, progress, workspace);
     if (!factored.Solved()) return factored;
   } else if (s.pulseCount < 1) {
     return Finding(SolveOutcome::kNoPulses);

@@ -3,13 +3,15 @@
 // the pulse currents and the normalising power, with what happened returned
 // as data. Nothing here touches a console; the interactive commands and the
 // report turn a finding into the message of FindingText, a program without a
-// screen into words of its own. Each ProblemState is solved on its own, so
-// separate states may be solved on separate threads.
+// screen into words of its own. Each ProblemState is solved on its own, with
+// a SolverWorkspace of its caller's, so separate states may be solved on
+// separate threads, each with its own workspace.
 
 #include <string>
 
 #include "model/problem_state.h"
 #include "platform/progress.h"
+#include "solver/solver.h"
 
 namespace kov {
 
@@ -36,7 +38,7 @@ std::string FindingText(const SolveFinding& finding);
 // wire without radius leaves the matrix unfactored (so the next solve finds
 // the same wire again); an overflow leaves both the matrix and the currents
 // invalid. kSolved here means factored.
-SolveFinding FillAndFactor(ProblemState& s, ProgressLine& progress);
+SolveFinding FillAndFactor(ProblemState& s, ProgressLine& progress, SolverWorkspace& workspace);
 
 // Where the right-hand side of the solve comes from.
 enum class ExcitationSource {
@@ -52,6 +54,7 @@ struct SolveOptions {
 // asked, fill and factor when the matrix is not factored, the substitution
 // when the currents are not solved, and then normalisingPower for the new
 // currents. Currents already solved are kept as they are.
-SolveFinding SolveProblem(ProblemState& s, ProgressLine& progress, const SolveOptions& options = {});
+SolveFinding SolveProblem(ProblemState& s, ProgressLine& progress, SolverWorkspace& workspace,
+                          const SolveOptions& options = {});
 
 }  // namespace kov

@@ -65,9 +65,10 @@ Complex Multiplier(const Complex& aik, const Complex& akk, Real d) {
 // return to the matrix on every way out, a singular stop included.
 class SplitRows {
  public:
-  SplitRows(ImpedanceMatrix& a, int n) : a_(a), n_(n), width_(static_cast<std::size_t>(n)) {
-    Workspace().resize(2 * width_ * width_);
-    data_ = Workspace().data();
+  SplitRows(ImpedanceMatrix& a, int n, std::vector<double>& workspace)
+      : a_(a), n_(n), width_(static_cast<std::size_t>(n)) {
+    workspace.resize(2 * width_ * width_);
+    data_ = workspace.data();
     for (int i = 1; i <= n; ++i) {
       const Complex* row = a.Row(i);
       double* re = Re(i);
@@ -99,10 +100,6 @@ class SplitRows {
   }
 
  private:
-  static std::vector<double>& Workspace() {
-    static thread_local std::vector<double> workspace;
-    return workspace;
-  }
   ImpedanceMatrix& a_;
   const int n_;
   const std::size_t width_;
@@ -110,10 +107,11 @@ class SplitRows {
 };
 
 // n >= 2. Only the coprocessor build calls it.
-[[maybe_unused]] Real FactorSplit(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress) {
+[[maybe_unused]] Real FactorSplit(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress,
+                                  FactorWorkspace& workspace) {
   pivot[n] = 1;
   progress.Start(" Elimination on Row = ");
-  SplitRows rows(a, n);
+  SplitRows rows(a, n, workspace.splitRows);
   std::vector<int> updated;
   updated.reserve(static_cast<std::size_t>(n));
   for (int k = 1; k < n; ++k) {
@@ -160,11 +158,12 @@ class SplitRows {
 
 }  // namespace
 
-Real FactorMatrix(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress) {
+Real FactorMatrix(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress,
+                  [[maybe_unused]] FactorWorkspace& workspace) {
   // The rows stream through the vector unit in the coprocessor build; one
   // row has nothing to eliminate.
   if constexpr (std::is_same_v<Real, double>) {
-    if (n >= 2) return FactorSplit(a, n, pivot, progress);
+    if (n >= 2) return FactorSplit(a, n, pivot, progress, workspace);
   }
   return FactorMatrixAsWritten(a, n, pivot, progress);
 }
@@ -209,10 +208,10 @@ Real FactorMatrixAsWritten(ImpedanceMatrix& a, int n, PivotArray& pivot, Progres
   return 1;
 }
 
-void FactorMatrix(ProblemState& s, ProgressLine& progress) {
+void FactorMatrix(ProblemState& s, ProgressLine& progress, FactorWorkspace& workspace) {
   s.matrixFactored = true;
-  s.currentsSolved = false;
-  s.factorStatus = FactorMatrix(s.matrixRow, s.pulseCount, s.pivot, progress);
+  MarkCurrentsStale(s);
+  s.factorStatus = FactorMatrix(s.matrixRow, s.pulseCount, s.pivot, progress, workspace);
 }
 
 bool HasZeroDiagonal(const ImpedanceMatrix& a, int n) {

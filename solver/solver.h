@@ -3,6 +3,9 @@
 // Only the progress line reaches the screen. SolveProblem (solve.h) runs them
 // in order and says what happened.
 
+#include <memory>
+#include <vector>
+
 #include "model/problem_state.h"
 #include "platform/progress.h"
 #include "solver/kernel.h"
@@ -12,12 +15,36 @@ namespace kov {
 using PivotArray = Array1<int, kCapacity>;
 using ComplexArray = Array1<Complex, kCapacity>;
 
-// The impedance matrix of the present problem (pulseCount >= 1), loads
-// included; returns 0. Nothing is done for a geometry without pulses. When a
-// wire carrying a pulse has no positive radius the kernel has no finite value:
-// the matrix is left cleared and the wire's number returned (see
-// FirstWireWithoutRadius). SolveProblem in solve.h is the whole solve.
-int FillImpedanceMatrix(ProblemState& s, ProgressLine& progress);
+// The fill's scratch memory: the source intervals of every column and the
+// table of integrals. Its owner keeps it from fill to fill (one for each
+// thread that fills), so that a fill does not page in fresh memory for it (a
+// fifth of a straight wire's fill); no fill reads what an earlier one left.
+class FillWorkspace {
+ public:
+  FillWorkspace();
+  ~FillWorkspace();
+  FillWorkspace(FillWorkspace&&) noexcept;
+  FillWorkspace& operator=(FillWorkspace&&) noexcept;
+  struct Memory;  // the fill's own
+  Memory& Parts() { return *memory_; }
+
+ private:
+  std::unique_ptr<Memory> memory_;
+};
+
+// The factorisation's scratch memory: in the double build, the rows with
+// their real and imaginary parts in separate arrays (2 n^2 doubles); the
+// compact build uses none. Kept by its owner from factorisation to
+// factorisation, like the fill's.
+struct FactorWorkspace {
+  std::vector<double> splitRows;
+};
+
+// The scratch memory of a whole solve, one for each thread that solves.
+struct SolverWorkspace {
+  FillWorkspace fill;
+  FactorWorkspace factor;
+};
 
 struct FillOptions {
   // Tests only: every element is computed directly, without the symmetric
@@ -32,20 +59,26 @@ struct FillOptions {
   // same numbers).
   KernelProbe* probe = nullptr;
 };
-int FillImpedanceMatrix(ProblemState& s, ProgressLine& progress, const FillOptions& options);
+// The impedance matrix of the present problem (pulseCount >= 1), loads
+// included; returns 0. Nothing is done for a geometry without pulses. When a
+// wire carrying a pulse has no positive radius the kernel has no finite value:
+// the matrix is left cleared and the wire's number returned (see
+// FirstWireWithoutRadius). SolveProblem in solve.h is the whole solve.
+int FillImpedanceMatrix(ProblemState& s, ProgressLine& progress, FillWorkspace& workspace,
+                        const FillOptions& options = {});
 
 // The first wire that carries a pulse half and has no positive radius, or 0.
 int FirstWireWithoutRadius(const ProblemState& s);
 
-// Factors matrixRow in place; sets matrixFactored, clears currentsSolved, and
+// Factors matrixRow in place; sets matrixFactored, marks the currents stale, and
 // leaves factorStatus 1.0, or 1e+31 when an exactly zero pivot stopped it.
-void FactorMatrix(ProblemState& s, ProgressLine& progress);
+void FactorMatrix(ProblemState& s, ProgressLine& progress, FactorWorkspace& workspace);
 // The elimination itself on rows 1..n of `a`: U on and above the diagonal, the
 // negated multipliers below it, the interchanges in `pivot` (pivot[n] = 1).
 // Returns 1.0, or 1e+31 when a pivot of magnitude 0 stopped it (the matrix is
 // then partly reduced and the later columns untouched). A pivot whose squared
 // magnitude underflows to 0 counts as zero: it could not be divided by.
-Real FactorMatrix(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress);
+Real FactorMatrix(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress, FactorWorkspace& workspace);
 // The same elimination with every step plainly as written, one complex
 // element at a time: the twin that the factors of FactorMatrix (its rows
 // streamed through the vector unit in the coprocessor build) must equal to

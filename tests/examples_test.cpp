@@ -46,6 +46,7 @@ struct Example {
 // with Enter, then F, O writes a report without the optional tables; the
 // beam is then taken from the far field of the solved currents.
 Solved SolveExample(const Example& e, std::string& report) {
+  PatternWorkspace pattern;
   const std::string name = e.file;
   test::TempFolder folder;
   std::filesystem::copy_file(std::string(KOVALEN_SOURCE_DIR) + "/examples/" + name, folder / name);
@@ -65,7 +66,7 @@ Solved SolveExample(const Example& e, std::string& report) {
   Solved z;
   EXPECT_TRUE(ParseImpedance(report, z)) << "no impedance in the report\n" << report;
   auto level = [&](double azimuth) {
-    const FarFieldValue v = FarFieldAt(t.s(), 90, AzimuthTrigOf(Real(azimuth)), 1);
+    const FarFieldValue v = FarFieldAt(t.s(), 90, AzimuthTrigOf(Real(azimuth)), 1, pattern);
     return static_cast<double>(e.horizontal ? v.horizontalDb : v.verticalDb);
   };
   z.beamDb = level(e.beamAzimuth);

@@ -24,6 +24,8 @@
 #include "platform/format.h"
 #include "results/current.h"
 #include "results/pattern.h"
+#include "screens/current_screen.h"
+#include "screens/pattern_screen.h"
 
 namespace kov {
 namespace {
@@ -306,8 +308,8 @@ TEST(SolveFaults, APatternAngleBeyondTheRealTypeAbandonsOnlyThatCommand) {
   for (const double start : {0.0, kBuild.compact ? 1e37 : 1e308}) {
     SCOPED_TRACE(start);
     test::TestContext t;
-    t.s().zenithStart = Real(start);
-    t.s().zenithStep = Real(kBuild.compact ? 1e37 : 1e308);
+    t.s().pattern.zenithStart = Real(start);
+    t.s().pattern.zenithStep = Real(kBuild.compact ? 1e37 : 1e308);
     ASSERT_TRUE(RunSession(t, 'G', kDefaultGeometryKeys + "P\rk"));
     EXPECT_TRUE(test::EverShown(t.console, "FLOATING POINT OVERFLOW - COMMAND ABANDONED  PRESS ANY KEY"));
     EXPECT_FALSE(test::EverShown(t.console, "INF"));
@@ -371,7 +373,7 @@ TEST(PlotFaults, ValuesThatAreNotNumbersGiveAnEmptyFrame) {
     }
     {
       test::TestContext t;
-      for (int n = 1; n <= t.s().zenithCount; ++n) t.s().resultTable[n] = {1, 1};
+      for (int n = 1; n <= t.s().pattern.zenithCount; ++n) t.s().resultTable[n] = {1, 1};
       t.s().resultTable[5].second = Real(bad);
       t.console.Type("k");
       PlotPattern(t.ctx);
@@ -385,7 +387,7 @@ TEST(PlotFaults, ValuesThatAreNotNumbersGiveAnEmptyFrame) {
 // A value that vanishes in a whole cut is still drawn, on the bottom line.
 TEST(PlotFaults, ACurveOfZerosIsNoFault) {
   test::TestContext t;
-  for (int n = 1; n <= t.s().zenithCount; ++n) t.s().resultTable[n] = {0, 1};
+  for (int n = 1; n <= t.s().pattern.zenithCount; ++n) t.s().resultTable[n] = {0, 1};
   EXPECT_EQ(PatternPlotFault(t.s()), "");
 }
 

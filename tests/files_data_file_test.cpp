@@ -11,11 +11,13 @@
 #include <functional>
 
 #include "files/data_file.h"
-#include "files/files_menu.h"
 #include "files/staged_file.h"
 #include "files_fixture.h"
 #include "fixture.h"
 #include "model/geometry.h"
+#include "screens/data_file_dialogue.h"
+#include "screens/files_menu.h"
+#include "screens/geometry_dialogue.h"
 
 namespace kov {
 namespace {

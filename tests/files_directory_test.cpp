@@ -8,6 +8,7 @@
 #include "files_fixture.h"
 #include "fixture.h"
 #include "platform/dir_search.h"
+#include "screens/directory_dialogue.h"
 
 namespace kov {
 namespace {

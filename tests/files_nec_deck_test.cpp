@@ -3,7 +3,7 @@
 // joined, loads at the frequency, the export's cards, the round trip, and a
 // Yagi deck against the same Yagi typed into the geometry screens.
 
-#include "files/nec_deck.h"
+#include "files/nec/deck.h"
 
 #include <gtest/gtest.h>
 
@@ -200,7 +200,7 @@ TEST(NecDeck, HostileDecksAreNamedWithTheirLineAndChangeNothing) {
     const std::string message = ReadNecDeck(c.deck, "bad.nec", NecImportOptions{}, t.s(), deck);
     EXPECT_EQ(message, "bad.nec:" + c.message) << c.deck;
     EXPECT_EQ(DataFileText(t.s()), before) << c.deck;
-    EXPECT_EQ(t.s().zenithCount, 37) << c.deck;
+    EXPECT_EQ(t.s().pattern.zenithCount, 37) << c.deck;
     EXPECT_EQ(deck.notes, std::vector<std::string>{"untouched"}) << c.deck;
   }
 }
@@ -376,11 +376,11 @@ TEST(NecDeck, TheNameSweepPatternAndPlaneWaveAreKept) {
   EXPECT_EQ(ToDouble(NecSweepFrequency(r->deck, 4)), 150);
   // The first RP card is the problem's pattern request; both are kept.
   ASSERT_EQ(r->deck.patterns.size(), 2u);
-  EXPECT_EQ(s.zenithCount, 19);
-  EXPECT_EQ(s.azimuthCount, 4);
-  EXPECT_EQ(ToDouble(s.zenithStep), 10);
-  EXPECT_EQ(ToDouble(s.azimuthStart), 15);
-  EXPECT_EQ(ToDouble(s.azimuthStep), 90);
+  EXPECT_EQ(s.pattern.zenithCount, 19);
+  EXPECT_EQ(s.pattern.azimuthCount, 4);
+  EXPECT_EQ(ToDouble(s.pattern.zenithStep), 10);
+  EXPECT_EQ(ToDouble(s.pattern.azimuthStart), 15);
+  EXPECT_EQ(ToDouble(s.pattern.azimuthStep), 90);
   EXPECT_EQ(r->deck.patterns[1].zenithCount, 37);
   // NEC-2's plane wave arrives from (theta, phi) with its field eta from the
   // theta direction, as KOVALEN's; its 1 V/m is sqrt(240 pi A) for A = 1/(240 pi).

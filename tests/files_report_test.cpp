@@ -12,7 +12,7 @@
 #include <sstream>
 #include <vector>
 
-#include "files/files_menu.h"
+#include "screens/files_menu.h"
 #include "files/report.h"
 #include "files_fixture.h"
 #include "fixture.h"
@@ -438,7 +438,7 @@ TEST(ReportPrinter, LowerCaseLpt1AndLptNamedFilesGoToTheSpooler) {
     std::unique_ptr<Printer> printer = MakeSystemPrinter();
     test::TestContext t;
     DefaultWithCurrents(t.s());
-    Context ctx{*t.state, t.console, t.progress, t.graphics, *printer};
+    Context ctx{*t.state, t.console, t.progress, t.graphics, *printer, t.workspace};
     t.console.Type("O").Line(spooler.Folder().Path() + "/").Line(name).Type("Dipole\rknnnn");
     FilesMenu(ctx);
     EXPECT_EQ(t.console.KeysLeft(), 0u);
@@ -477,7 +477,7 @@ TEST(ReportPrinter, ASpoolerThatFailsOrIsMissingGivesAMessageAndAKey) {
     std::unique_ptr<Printer> printer = MakeSystemPrinter();
     test::TestContext t;
     DefaultWithCurrents(t.s());
-    Context ctx{*t.state, t.console, t.progress, t.graphics, *printer};
+    Context ctx{*t.state, t.console, t.progress, t.graphics, *printer, t.workspace};
     t.console.Type("o").Line("").Line("PRN").Type("Dipole\rknnnn" "k");
     FilesMenu(ctx);
     EXPECT_EQ(t.console.KeysLeft(), 0u);
@@ -549,7 +549,7 @@ TEST(ReportPrinter, PrintingIsShownWhileTheSpoolerRunsAndASilentOneIsNamed) {
   test::TestContext t;
   DefaultWithCurrents(t.s());
   WatchedPrinter printer(t.console);
-  Context ctx{*t.state, t.console, t.progress, t.graphics, printer};
+  Context ctx{*t.state, t.console, t.progress, t.graphics, printer, t.workspace};
   t.console.Type("o").Line("").Line("PRN").Type("Dipole\rknnnn" "k");
   FilesMenu(ctx);
   EXPECT_EQ(t.console.KeysLeft(), 0u);

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/context.h"
+#include "screens/context.h"
 #include "platform/scripted_console.h"
 
 namespace kov::test {
@@ -46,7 +46,8 @@ struct BasicTestContext {
   SilentProgress progress;
   Graphics graphics{console};
   RecordingPrinter printer;
-  Context ctx{*state, console, progress, graphics, printer};
+  SolverWorkspace workspace;
+  Context ctx{*state, console, progress, graphics, printer, workspace};
   ProblemState& s() { return *state; }
 };
 using TestContext = BasicTestContext<ScriptedConsole>;

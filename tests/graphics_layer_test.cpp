@@ -15,6 +15,7 @@
 #include "platform/png_writer.h"
 #include "platform/terminal_graphics.h"
 #include "results/current.h"
+#include "screens/current_screen.h"
 
 namespace kov {
 namespace {

@@ -51,7 +51,7 @@ TEST(ProblemState, StartUpValuesAreTheDefaultProblem) {
   EXPECT_EQ(ToDouble(s.sourceMagnitude[1]), 1.0);
   EXPECT_EQ(s.sourcePulse[2], 1);
   EXPECT_EQ(s.dialogue.menuChoice, 'G');
-  EXPECT_EQ(s.zenithCount, 37);
+  EXPECT_EQ(s.pattern.zenithCount, 37);
   EXPECT_EQ(s.matrixRow.Rows(), kBuild.compact ? 50 : 160);  // the fixture sizes as for 160 pulses
   EXPECT_FALSE(s.matrixFactored);
   EXPECT_FALSE(s.currentsSolved);

@@ -13,6 +13,7 @@
 #include "files_fixture.h"
 #include "fixture.h"
 #include "platform/format.h"
+#include "screens/data_file_dialogue.h"
 
 namespace kov {
 namespace {

@@ -17,6 +17,8 @@
 #include "model/geometry.h"
 #include "model/loads.h"
 #include "platform/format.h"
+#include "screens/geometry_dialogue.h"
+#include "screens/loads_dialogue.h"
 
 namespace kov {
 namespace {

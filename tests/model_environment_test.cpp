@@ -7,6 +7,8 @@
 #include "model/geometry.h"
 #include "model_dialogue_fixture.h"
 #include "platform/format.h"
+#include "screens/environment_dialogue.h"
+#include "screens/geometry_dialogue.h"
 
 namespace kov {
 namespace {

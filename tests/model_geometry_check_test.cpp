@@ -15,6 +15,8 @@
 #include "model/geometry.h"
 #include "model/geometry_check.h"
 #include "model_dialogue_fixture.h"
+#include "screens/environment_dialogue.h"
+#include "screens/geometry_dialogue.h"
 #include "solver/solve.h"
 
 namespace kov {
@@ -172,7 +174,7 @@ TEST(GeometryDoubts, TheArithmeticLosesTheRadiusWhereTheBoundSays) {
     test::TestContext t;
     ProblemState& s = t.s();
     DipoleOfRadius(s, 0.0625 / ratio);
-    const SolveFinding finding = SolveProblem(s, t.progress, {ExcitationSource::kFromSources});
+    const SolveFinding finding = SolveProblem(s, t.progress, t.workspace, {ExcitationSource::kFromSources});
     EXPECT_TRUE(finding.Solved()) << ratio;
     const double re = ToDouble(s.current[4].re), im = ToDouble(s.current[4].im);
     return -im / (re * re + im * im);  // the imaginary part of 1 V / I

@@ -6,6 +6,7 @@
 #include "model/geometry.h"
 #include "model_dialogue_fixture.h"
 #include "platform/format.h"
+#include "screens/geometry_dialogue.h"
 
 namespace kov {
 namespace {

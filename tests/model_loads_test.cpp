@@ -6,6 +6,7 @@
 #include "model/loads.h"
 #include "model_dialogue_fixture.h"
 #include "platform/format.h"
+#include "screens/loads_dialogue.h"
 
 namespace kov {
 namespace {

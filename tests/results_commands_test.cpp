@@ -60,7 +60,7 @@ TEST(ResultsAfterCommands, PAfterCNormalisesByThePowerCShowed) {
   RunCommand(t.ctx, 'P');
   EXPECT_EQ(t.console.KeysLeft(), 0u);
   EXPECT_EQ(s.normalisingPower, shownPower);
-  EXPECT_EQ(s.azimuthCount, 1);
+  EXPECT_EQ(s.pattern.azimuthCount, 1);
   EXPECT_GT(D(s.resultTable[10].second), 1.5);  // broadside of a half-wave dipole, ~1.64
 }
 
@@ -153,7 +153,7 @@ class RecordingProgress : public ProgressLine {
 TEST(ResultsAfterCommands, XAfterCOnlySubstitutesAtTheNextC) {
   test::TestContext t;
   RecordingProgress progress;
-  Context ctx{t.s(), t.console, progress, t.graphics, t.printer};
+  Context ctx{t.s(), t.console, progress, t.graphics, t.printer, t.workspace};
   ProblemState& s = t.s();
   DefaultProblemEntered(s);
   t.console.Type("\rn");

@@ -12,6 +12,7 @@
 #include "platform/format.h"
 #include "platform/png_writer.h"
 #include "results/current.h"
+#include "screens/current_screen.h"
 
 namespace kov {
 namespace {

@@ -19,13 +19,14 @@ using test::kPi;
 using test::ShortDipole;
 
 TEST(FarField, ShortVerticalDipoleFollowsSinThetaAndHasNoHorizontalField) {
+  PatternWorkspace pattern;
   test::TestContext t;
   ProblemState& s = t.s();
   ShortDipole(s);
   const AzimuthTrig azimuth = AzimuthTrigOf(0);
   for (int n = 1; n <= 37; ++n) {
     const double theta = 10.0 * (n - 1);
-    const FarFieldValue v = FarFieldAt(s, theta, azimuth, n);
+    const FarFieldValue v = FarFieldAt(s, theta, azimuth, n, pattern);
     // Normalised by the radiated power the value is the directivity of a
     // short dipole, 1.5 sin^2 theta: its field goes as sin theta. The array
     // factor over 9 mm changes it by at most 2e-4, the program's rounded
@@ -39,27 +40,28 @@ TEST(FarField, ShortVerticalDipoleFollowsSinThetaAndHasNoHorizontalField) {
     EXPECT_EQ(D(v.horizontalDb), -999.0) << theta;
   }
   // Broadside: 10 log10(1.5) = 1.761 dB (4.343 ln is 10 log10 to 4 digits).
-  EXPECT_NEAR(D(FarFieldAt(s, 90, azimuth, 1).verticalDb), 1.7609, 2e-3);
+  EXPECT_NEAR(D(FarFieldAt(s, 90, azimuth, 1, pattern).verticalDb), 1.7609, 2e-3);
   // Along the axis sin theta is exactly 0: a null, shown as -999.
-  EXPECT_EQ(D(FarFieldAt(s, 0, azimuth, 1).verticalDb), -999.0);
+  EXPECT_EQ(D(FarFieldAt(s, 0, azimuth, 1, pattern).verticalDb), -999.0);
 }
 
 TEST(FarField, ValuesAtOrBelowTheFloorShowMinus999AndKeepTheirLinearValue) {
+  PatternWorkspace pattern;
   test::TestContext t;
   ProblemState& s = t.s();
   ShortDipole(s);
   const AzimuthTrig azimuth = AzimuthTrigOf(0);
-  const double unit = D(FarFieldAt(s, 90, azimuth, 1).vertical);
+  const double unit = D(FarFieldAt(s, 90, azimuth, 1, pattern).vertical);
   // The value goes with the square of the current: 1e-16 A gives unit * 1e-32,
   // below the floor of 1e-30 but not zero.
   SetUniformCurrent(s, {1e-16, 0});
-  const FarFieldValue tiny = FarFieldAt(s, 90, azimuth, 5);
+  const FarFieldValue tiny = FarFieldAt(s, 90, azimuth, 5, pattern);
   EXPECT_NEAR(D(tiny.vertical), unit * 1e-32, unit * 1e-32 * 1e-9);
   EXPECT_EQ(D(tiny.verticalDb), -999.0);
   EXPECT_EQ(D(s.resultTable[5].second), D(tiny.vertical));
   // 1e-14 A gives unit * 1e-28, above the floor: 4.343 ln of it.
   SetUniformCurrent(s, {1e-14, 0});
-  const FarFieldValue small = FarFieldAt(s, 90, azimuth, 6);
+  const FarFieldValue small = FarFieldAt(s, 90, azimuth, 6, pattern);
   EXPECT_NEAR(D(small.verticalDb), 4.343 * std::log(unit * 1e-28), 1e-6);
 }
 
@@ -67,6 +69,7 @@ TEST(FarField, ValuesAtOrBelowTheFloorShowMinus999AndKeepTheirLinearValue) {
 // above the ground exactly as a 20 mm dipole in free space with the same
 // current; at the horizon the image doubles the monopole's own field.
 TEST(FarField, GroundImageOfAVerticalMonopole) {
+  PatternWorkspace pattern;
   test::TestContext mono;
   ProblemState& m = mono.s();
   SetTypedGeometry(m, {{0, 0, 0, 0, 0, 0.01, 10, 0}});
@@ -84,16 +87,16 @@ TEST(FarField, GroundImageOfAVerticalMonopole) {
   d.normalisingPower = 1;
 
   const AzimuthTrig azimuth = AzimuthTrigOf(30);
-  const double peak = D(FarFieldAt(d, 90, azimuth, 1).vertical);
+  const double peak = D(FarFieldAt(d, 90, azimuth, 1, pattern).vertical);
   for (double theta : {0.0, 15.0, 30.0, 45.0, 60.0, 75.0, 89.0, 90.0}) {
-    const double over = D(FarFieldAt(m, theta, azimuth, 1).vertical);
-    const double free = D(FarFieldAt(d, theta, azimuth, 1).vertical);
+    const double over = D(FarFieldAt(m, theta, azimuth, 1, pattern).vertical);
+    const double free = D(FarFieldAt(d, theta, azimuth, 1, pattern).vertical);
     EXPECT_NEAR(over, free, peak * RealTolerance(256)) << theta;
   }
 
-  const double withImage = D(FarFieldAt(m, 90, azimuth, 1).vertical);
+  const double withImage = D(FarFieldAt(m, 90, azimuth, 1, pattern).vertical);
   m.groundPlane = 1;  // the same currents without the image pass
-  const double withoutImage = D(FarFieldAt(m, 90, azimuth, 1).vertical);
+  const double withoutImage = D(FarFieldAt(m, 90, azimuth, 1, pattern).vertical);
   // Twice the field is four times the power value.
   EXPECT_NEAR(withImage, 4 * withoutImage, withImage * RealTolerance(64));
   EXPECT_GT(withoutImage, 0.0);
@@ -103,6 +106,7 @@ TEST(FarField, GroundImageOfAVerticalMonopole) {
 // with the orientation of its code. Wires laid out in different ways but
 // carrying the same physical current along the same line must radiate alike.
 TEST(FarField, JunctionPulsesMatchAStraightWire) {
+  PatternWorkspace pattern;
   test::TestContext straight;
   ProblemState& r = straight.s();
   SetTypedGeometry(r, {{0, 0, 0, 0, 0, 2, 4}});  // pulses at z = 0.5, 1, 1.5
@@ -133,8 +137,8 @@ TEST(FarField, JunctionPulsesMatchAStraightWire) {
     for (int p = 1; p <= 3; ++p) s.current[p] = c.current[p];
     s.normalisingPower = 1;
     for (double theta = 0; theta <= 180; theta += 15) {
-      const double expected = D(FarFieldAt(r, theta, azimuth, 1).vertical);
-      const double got = D(FarFieldAt(s, theta, azimuth, 1).vertical);
+      const double expected = D(FarFieldAt(r, theta, azimuth, 1, pattern).vertical);
+      const double got = D(FarFieldAt(s, theta, azimuth, 1, pattern).vertical);
       EXPECT_NEAR(got, expected, 4 * RealTolerance(256)) << c.name << " at " << theta;
     }
   }

@@ -14,6 +14,8 @@
 #include "geometry_fixture.h"
 #include "results/pattern.h"
 #include "results/source_data.h"
+#include "screens/pattern_screen.h"
+#include "screens/source_data_screen.h"
 #include "solver/solve.h"
 
 namespace kov {
@@ -27,13 +29,14 @@ double D(Real x) { return ToDouble(x); }
 // The default dipole (8 segments over 0.5 m, 1 V at pulse 4) changed by
 // `change`, then solved from its sources.
 struct Solved {
+  SolverWorkspace workspace;
   explicit Solved(void (*change)(ProblemState&)) {
     ProblemState& s = t.s();
     SetTypedGeometry(s, {{0, 0, 0, 0, 0, 0.5, 8}});
     s.sourcePulse[1] = 4;
     change(s);
     DeriveElectricalConstants(s);
-    const SolveFinding finding = SolveProblem(s, t.progress, {ExcitationSource::kFromSources});
+    const SolveFinding finding = SolveProblem(s, t.progress, workspace, {ExcitationSource::kFromSources});
     EXPECT_TRUE(finding.Solved()) << FindingText(finding);
   }
   test::TestContext t;
@@ -41,12 +44,12 @@ struct Solved {
 
 // Zenith 0 to 180 by 10 in 12 cuts of 30 degrees: the whole sphere.
 void AskFullSphere(ProblemState& s) {
-  s.zenithStart = 0;
-  s.zenithStep = 10;
-  s.zenithCount = 19;
-  s.azimuthStart = 0;
-  s.azimuthStep = 30;
-  s.azimuthCount = 12;
+  s.pattern.zenithStart = 0;
+  s.pattern.zenithStep = 10;
+  s.pattern.zenithCount = 19;
+  s.pattern.azimuthStart = 0;
+  s.pattern.azimuthStep = 30;
+  s.pattern.azimuthCount = 12;
 }
 
 void Unchanged(ProblemState&) {}
@@ -168,11 +171,11 @@ TEST(NotPhysical, OnlyAPatternOfTheWholeSphereIsWeighed) {
     SCOPED_TRACE(c.name);
     test::TestContext t;
     ProblemState& s = t.s();
-    s.zenithStart = c.zenithStart;
-    s.zenithStep = c.zenithStep;
-    s.zenithCount = c.zenithCount;
-    s.azimuthStep = c.azimuthStep;
-    s.azimuthCount = c.azimuthCount;
+    s.pattern.zenithStart = c.zenithStart;
+    s.pattern.zenithStep = c.zenithStep;
+    s.pattern.zenithCount = c.zenithCount;
+    s.pattern.azimuthStep = c.azimuthStep;
+    s.pattern.azimuthCount = c.azimuthCount;
     EXPECT_EQ(FullSpherePattern(s), c.full);
   }
 }

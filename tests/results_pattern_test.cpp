@@ -13,6 +13,7 @@
 #include "results/far_field.h"
 #include "results/pattern.h"
 #include "results/source_data.h"
+#include "screens/pattern_screen.h"
 #include "solver/solver.h"
 
 namespace kov {
@@ -29,13 +30,14 @@ using test::ShortDipole;
 // The default problem solved: the 0.5 m wire of 8 segments driven by 1 V at
 // pulse 4, normalised by the power the source delivers.
 void SolvedDefaultDipole(test::TestContext& t) {
+  SolverWorkspace workspace;
   ProblemState& s = t.s();
   ASSERT_EQ(DeriveGeometry(s), 0);
   DeriveElectricalConstants(s);
   s.excitation.Fill(Complex{});
   s.excitation[4] = {1, 0};
-  FillImpedanceMatrix(s, t.progress);
-  FactorMatrix(s, t.progress);
+  FillImpedanceMatrix(s, t.progress, workspace.fill);
+  FactorMatrix(s, t.progress, workspace.factor);
   ASSERT_TRUE(SolveCurrents(s, t.progress));
   s.normalisingPower = NormalisingPowerOf(s);
 }
@@ -85,11 +87,11 @@ TEST(ChoosePattern, EditedCountsAreClamped) {
     c.Type("N").Line("5").Line("").Line(k.zenith).Line("").Line("45").Line(k.azimuth).Enter();
     ChoosePattern(t.ctx);
     EXPECT_EQ(c.KeysLeft(), 0u);
-    EXPECT_EQ(D(s.zenithStart), 5);
-    EXPECT_EQ(D(s.zenithStep), 10);  // Enter keeps the value
-    EXPECT_EQ(s.zenithCount, k.zenithCount) << k.zenith;
-    EXPECT_EQ(D(s.azimuthStep), 45);
-    EXPECT_EQ(s.azimuthCount, k.azimuthCount) << k.azimuth;
+    EXPECT_EQ(D(s.pattern.zenithStart), 5);
+    EXPECT_EQ(D(s.pattern.zenithStep), 10);  // Enter keeps the value
+    EXPECT_EQ(s.pattern.zenithCount, k.zenithCount) << k.zenith;
+    EXPECT_EQ(D(s.pattern.azimuthStep), 45);
+    EXPECT_EQ(s.pattern.azimuthCount, k.azimuthCount) << k.azimuth;
     EXPECT_EQ(c.Text(76, 8, 5), Row80(std::string(75, ' ') + std::to_string(k.zenithCount)).substr(75, 5));
     EXPECT_EQ(c.Text(50, 8, 13), RealToText(5, 12) + " ");
   }
@@ -129,11 +131,11 @@ TEST(PatternTable, EveryCutIntoTheReportWithoutHeadingsBetween) {
   test::TestContext t;
   ProblemState& s = t.s();
   ShortDipole(s);
-  s.zenithCount = 3;
-  s.zenithStep = 45;
-  s.azimuthCount = 2;
-  s.azimuthStart = 10;
-  s.azimuthStep = 90;
+  s.pattern.zenithCount = 3;
+  s.pattern.zenithStep = 45;
+  s.pattern.azimuthCount = 2;
+  s.pattern.azimuthStart = 10;
+  s.pattern.azimuthStep = 90;
   ReportWriter report;
   WriteRadiationPattern(s, report);
   const std::vector<std::string> lines = Lines(report.Text());
@@ -154,9 +156,9 @@ TEST(PatternTable, TheReportCountsItsCutsOnTheProgressLine) {
   test::TestContext t;
   ProblemState& s = t.s();
   ShortDipole(s);
-  s.zenithCount = 2;
-  s.azimuthCount = 3;
-  s.azimuthStep = 120;
+  s.pattern.zenithCount = 2;
+  s.pattern.azimuthCount = 3;
+  s.pattern.azimuthStep = 120;
   ReportWriter report;
   test::RecordingProgress progress;
   WriteRadiationPattern(s, report, progress);
@@ -188,8 +190,8 @@ TEST(PatternTable, ScreenTableAndPlotQuestionPerCut) {
   test::TestContext t;
   ProblemState& s = t.s();
   ShortDipole(s);
-  s.azimuthCount = 2;
-  s.azimuthStep = 30;
+  s.pattern.azimuthCount = 2;
+  s.pattern.azimuthStep = 30;
   t.console.Enter().Type("n").Type("\r").Type(" ");  // accept; no plot; a plot (Enter) and its key
   ShowPattern(t.ctx);
   EXPECT_EQ(t.console.KeysLeft(), 0u);
@@ -229,7 +231,7 @@ TEST(PatternPlot, ColumnsFrom31To608) {
 
 TEST(PatternPlot, OneZenithStepDrawsNothing) {
   test::TestContext t;
-  t.s().zenithCount = 1;
+  t.s().pattern.zenithCount = 1;
   PlotPattern(t.ctx);  // would throw ScriptExhausted if it waited for a key
   EXPECT_EQ(t.console.GraphicsSessions(), 0);
 }
@@ -319,6 +321,7 @@ TEST(PatternPlot, ShortDipoleCut) {
 // of 8 segments (1 % allowed); broadside it is within 0.02 of the 1.641
 // (2.15 dB) of a half-wave dipole with a sinusoidal current.
 TEST(PatternPlot, DefaultDipolePatternAndGain) {
+  PatternWorkspace pattern;
   test::TestContext t;
   ProblemState& s = t.s();
   SolvedDefaultDipole(t);
@@ -330,11 +333,11 @@ TEST(PatternPlot, DefaultDipolePatternAndGain) {
   for (int k = 0; k <= steps; ++k) {
     const double theta = 180.0 * k / steps;
     const double weight = k == 0 || k == steps ? 1 : k % 2 == 1 ? 4 : 2;
-    sum += weight * D(FarFieldAt(s, theta, azimuth, 1).vertical) * std::sin(theta * kPi / 180);
+    sum += weight * D(FarFieldAt(s, theta, azimuth, 1, pattern).vertical) * std::sin(theta * kPi / 180);
   }
   const double average = 0.5 * sum * (kPi / steps) / 3;
   EXPECT_NEAR(average, 1.0, 0.01);
-  const double broadside = D(FarFieldAt(s, 90, azimuth, 1).vertical);
+  const double broadside = D(FarFieldAt(s, 90, azimuth, 1, pattern).vertical);
   EXPECT_NEAR(broadside, 1.641, 0.02);
 
   t.console.Enter().Type("\r").Type(" ");

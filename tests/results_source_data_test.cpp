@@ -6,6 +6,7 @@
 #include "geometry_fixture.h"
 #include "platform/format.h"
 #include "results/source_data.h"
+#include "screens/source_data_screen.h"
 
 namespace kov {
 namespace {

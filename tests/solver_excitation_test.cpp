@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/format.h"
+#include "screens/excitation_dialogue.h"
 #include "solver/excitation.h"
 #include "solver_fixture.h"
 

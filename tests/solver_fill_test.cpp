@@ -22,6 +22,7 @@ using test::ToStd;
 double Abs(const Complex& c) { return std::abs(ToStd(c)); }
 
 TEST(SolverFill, DefaultWireMatrixIsSymmetricAndConstantAlongDiagonals) {
+  SolverWorkspace workspace;
   // One straight, uniformly segmented wire in free space: the direct term
   // depends only on the distance between two pulses, and the fill copies
   // every element from the first row, so the equalities hold exactly.
@@ -29,7 +30,7 @@ TEST(SolverFill, DefaultWireMatrixIsSymmetricAndConstantAlongDiagonals) {
   ProblemState& s = t.s();
   test::DefaultProblem(s);
   SilentProgress progress;
-  FillImpedanceMatrix(s, progress);
+  FillImpedanceMatrix(s, progress, workspace.fill);
   const int n = s.pulseCount;
   ASSERT_EQ(n, 7);
   for (int i = 1; i <= n; ++i) {
@@ -46,11 +47,12 @@ TEST(SolverFill, DefaultWireMatrixIsSymmetricAndConstantAlongDiagonals) {
 }
 
 TEST(SolverFill, ProgressLineShowsTheLastRowAndColumn) {
+  SolverWorkspace workspace;
   test::TestContext t;
   ProblemState& s = t.s();
   test::DefaultProblem(s);
   ConsoleProgress progress(t.console);
-  FillImpedanceMatrix(s, progress);
+  FillImpedanceMatrix(s, progress, workspace.fill);
   // The numbers stand at columns 29 and 44, width 4, over the blanks of the text.
   EXPECT_EQ(t.console.RowText(25), " Matrix Computation:  Row =    7  Column =    7" + std::string(33, ' '));
 }
@@ -78,6 +80,7 @@ using bench::WireAboveGround;
 class SolverFillShortcuts : public testing::TestWithParam<Geometry> {};
 
 TEST_P(SolverFillShortcuts, AgreeWithDirectComputationOfEveryElement) {
+  SolverWorkspace workspace;
   // A copied element differs from its own computation only because each
   // midpoint rule starts at its own interval's start: a fraction of a per
   // cent of the largest element.
@@ -85,8 +88,8 @@ TEST_P(SolverFillShortcuts, AgreeWithDirectComputationOfEveryElement) {
   GetParam().build(shortcut.s());
   GetParam().build(direct.s());
   SilentProgress progress;
-  FillImpedanceMatrix(shortcut.s(), progress);
-  FillImpedanceMatrix(direct.s(), progress, FillOptions{true});
+  FillImpedanceMatrix(shortcut.s(), progress, workspace.fill);
+  FillImpedanceMatrix(direct.s(), progress, workspace.fill, FillOptions{true});
   EXPECT_LT(LargestRelativeDifference(shortcut.s(), direct.s()), 0.01);
 }
 
@@ -103,6 +106,8 @@ int DifferingElements(const ProblemState& a, const ProblemState& b) {
 }
 
 TEST_P(SolverFillShortcuts, PreparedPointsAreThePointsTheIndicesName) {
+  PatternWorkspace pattern;
+  SolverWorkspace workspace;
   // The fill finds each kernel call's points once per row and per column and
   // runs its own arrangement of the kernel arithmetic; the reference path
   // finds the points from the point indices of every call and evaluates each
@@ -114,14 +119,14 @@ TEST_P(SolverFillShortcuts, PreparedPointsAreThePointsTheIndicesName) {
   ProblemState& a = prepared.s();
   ProblemState& b = indexed.s();
   SilentProgress progress;
-  FillImpedanceMatrix(a, progress);
+  FillImpedanceMatrix(a, progress, workspace.fill);
   FillOptions reference;
   reference.throughKernelContexts = true;
-  FillImpedanceMatrix(b, progress, reference);
+  FillImpedanceMatrix(b, progress, workspace.fill, reference);
   ASSERT_EQ(DifferingElements(a, b), 0) << "filled matrix";
 
   // The reference factorisation is the one written element by element.
-  FactorMatrix(a, progress);
+  FactorMatrix(a, progress, workspace.factor);
   b.matrixFactored = true;
   b.currentsSolved = false;
   b.factorStatus = FactorMatrixAsWritten(b.matrixRow, b.pulseCount, b.pivot, progress);
@@ -143,7 +148,7 @@ TEST_P(SolverFillShortcuts, PreparedPointsAreThePointsTheIndicesName) {
     const AzimuthTrig trig = AzimuthTrigOf(Real(azimuth));
     for (int n = 0; n < 49; ++n) {
       const Direction d = DirectionOf(Real(7.5 * n), trig);
-      const RadiationSum fast = RadiationSumAt(a, d);
+      const RadiationSum fast = RadiationSumAt(a, d, pattern);
       const RadiationSum written = RadiationSumAsWritten(a, d);
       const bool same = SameBits(fast.x, written.x) && SameBits(fast.y, written.y) && SameBits(fast.z, written.z);
       EXPECT_TRUE(same) << "zenith " << 7.5 * n << " azimuth " << azimuth;
@@ -172,15 +177,16 @@ INSTANTIATE_TEST_SUITE_P(Geometries, SolverFillShortcuts, testing::ValuesIn(Fill
                          [](const testing::TestParamInfo<Geometry>& p) { return p.param.name; });
 
 TEST(SolverFill, CopiedElementsStillReceiveTheirOwnImageTerm) {
+  SolverWorkspace workspace;
   // The ground matrix is the free-space matrix plus the image terms. The
   // direct fills give the image term of every element; the shortcut fills
   // must show the same difference, copied elements included (their direct
   // part is copied, their image part is computed on pass 2).
-  auto fill = [](ProblemState& s, int ground, bool direct) {
+  auto fill = [&workspace](ProblemState& s, int ground, bool direct) {
     WireAboveGround(s);
     s.groundPlane = ground;
     SilentProgress progress;
-    FillImpedanceMatrix(s, progress, FillOptions{direct});
+    FillImpedanceMatrix(s, progress, workspace.fill, FillOptions{direct});
   };
   test::TestContext groundShort, freeShort, groundDirect, freeDirect;
   fill(groundShort.s(), 2, false);
@@ -203,6 +209,7 @@ TEST(SolverFill, CopiedElementsStillReceiveTheirOwnImageTerm) {
 }
 
 TEST(SolverFill, DiagonalCopyStaysInsideTheWire) {
+  SolverWorkspace workspace;
   // Regression: wire 2 has one segment, end 1 free and end 2 joined to end 1
   // of wire 1, so its only pulse (8) has codes (2, +1), right after the last
   // pulse (7) of wire 1. Copying down the diagonal from (7, 7) would write a
@@ -219,8 +226,8 @@ TEST(SolverFill, DiagonalCopyStaysInsideTheWire) {
   ASSERT_EQ(s.pulseWireMinus[8], 2);
   ASSERT_EQ(s.pulseWirePlus[8], 1);
   SilentProgress progress;
-  FillImpedanceMatrix(s, progress);
-  FillImpedanceMatrix(direct.s(), progress, FillOptions{true});
+  FillImpedanceMatrix(s, progress, workspace.fill);
+  FillImpedanceMatrix(direct.s(), progress, workspace.fill, FillOptions{true});
   // The fixture shows the fault: the junction pulse's self term is far from
   // wire 1's.
   EXPECT_GT(std::abs(ToStd(direct.s().matrixRow(8, 8)) - ToStd(direct.s().matrixRow(7, 7))),
@@ -245,6 +252,7 @@ struct LoadCase {
 class SolverFillLoads : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(SolverFillLoads, AddMinusJTimesTheImpedanceOnTheDiagonal) {
+  SolverWorkspace workspace;
   const LoadCase& c = GetParam();
   auto build = [&](ProblemState& s) {
     if (c.grounded) {
@@ -263,8 +271,8 @@ TEST_P(SolverFillLoads, AddMinusJTimesTheImpedanceOnTheDiagonal) {
   s.loadPulse[2] = c.pulse;  // loads on one pulse add up
   s.loadImpedance[2] = {10, -5};
   SilentProgress progress;
-  FillImpedanceMatrix(bare.s(), progress);
-  FillImpedanceMatrix(s, progress);
+  FillImpedanceMatrix(bare.s(), progress, workspace.fill);
+  FillImpedanceMatrix(s, progress, workspace.fill);
   // -j f Z / impedanceScale with Z = 60 + j20 ohms in all.
   const double scale = ToDouble(s.impedanceScale);
   const std::complex<double> expected = -std::complex<double>(0, 1) * c.factor * std::complex<double>(60, 20) / scale;
@@ -285,6 +293,7 @@ INSTANTIATE_TEST_SUITE_P(Pulses, SolverFillLoads,
                          [](const testing::TestParamInfo<LoadCase>& p) { return p.param.name; });
 
 TEST(SolverFill, WireWithoutRadiusLeavesTheMatrixClearedAndSingular) {
+  SolverWorkspace workspace;
   // A wire of radius 0 has no finite self term (the stepped rule would not
   // even advance); the fill leaves zeros and the factorisation says singular.
   test::TestContext t;
@@ -294,9 +303,9 @@ TEST(SolverFill, WireWithoutRadiusLeavesTheMatrixClearedAndSingular) {
   s.matrixRow(1, 1) = {1, 1};
   EXPECT_EQ(FirstWireWithoutRadius(s), 1);
   SilentProgress progress;
-  FillImpedanceMatrix(s, progress);
+  FillImpedanceMatrix(s, progress, workspace.fill);
   EXPECT_EQ(s.matrixRow(1, 1), Complex{});
-  FactorMatrix(s, progress);
+  FactorMatrix(s, progress, workspace.factor);
   EXPECT_TRUE(FactorisationFailed(s));
   EXPECT_FALSE(SolveCurrents(s, progress));
   EXPECT_FALSE(s.currentsSolved);

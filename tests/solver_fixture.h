@@ -39,11 +39,12 @@ inline void DefaultProblem(ProblemState& s) {
 // Fill, factor and substitute with the present excitation; false when the
 // solve was refused.
 inline bool Solve(ProblemState& s, bool direct = false) {
+  SolverWorkspace workspace;
   SilentProgress progress;
   FillOptions options;
   options.computeEveryElement = direct;
-  FillImpedanceMatrix(s, progress, options);
-  FactorMatrix(s, progress);
+  FillImpedanceMatrix(s, progress, workspace.fill, options);
+  FactorMatrix(s, progress, workspace.factor);
   return SolveCurrents(s, progress);
 }
 

@@ -23,6 +23,7 @@ void SetMatrix(ImpedanceMatrix& a, const std::vector<std::vector<C>>& m) {
 using test::RecordingProgress;
 
 TEST(SolverFactor, RealTwoByTwoByHand) {
+  SolverWorkspace workspace;
   // [[1, 2], [3, 4]]: |3| > |1|, so rows 1 and 2 change places; the
   // multiplier is 1/3, stored negated; U = [[3, 4], [0, 2 - 4/3]].
   test::TestContext t;
@@ -31,7 +32,7 @@ TEST(SolverFactor, RealTwoByTwoByHand) {
   s.pulseCount = 2;
   s.currentsSolved = true;
   RecordingProgress progress;
-  FactorMatrix(s, progress);
+  FactorMatrix(s, progress, workspace.factor);
   EXPECT_TRUE(s.matrixFactored);
   EXPECT_FALSE(s.currentsSolved);
   EXPECT_EQ(ToDouble(s.factorStatus), 1.0);
@@ -46,6 +47,7 @@ TEST(SolverFactor, RealTwoByTwoByHand) {
 }
 
 TEST(SolverFactor, ComplexPivotAndMultiplierByHand) {
+  SolverWorkspace workspace;
   // [[1, j], [2j, 1]]: |2j| = 2 beats 1; t = -1 / (2j) = j/2; the new
   // A22 = j + (j/2) x 1 = 1.5j.
   test::TestContext t;
@@ -53,7 +55,7 @@ TEST(SolverFactor, ComplexPivotAndMultiplierByHand) {
   SetMatrix(a, {{1, C(0, 1)}, {C(0, 2), 1}});
   PivotArray pivot;
   SilentProgress progress;
-  EXPECT_EQ(ToDouble(FactorMatrix(a, 2, pivot, progress)), 1.0);
+  EXPECT_EQ(ToDouble(FactorMatrix(a, 2, pivot, progress, workspace.factor)), 1.0);
   EXPECT_EQ(pivot[1], 2);
   EXPECT_EQ(ToStd(a(1, 1)), C(0, 2));
   EXPECT_EQ(ToStd(a(2, 1)), C(0, 0.5));
@@ -61,6 +63,7 @@ TEST(SolverFactor, ComplexPivotAndMultiplierByHand) {
 }
 
 TEST(SolverFactor, EqualMagnitudesKeepTheUpperRow) {
+  SolverWorkspace workspace;
   // Column 1 holds 1, j and -1 below one another, all of magnitude 1: only a
   // strictly larger magnitude replaces the candidate, so row 1 stays. In
   // column 2 the two candidates left are again equal in magnitude (3 - 1 = 2
@@ -70,7 +73,7 @@ TEST(SolverFactor, EqualMagnitudesKeepTheUpperRow) {
   SetMatrix(a, {{1, 1, 0}, {C(0, 1), C(0, 1) + 2.0, 1}, {-1, 1.0 + C(0, 2), 2}});
   PivotArray pivot;
   SilentProgress progress;
-  EXPECT_EQ(ToDouble(FactorMatrix(a, 3, pivot, progress)), 1.0);
+  EXPECT_EQ(ToDouble(FactorMatrix(a, 3, pivot, progress, workspace.factor)), 1.0);
   EXPECT_EQ(pivot[1], 1);
   // After step 1: row 2 = row 2 - j row 1 -> column 2: 2 + j - j = 2;
   // row 3 = row 3 + row 1 -> column 2: 1 + 2j + 1 = 2 + 2j. |2 + 2j| > 2.
@@ -81,13 +84,14 @@ TEST(SolverFactor, EqualMagnitudesKeepTheUpperRow) {
 }
 
 TEST(SolverFactor, ExactlyEqualCandidatesBelowTheDiagonal) {
+  SolverWorkspace workspace;
   // 2 and 2j below a diagonal element 1: the upper of the two wins.
   test::TestContext t;
   ImpedanceMatrix& a = t.s().matrixRow;
   SetMatrix(a, {{1, 5, 0}, {2, 1, 0}, {C(0, 2), 0, 1}});
   PivotArray pivot;
   SilentProgress progress;
-  FactorMatrix(a, 3, pivot, progress);
+  FactorMatrix(a, 3, pivot, progress, workspace.factor);
   EXPECT_EQ(pivot[1], 2);
   EXPECT_EQ(ToStd(a(1, 1)), C(2, 0));
   EXPECT_EQ(ToStd(a(2, 2)), C(5, 0) - C(0.5, 0));  // old row 1 - (1/2) old row 2
@@ -108,6 +112,7 @@ struct EliminationCase {
 class SolverFactorTwins : public testing::TestWithParam<EliminationCase> {};
 
 TEST_P(SolverFactorTwins, StreamedRowsGiveTheWrittenFactorsBitForBit) {
+  SolverWorkspace workspace;
   const EliminationCase& c = GetParam();
   test::TestContext fast, written;
   ImpedanceMatrix& a = fast.s().matrixRow;
@@ -127,7 +132,7 @@ TEST_P(SolverFactorTwins, StreamedRowsGiveTheWrittenFactorsBitForBit) {
   }
   PivotArray pa, pb;
   SilentProgress progress;
-  const Real statusA = FactorMatrix(a, c.n, pa, progress);
+  const Real statusA = FactorMatrix(a, c.n, pa, progress, workspace.factor);
   const Real statusB = FactorMatrixAsWritten(b, c.n, pb, progress);
   EXPECT_EQ(statusA, statusB);
   EXPECT_EQ(statusA, c.singularAt > 0 ? Real(1e31) : Real(1));
@@ -149,6 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Matrices, SolverFactorTwins,
                          [](const testing::TestParamInfo<EliminationCase>& p) { return p.param.name; });
 
 TEST(SolverFactor, ZeroColumnStopsWithTheSingularStatus) {
+  SolverWorkspace workspace;
   // Column 1 is zero on and below the diagonal: status 1e+31 at once, and
   // nothing of the matrix is changed.
   test::TestContext t;
@@ -157,7 +163,7 @@ TEST(SolverFactor, ZeroColumnStopsWithTheSingularStatus) {
   SetMatrix(s.matrixRow, m);
   s.pulseCount = 3;
   SilentProgress progress;
-  FactorMatrix(s, progress);
+  FactorMatrix(s, progress, workspace.factor);
   EXPECT_TRUE(FactorisationFailed(s));
   EXPECT_EQ(s.factorStatus, Real(1e31));
   EXPECT_TRUE(s.matrixFactored);
@@ -170,6 +176,7 @@ TEST(SolverFactor, ZeroColumnStopsWithTheSingularStatus) {
 }
 
 TEST(SolverFactor, SecondColumnZeroLeavesTheThirdAsStepOneLeftIt) {
+  SolverWorkspace workspace;
   // [[1, 1, 1], [1, 1, 2], [2, 2, 3]]: step 1 pivots on row 3 and leaves
   // column 2 zero below row 1; step 2 stops and column 3 keeps the values of
   // step 1: rows 2 and 3 hold 2 - 3/2 = 1/2 and 1 - 3/2 = -1/2.
@@ -178,7 +185,7 @@ TEST(SolverFactor, SecondColumnZeroLeavesTheThirdAsStepOneLeftIt) {
   SetMatrix(a, {{1, 1, 1}, {1, 1, 2}, {2, 2, 3}});
   PivotArray pivot;
   SilentProgress progress;
-  EXPECT_EQ(FactorMatrix(a, 3, pivot, progress), Real(1e31));
+  EXPECT_EQ(FactorMatrix(a, 3, pivot, progress, workspace.factor), Real(1e31));
   EXPECT_EQ(pivot[1], 3);
   EXPECT_EQ(pivot[2], 2);
   EXPECT_EQ(ToStd(a(2, 3)), C(0.5, 0));
@@ -186,6 +193,7 @@ TEST(SolverFactor, SecondColumnZeroLeavesTheThirdAsStepOneLeftIt) {
 }
 
 TEST(SolverFactor, OneByOne) {
+  SolverWorkspace workspace;
   struct Case {
     C value;
     double status;
@@ -197,7 +205,7 @@ TEST(SolverFactor, OneByOne) {
     PivotArray pivot;
     pivot[1] = 7;
     RecordingProgress progress;
-    EXPECT_EQ(FactorMatrix(a, 1, pivot, progress), Real(c.status)) << c.value;
+    EXPECT_EQ(FactorMatrix(a, 1, pivot, progress, workspace.factor), Real(c.status)) << c.value;
     EXPECT_EQ(pivot[1], 1);
     EXPECT_TRUE(progress.events.empty());  // no progress line for n = 1
   }
@@ -217,6 +225,7 @@ struct Manufactured {
 };
 
 TEST(SolverSubstitute, ManufacturedThreeByThreeSolution) {
+  SolverWorkspace workspace;
   test::TestContext t;
   ProblemState& s = t.s();
   const Manufactured m;
@@ -225,7 +234,7 @@ TEST(SolverSubstitute, ManufacturedThreeByThreeSolution) {
   const std::vector<C> b = m.B();
   for (int i = 1; i <= 3; ++i) s.excitation[i] = {b[i - 1].real(), b[i - 1].imag()};
   RecordingProgress progress;
-  FactorMatrix(s, progress);
+  FactorMatrix(s, progress, workspace.factor);
   ASSERT_FALSE(FactorisationFailed(s));
   progress.events.clear();
   ComplexArray x;
@@ -258,6 +267,7 @@ TEST(SolverSubstitute, ManufacturedThreeByThreeSolution) {
 }
 
 TEST(SolverSubstitute, OneByOneDividesAndChangesUnits) {
+  SolverWorkspace workspace;
   // x = b / a = (3 + 4j) / (1 + 2j) = 2.2 - 0.4j; then -j x / scale.
   test::TestContext t;
   ProblemState& s = t.s();
@@ -265,7 +275,7 @@ TEST(SolverSubstitute, OneByOneDividesAndChangesUnits) {
   s.pulseCount = 1;
   s.excitation[1] = {3, 4};
   RecordingProgress progress;
-  FactorMatrix(s, progress);
+  FactorMatrix(s, progress, workspace.factor);
   ASSERT_TRUE(SolveCurrents(s, progress));
   EXPECT_EQ(progress.events, (std::vector<std::string>{"end"}));
   const C expected = C(0, -1) * C(2.2, -0.4) / ToDouble(s.impedanceScale);
@@ -273,6 +283,7 @@ TEST(SolverSubstitute, OneByOneDividesAndChangesUnits) {
 }
 
 TEST(SolverSubstitute, ZeroLastDiagonalIsNeverDividedBy) {
+  SolverWorkspace workspace;
   // [[1, 1], [1, 1]] factors with status 1.0 (the last diagonal element is
   // not tested there) and leaves U22 = 0: the solve is refused, the currents
   // stay as they were and unsolved.
@@ -283,7 +294,7 @@ TEST(SolverSubstitute, ZeroLastDiagonalIsNeverDividedBy) {
   s.excitation[1] = {1, 0};
   s.current[1] = {5, 5};
   SilentProgress progress;
-  FactorMatrix(s, progress);
+  FactorMatrix(s, progress, workspace.factor);
   EXPECT_FALSE(FactorisationFailed(s));
   EXPECT_FALSE(SolveCurrents(s, progress));
   EXPECT_FALSE(s.currentsSolved);

@@ -12,13 +12,14 @@ namespace {
 // fixture's plain fill, factor and substitution to the bit, and the source
 // data's normalising power.
 TEST(SolveEntry, FromTheSourcesItBuildsTheExcitationAndSolves) {
+  SolverWorkspace workspace;
   test::TestContext entry, steps;
   test::DefaultProblem(entry.s());
   test::DefaultProblem(steps.s());
   ProblemState& s = entry.s();
   s.excitation[2] = Complex{7, 7};  // a stale value the built excitation replaces
   SilentProgress progress;
-  const SolveFinding f = SolveProblem(s, progress, {ExcitationSource::kFromSources});
+  const SolveFinding f = SolveProblem(s, progress, workspace, {ExcitationSource::kFromSources});
   ASSERT_TRUE(f.Solved()) << FindingText(f);
   EXPECT_EQ(s.excitation[4], (Complex{1, 0}));
   EXPECT_EQ(s.excitation[2], Complex{});
@@ -33,6 +34,7 @@ TEST(SolveEntry, FromTheSourcesItBuildsTheExcitationAndSolves) {
 }
 
 TEST(SolveEntry, EachFindingComesBackAsDataWithItsMessage) {
+  SolverWorkspace workspace;
   struct Case {
     const char* name;
     void (*setup)(ProblemState&);
@@ -59,14 +61,14 @@ TEST(SolveEntry, EachFindingComesBackAsDataWithItsMessage) {
     test::TestContext t;
     c.setup(t.s());
     SilentProgress progress;
-    const SolveFinding f = SolveProblem(t.s(), progress, {ExcitationSource::kFromSources});
+    const SolveFinding f = SolveProblem(t.s(), progress, workspace, {ExcitationSource::kFromSources});
     EXPECT_EQ(f.outcome, c.outcome);
     EXPECT_EQ(f.wire, c.wire);
     EXPECT_EQ(FindingText(f), c.text);
     EXPECT_FALSE(t.s().currentsSolved);
     // Asked again, the same problem gives the same finding: nothing half
     // solved is left behind to be taken for another one.
-    EXPECT_EQ(FindingText(SolveProblem(t.s(), progress)), c.text);
+    EXPECT_EQ(FindingText(SolveProblem(t.s(), progress, workspace)), c.text);
   }
 }
 

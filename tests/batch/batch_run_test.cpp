@@ -98,6 +98,7 @@ TEST_F(BatchTest, CurrentsInCsvAreTheEngineCurrentsExactlyAndRoundToTheReportRow
 }
 
 TEST_F(BatchTest, PatternInCsvIsTheEngineFarFieldExactlyAndRoundsToTheReportRows) {
+  PatternWorkspace pattern;
   EngineDipole engine;
   ASSERT_TRUE(engine.solved);
   const BatchRun run = Run({"@DIPOLE.DAT", "--format", "csv", "--table", "pattern", "--pattern", "0:15:25,0:45:2"});
@@ -108,8 +109,8 @@ TEST_F(BatchTest, PatternInCsvIsTheEngineFarFieldExactlyAndRoundsToTheReportRows
   ASSERT_EQ(rows.size(), 1u + 50u);
 
   ProblemState& s = *engine.s;
-  s.zenithStart = 0, s.zenithStep = 15, s.zenithCount = 25;
-  s.azimuthStart = 0, s.azimuthStep = 45, s.azimuthCount = 2;
+  s.pattern.zenithStart = 0, s.pattern.zenithStep = 15, s.pattern.zenithCount = 25;
+  s.pattern.azimuthStart = 0, s.pattern.azimuthStep = 45, s.pattern.azimuthCount = 2;
   ReportWriter report;
   WriteRadiationPattern(s, report);
   const std::vector<std::string> reportRows = ReportRows(report.Text(), 4);
@@ -120,7 +121,7 @@ TEST_F(BatchTest, PatternInCsvIsTheEngineFarFieldExactlyAndRoundsToTheReportRows
     for (int n = 1; n <= 25; ++n, ++k) {
       const Fields& f = rows[k];
       const double zenith = Exact(f[1]);
-      const FarFieldValue v = FarFieldAt(s, zenith, trig, n);
+      const FarFieldValue v = FarFieldAt(s, zenith, trig, n, pattern);
       EXPECT_EQ(Exact(f[2]), 45.0 * cut);
       EXPECT_EQ(Exact(f[3]), v.horizontalDb);
       EXPECT_EQ(Exact(f[4]), v.verticalDb);
@@ -198,18 +199,18 @@ TEST(BatchEngine, AReportStreamedInPiecesIsTheReportHeldWhole) {
   EngineDipole engine;
   ASSERT_TRUE(engine.solved);
   ProblemState& s = *engine.s;
-  s.zenithStart = 0, s.zenithStep = 1, s.zenithCount = 361;
-  s.azimuthStart = 0, s.azimuthStep = 15, s.azimuthCount = 24;  // 8664 rows: some 600 kB of text
+  s.pattern.zenithStart = 0, s.pattern.zenithStep = 1, s.pattern.zenithCount = 361;
+  s.pattern.azimuthStart = 0, s.pattern.azimuthStep = 15, s.pattern.azimuthCount = 24;  // 8664 rows: 600 kB of text
   for (TextPart part : {TextPart::kReport, TextPart::kPattern}) {
     PointRequest request;
     request.text = part;
     request.dataName = "D.DAT";
-    auto work = std::make_unique<ProblemState>();
-    const PointResult whole = SolvePoint(s, *work, 299.7924574, request);
+    Worker worker;
+    const PointResult whole = SolvePoint(s, worker, 299.7924574, request);
     ASSERT_TRUE(whole.error.empty());
     ASSERT_GT(whole.text.size(), 500000u);
     PointResult streamed;
-    DeferPattern(*work, streamed);
+    DeferPattern(*worker.state, streamed);
     ASSERT_TRUE(streamed.solved);
     std::string text;
     int pieces = 0;

@@ -29,16 +29,16 @@ TEST(BatchOptions, LongOptionsTakeTheirValueAfterAnEqualsSignOrAsTheNextArgument
 TEST(BatchOptions, PatternTakesTheZenithAndOptionallyTheAzimuthTriple) {
   ParsedCommandLine p = Parse({"A.DAT", "--pattern", "-90:2.5:73"});
   ASSERT_EQ(p.error, "");
-  EXPECT_EQ(p.options.pattern->zenithStart, -90);
-  EXPECT_EQ(p.options.pattern->zenithStep, 2.5);
-  EXPECT_EQ(p.options.pattern->zenithCount, 73);
+  EXPECT_EQ(p.options.pattern->range.zenithStart, -90);
+  EXPECT_EQ(p.options.pattern->range.zenithStep, 2.5);
+  EXPECT_EQ(p.options.pattern->range.zenithCount, 73);
   EXPECT_FALSE(p.options.pattern->hasAzimuth);
   p = Parse({"A.DAT", "--pattern=0:10:37,45:90:4"});
   ASSERT_EQ(p.error, "");
   EXPECT_TRUE(p.options.pattern->hasAzimuth);
-  EXPECT_EQ(p.options.pattern->azimuthStart, 45);
-  EXPECT_EQ(p.options.pattern->azimuthStep, 90);
-  EXPECT_EQ(p.options.pattern->azimuthCount, 4);
+  EXPECT_EQ(p.options.pattern->range.azimuthStart, 45);
+  EXPECT_EQ(p.options.pattern->range.azimuthStep, 90);
+  EXPECT_EQ(p.options.pattern->range.azimuthCount, 4);
 }
 
 TEST(BatchOptions, EveryUsageFaultIsNamed) {

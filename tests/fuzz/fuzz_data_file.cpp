@@ -12,6 +12,7 @@
 
 #include "fuzz_support.h"
 #include "files/data_file.h"
+#include "model/problem_inputs.h"
 #include "model/problem_state.h"
 
 namespace {
@@ -22,28 +23,6 @@ using kov::Real;
 
 using kov::fuzz::Fail;
 using kov::fuzz::Finite;
-
-// Every field the reader may write, over the whole of each table.
-bool SameInput(const ProblemState& a, const ProblemState& b) {
-  if (a.wireCount != b.wireCount || a.frequencyMHz != b.frequencyMHz || a.groundPlane != b.groundPlane ||
-      a.loadCount != b.loadCount || a.sourceKind != b.sourceKind || a.sourceCount != b.sourceCount ||
-      a.waveTheta != b.waveTheta || a.wavePhi != b.wavePhi || a.wavePolarization != b.wavePolarization ||
-      a.waveAmplitude != b.waveAmplitude || a.wavePhase != b.wavePhase) {
-    return false;
-  }
-  for (int k = 1; k <= kCapacity; ++k) {
-    if (a.wireSegments[k] != b.wireSegments[k] || a.wireRadius[k] != b.wireRadius[k] ||
-        a.wireEnd1Connection[k] != b.wireEnd1Connection[k] || a.wireEnd2Connection[k] != b.wireEnd2Connection[k] ||
-        a.wireX1[k] != b.wireX1[k] || a.wireY1[k] != b.wireY1[k] || a.wireZ1[k] != b.wireZ1[k] ||
-        a.wireX2[k] != b.wireX2[k] || a.wireY2[k] != b.wireY2[k] || a.wireZ2[k] != b.wireZ2[k] ||
-        a.loadPulse[k] != b.loadPulse[k] || !(a.loadImpedance[k] == b.loadImpedance[k]) ||
-        a.sourcePulse[k] != b.sourcePulse[k] || a.sourceMagnitude[k] != b.sourceMagnitude[k] ||
-        a.sourcePhase[k] != b.sourcePhase[k]) {
-      return false;
-    }
-  }
-  return true;
-}
 
 void CheckRead(const ProblemState& s, std::string_view text) {
   const int wireLimit = s.maxPulses < kCapacity ? s.maxPulses : kCapacity;
@@ -87,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckRead(*s, text);
     return 0;
   }
-  if (!SameInput(*s, *start)) Fail("a refused file changed the problem", text);
+  if (!kov::SameInputs(*s, *start)) Fail("a refused file changed the problem", text);
   if (message.size() > 65) Fail("message too long for its screen line", text);
   for (char c : message) {
     if (c < ' ' || c > 'Z' || (c >= 'a' && c <= 'z')) Fail("message not in upper-case text", text);

@@ -1,7 +1,7 @@
 #pragma once
 // The steps the current plot and the pattern plot share.
 
-#include "model/context.h"
+#include "screens/context.h"
 
 namespace kov {
 

@@ -1,4 +1,4 @@
-#include "results/plot_frame.h"
+#include "screens/plot_frame.h"
 
 namespace kov {
 

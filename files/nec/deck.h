@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/loads.h"
 #include "model/problem_state.h"
 
 namespace kov {
@@ -29,29 +30,11 @@ struct NecImportOptions {
   bool segmentsEven = false;
 };
 
-// The most azimuth angles a pattern request of kovalen-batch may ask, on an
-// RP card or in --pattern (the zenith angles are bounded by the build's
-// zenith limit): a request is then at most some million rows a frequency.
-inline constexpr int kAzimuthLimit = 32767;
-
-// The zenith and azimuth ranges of one RP card.
-struct NecPatternRange {
-  Real zenithStart{}, zenithStep{};
-  int zenithCount = 1;
-  Real azimuthStart{}, azimuthStep{};
-  int azimuthCount = 1;
-};
-
-// A lumped load as the deck gives it, on the pulse it was placed on, so that
-// its reactance can be evaluated at every frequency of a sweep.
+// A load as the deck gives it, on the pulse it was placed on, so that its
+// impedance can be evaluated at every frequency of a sweep.
 struct NecLoad {
-  enum Kind { kSeries = 0, kParallel = 1, kFixed = 4 };
   int pulse = 0;
-  Kind kind = kFixed;
-  double resistance = 0;   // ohms
-  double inductance = 0;   // henries; 0: none
-  double capacitance = 0;  // farads; 0: none
-  double reactance = 0;    // ohms, kFixed only
+  LoadCircuit circuit;
 };
 
 // What a deck holds beyond the data file.
@@ -61,7 +44,7 @@ struct NecDeck {
   double frequencyStart = 0, frequencyStep = 0;
   int frequencyCount = 1;
   // Every RP card in deck order; the first is the problem's pattern request.
-  std::vector<NecPatternRange> patterns;
+  std::vector<PatternRange> patterns;
   std::vector<NecLoad> loads;
   // "DECK:LINE: ..." for every source or load moved, wire cut or renumbered,
   // end moved onto another to join it, and card skipped.
@@ -81,15 +64,6 @@ std::string ReadNecDeck(std::string_view text, std::string_view deckName, const 
 
 // Frequency i (from 0) of the deck's FR sweep: start + i * step, MHz.
 Real NecSweepFrequency(const NecDeck& deck, int i);
-// The impedance of the load at the frequency (MHz): series R + jwL + 1/(jwC),
-// the parallel circuit's 1 / (1/R + 1/(jwL) + jwC), or the fixed R + jX.
-Complex NecLoadImpedance(const NecLoad& load, double frequencyMHz);
-// Whether the load has an impedance KOVALEN can hold at the frequency (MHz):
-// not where its parallel L and C resonate exactly (the ideal circuit is then
-// open, and its impedance 0/0), nor where its resistance or reactance lies
-// beyond the numbers both builds hold (as a field of a card may not).
-enum class NecLoadFit { kHeld, kOpenCircuit, kTooLarge };
-NecLoadFit NecLoadFitAt(const NecLoad& load, double frequencyMHz);
 // Sets loadImpedance of every load of a deck (its `loads`) for the
 // frequency (MHz).
 void SetNecLoads(const std::vector<NecLoad>& loads, double frequencyMHz, ProblemState& s);

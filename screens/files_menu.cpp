@@ -1,10 +1,9 @@
-#include "files/files_menu.h"
+#include "screens/files_menu.h"
 
-#include "files/data_file.h"
-#include "files/directory_listing.h"
-#include "files/report.h"
 #include "platform/format.h"
-#include "platform/prompts.h"
+#include "screens/data_file_dialogue.h"
+#include "screens/directory_dialogue.h"
+#include "screens/report_dialogue.h"
 
 namespace kov {
 

@@ -1,0 +1,81 @@
+#pragma once
+// The deck's content turned into the stored problem, on a scratch state:
+// sources and loads found on their wires, wire ends that meet joined, the
+// wires ordered and given their connection codes, the geometry derived, and
+// the frequency, loads, sources and pattern filled in, each choice the
+// mapping made noted.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/nec/content.h"
+#include "files/nec/joints.h"
+#include "model/problem_state.h"
+#include "model/pulse_map.h"
+
+namespace kov::nec {
+
+class ProblemBuilder {
+ public:
+  ProblemBuilder(const DeckMessages& m, DeckContent& d, const NecImportOptions& o) : m_(m), d_(d), options_(o) {}
+
+  // Builds the problem into `scratch` (a state fresh but for maxPulses) and
+  // the deck's loads; false with the message when the deck is refused.
+  bool Build(ProblemState& scratch, std::vector<NecLoad>& loads, std::string& error) {
+    return Locate(error) && Ground(error) && Join(error) && Junctions(error) && Order(error) && Codes(scratch) &&
+           Recheck(error) && Derive(scratch, error) && Fill(scratch, loads, error);
+  }
+
+ private:
+  struct FedEnd {
+    PlaceIn* at;
+    int end;
+  };
+
+  bool Fail(int line, const std::string& what, std::string& error) {
+    error = m_.At(line, what);
+    return false;
+  }
+  void Note(int line, const std::string& what) { d_.notes.push_back(m_.At(line, what)); }
+  int WireTotal() const { return static_cast<int>(d_.wires.size()); }
+  const WireIn& WireAt(int w) const { return d_.wires[static_cast<std::size_t>(w)]; }
+  WireIn& WireAt(int w) { return d_.wires[static_cast<std::size_t>(w)]; }
+  std::vector<PlaceIn*> Places();
+
+  // Placing (problem_builder.cpp).
+  bool LocateOne(PlaceIn& at, std::string& error);
+  bool Locate(std::string& error);
+  bool Junctions(std::string& error);
+  bool Codes(ProblemState& t);
+  bool Derive(ProblemState& t, std::string& error);
+  int PulseOf(const PulseMap& map, const PlaceIn& at);
+  void NoteMoved(const ProblemState& t, const PlaceIn& at, int pulse);
+  bool Fill(ProblemState& t, std::vector<NecLoad>& loads, std::string& error);
+
+  // Joints (joints.cpp).
+  double Tolerance(int a, int b) const;
+  bool Ground(std::string& error);
+  bool Join(std::string& error);
+  bool Recheck(std::string& error);
+  bool CheckMeetings(std::string& error);
+  const double* EndOf(int e) const { return WireAt(e / 2).end[e % 2]; }
+  bool Grounded(int e) const { return grounded_[static_cast<std::size_t>(e)]; }
+  std::vector<int> Members(int e);
+  bool EndPulse(int e) { return Grounded(e) || Members(e).size() >= 2; }
+  bool Order(std::string& error);
+  int HubOf(int e);
+  int WireNumber(int wireIndex) const { return position_[static_cast<std::size_t>(wireIndex)] + 1; }
+
+  const DeckMessages& m_;
+  DeckContent& d_;
+  const NecImportOptions& options_;
+  bool ground_ = false;
+  std::vector<bool> grounded_;
+  std::unique_ptr<Groups> groups_;
+  std::vector<FedEnd> fedEnds_;
+  std::vector<int> order_;     // wire index at each new number - 1
+  std::vector<int> position_;  // new number - 1 of each wire index
+};
+
+}  // namespace kov::nec

@@ -1,0 +1,115 @@
+// ReadNecDeck: the deck's lines read card by card into its content, the
+// content built into a problem on a scratch state, and that problem taken
+// into the caller's state only when every step succeeded.
+
+#include <memory>
+
+#include "files/nec/card_table.h"
+#include "files/nec/problem_builder.h"
+#include "model/environment.h"
+#include "model/geometry.h"
+#include "model/problem_inputs.h"
+
+namespace kov {
+namespace {
+
+using nec::DeckMessages;
+
+// Every card of the deck up to EN into `content`; an empty text, or the
+// message of the first card refused.
+std::string ReadCards(std::string_view text, const DeckMessages& messages, const ProblemState& s,
+                      nec::DeckContent& content) {
+  nec::CardContext cards(messages, content, PulseLimit(s), WireLimit(s));
+  int line = 0;
+  std::size_t pos = 0;
+  std::string error;
+  while (pos < text.size() && cards.section != nec::DeckSection::kEnded) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view raw = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++line;
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    if (raw.find_first_not_of(" \t") == std::string_view::npos) continue;
+    nec::Card card;
+    if (!nec::ParseCard(raw, line, messages, card, error)) return error;
+    if (!nec::TakeCard(cards, card)) return cards.error;
+  }
+  content.lastLine = line;
+  if (cards.section != nec::DeckSection::kEnded) return messages.At(line, "the deck ends without an EN card");
+  return {};
+}
+
+// The content as a problem on `scratch`, its geometry and electrical
+// constants derived; an empty text or the refusal.
+std::string BuildProblem(const DeckMessages& messages, nec::DeckContent& content, const NecImportOptions& options,
+                         ProblemState& scratch, std::vector<NecLoad>& loads) {
+  std::string error;
+  try {
+    nec::ProblemBuilder builder(messages, content, options);
+    if (!builder.Build(scratch, loads, error)) return error;
+  } catch (const RealOverflowError&) {
+    return messages.At(content.lastLine, "the structure's numbers are beyond the real type of this build");
+  }
+  try {
+    DeriveElectricalConstants(scratch);
+  } catch (const RealOverflowError&) {
+    return messages.At(content.frequencyLine > 0 ? content.frequencyLine : content.lastLine,
+                       "the wavelength of this frequency is beyond the real type of this build");
+  }
+  return {};
+}
+
+// The built problem's inputs into `s`, derived there as the geometry entry
+// leaves them; both solve flags cleared.
+void AdoptProblem(const ProblemState& scratch, ProblemState& s) {
+  CopyInputs(scratch, s);
+  DeriveGeometry(s);
+  DeriveElectricalConstants(s);
+  s.dialogue.lastListedPoint = s.pulseCount > 0 ? CentrePoint(s, s.pulseCount) : -1;
+  s.matrixFactored = false;
+  s.currentsSolved = false;
+}
+
+// What the data file cannot hold, from the content into `deck`.
+void KeepDeckExtras(nec::DeckContent& content, std::vector<NecLoad>& loads, NecDeck& deck) {
+  deck = NecDeck{};
+  deck.comments = std::move(content.comments);
+  deck.frequencyStart = content.frequencyStart;
+  deck.frequencyStep = content.frequencyStep;
+  deck.frequencyCount = content.frequencyCount;
+  deck.patterns = std::move(content.patterns);
+  deck.loads = std::move(loads);
+  deck.notes = std::move(content.notes);
+}
+
+}  // namespace
+
+std::string ReadNecDeck(std::string_view text, std::string_view deckName, const NecImportOptions& options,
+                        ProblemState& s, NecDeck& deck) {
+  const DeckMessages messages(deckName);
+  nec::DeckContent content;
+  std::string error = ReadCards(text, messages, s, content);
+  if (!error.empty()) return error;
+  auto scratch = std::make_unique<ProblemState>();
+  scratch->maxPulses = s.maxPulses;
+  std::vector<NecLoad> loads;
+  error = BuildProblem(messages, content, options, *scratch, loads);
+  if (!error.empty()) return error;
+  AdoptProblem(*scratch, s);
+  KeepDeckExtras(content, loads, deck);
+  return {};
+}
+
+Real NecSweepFrequency(const NecDeck& deck, int i) {
+  return Real(deck.frequencyStart) + Real(i) * Real(deck.frequencyStep);
+}
+
+void SetNecLoads(const std::vector<NecLoad>& loads, double frequencyMHz, ProblemState& s) {
+  const int count = std::min(static_cast<int>(loads.size()), s.loadCount);
+  for (int k = 1; k <= count; ++k) {
+    s.loadImpedance[k] = LoadCircuitImpedance(loads[static_cast<std::size_t>(k - 1)].circuit, frequencyMHz);
+  }
+}
+
+}  // namespace kov

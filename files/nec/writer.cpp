@@ -1,0 +1,327 @@
+// WriteNecDeck: the present problem as a deck that NEC-2 programs run, with
+// CM cards for everything the deck cannot carry or NEC-2 would read
+// otherwise.
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "files/nec/card.h"
+#include "files/nec/deck.h"
+#include "files/nec/joints.h"
+#include "files/nec/problem_builder.h"
+#include "model/constants.h"
+#include "model/geometry.h"
+#include "model/problem_inputs.h"
+#include "model/pulse_map.h"
+
+namespace kov {
+namespace {
+
+using nec::Distance;
+using nec::kJoinFraction;
+using nec::kNecLineLimit;
+using nec::Number;
+
+struct SegmentOf {
+  int wire = 0, segment = 0;
+  bool exact = true;  // the import reads this segment back as the same pulse
+};
+
+// The segment that stands for pulse p: on its own wire, next to its junction,
+// the one the import maps back to the same junction when there is one.
+SegmentOf SegmentForPulse(const ProblemState& t, const PulseMap& map, int p) {
+  const PulseMap::Junction j = map.JunctionOf(p);
+  SegmentOf s;
+  s.wire = j.wire;
+  const int n = t.wireSegments[s.wire];
+  const int k = j.k;
+  const int candidates[2] = {k == 0 ? 1 : k, k == n ? n : k + 1};
+  for (int seg : candidates) {
+    if (seg >= 1 && seg <= n &&
+        nec::ChooseJunction(n, seg, map.EndCarriesPulse(s.wire, 1), map.EndCarriesPulse(s.wire, 2)) == k) {
+      s.segment = seg;
+      return s;
+    }
+  }
+  s.segment = std::clamp(k, 1, n);
+  s.exact = false;
+  return s;
+}
+
+std::string CardLine(std::string_view name, std::initializer_list<std::string> fields) {
+  std::string line(name);
+  for (const std::string& f : fields) line += " " + f;
+  return line + "\n";
+}
+
+// The shortest text that reads back as exactly x in the build's real type:
+// the shortest double text in kovalen87, and in the compact build the few
+// digits its 40-bit values need rather than the double's 17.
+std::string RealText(Real x) {
+  const double d = ToDouble(x);
+  const std::string shortest = Number(d);
+  for (int digits = 1; digits < 17; ++digits) {
+    const std::string text = Number(d, digits);
+    double back = 0;
+    std::from_chars(text.data(), text.data() + text.size(), back);
+    if (Real(back) == x) return text.size() < shortest.size() ? text : shortest;
+  }
+  return shortest;
+}
+
+// CM cards holding `text`, cut at blanks into lines of at most 76 characters
+// (a word longer than that on a card of its own, cut at NEC-2's 132 columns);
+// control characters become blanks.
+std::string CommentLines(std::string_view text) {
+  constexpr std::size_t kWidth = 76;
+  std::string clean(text);
+  for (char& c : clean) {
+    if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') c = ' ';
+  }
+  std::string out, line;
+  std::size_t k = 0;
+  while (k < clean.size()) {
+    while (k < clean.size() && clean[k] == ' ') ++k;
+    std::size_t end = clean.find(' ', k);
+    if (end == std::string::npos) end = clean.size();
+    std::string word = clean.substr(k, end - k);
+    k = end;
+    if (word.empty()) break;
+    if (word.size() > kNecLineLimit - 3) word.resize(kNecLineLimit - 3);
+    if (!line.empty() && line.size() + 1 + word.size() > kWidth) {
+      out += "CM " + line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return out + "CM " + line + "\n";
+}
+
+std::string GwCard(const ProblemState& t, int i, int significant) {
+  auto n = [&](Real x) { return significant == 0 ? RealText(x) : Number(ToDouble(x), significant); };
+  return CardLine("GW", {std::to_string(i), std::to_string(t.wireSegments[i]), n(t.wireX1[i]), n(t.wireY1[i]),
+                         n(t.wireZ1[i]), n(t.wireX2[i]), n(t.wireY2[i]), n(t.wireZ2[i]), n(t.wireRadius[i])});
+}
+
+// A copy of the problem's inputs with the geometry derived afresh from the
+// stored wires; an empty text, or why no deck can be written.
+std::string DerivedCopy(const ProblemState& s, ProblemState& t) {
+  t.maxPulses = s.maxPulses;
+  CopyInputs(s, t);
+  try {
+    const int faulty = DeriveGeometry(t);
+    if (faulty != 0) {
+      return "wire " + std::to_string(faulty) +
+             " cannot be derived (no segments, no length, too many pulses or a joint to a later wire): no deck written";
+    }
+  } catch (const RealOverflowError&) {
+    return "the geometry's numbers are beyond the real type: no deck written";
+  }
+  return {};
+}
+
+// The GE flag: GE 1 joins every end on z = 0 to the ground, GE -1 none of them.
+int GroundFlag(const ProblemState& t, std::vector<std::string>& notes) {
+  bool groundedEnds = false, freeEndsOnGround = false;
+  for (int i = 1; i <= t.wireCount; ++i) {
+    for (int e = 1; e <= 2; ++e) {
+      const int code = EndCode(t, i, e);
+      const Real z = e == 1 ? t.wireZ1[i] : t.wireZ2[i];
+      if (code == -i) groundedEnds = true;
+      if (code != -i && z == Real(0) && t.groundPlane == 2) freeEndsOnGround = true;
+    }
+  }
+  int geFlag = 0;
+  if (t.groundPlane == 2) geFlag = groundedEnds || !freeEndsOnGround ? 1 : -1;
+  if (groundedEnds && freeEndsOnGround) {
+    notes.push_back("ends on z = 0 that are not grounded here are joined to the ground by NEC-2's GE 1");
+  }
+  return geFlag;
+}
+
+// NEC-2 joins by position: ends that meet but are not joined here would be
+// joined there, and so would an end on a junction inside another wire.
+void NoteUnjoinedMeetings(const ProblemState& t, std::vector<std::string>& notes) {
+  const int ends = 2 * t.wireCount + 2;
+  nec::Groups joined(ends);
+  auto at = [&](int i, int e, double(&p)[3]) {
+    p[0] = ToDouble(e == 1 ? t.wireX1[i] : t.wireX2[i]);
+    p[1] = ToDouble(e == 1 ? t.wireY1[i] : t.wireY2[i]);
+    p[2] = ToDouble(e == 1 ? t.wireZ1[i] : t.wireZ2[i]);
+  };
+  for (int i = 1; i <= t.wireCount; ++i) {
+    for (int e = 1; e <= 2; ++e) {
+      const int code = EndCode(t, i, e);
+      const int c = WireOfCode(code);
+      if (c != i && c >= 1 && c < i) joined.Join(2 * i + e - 1, 2 * c + (code < 0 ? e : 3 - e) - 1);
+    }
+  }
+  for (int i = 1; i <= t.wireCount; ++i) {
+    for (int j = 1; j < i; ++j) {
+      const double tol = kJoinFraction * std::min(ToDouble(t.wireSegmentLength[i]), ToDouble(t.wireSegmentLength[j]));
+      for (int e = 1; e <= 2; ++e) {
+        for (int f = 1; f <= 2; ++f) {
+          double a[3], b[3];
+          at(i, e, a);
+          at(j, f, b);
+          const bool grounded = EndCode(t, i, e) == -i && EndCode(t, j, f) == -j;
+          if (Distance(a, b) < tol && !grounded && joined.Find(2 * i + e - 1) != joined.Find(2 * j + f - 1)) {
+            notes.push_back("end " + std::to_string(e) + " of wire " + std::to_string(i) + " meets end " +
+                            std::to_string(f) + " of wire " + std::to_string(j) +
+                            " without a joint here; NEC-2 joins them");
+          }
+        }
+      }
+    }
+  }
+  for (int i = 1; i <= t.wireCount; ++i) {
+    for (int e = 1; e <= 2; ++e) {
+      double a[3];
+      at(i, e, a);
+      for (int j = 1; j <= t.wireCount; ++j) {
+        if (j == i) continue;
+        const int n = t.wireSegments[j];
+        const double tol = kJoinFraction * std::min(ToDouble(t.wireSegmentLength[i]), ToDouble(t.wireSegmentLength[j]));
+        double p1[3], p2[3];
+        at(j, 1, p1);
+        at(j, 2, p2);
+        for (int k = 1; k < n; ++k) {
+          const double q[3] = {p1[0] + k * (p2[0] - p1[0]) / n, p1[1] + k * (p2[1] - p1[1]) / n,
+                               p1[2] + k * (p2[2] - p1[2]) / n};
+          if (Distance(a, q) < tol) {
+            notes.push_back("end " + std::to_string(e) + " of wire " + std::to_string(i) + " meets wire " +
+                            std::to_string(j) + " between its segments " + std::to_string(k) + " and " +
+                            std::to_string(k + 1) + "; NEC-2 joins it there, KOVALEN does not");
+            break;
+          }
+        }
+      }
+    }
+  }
+}
+
+// A GW card per wire, its numbers cut to fewer digits when the shortest
+// texts do not fit NEC-2's 132 columns.
+std::string GeometryCards(const ProblemState& t, std::vector<std::string>& notes) {
+  std::string body;
+  for (int i = 1; i <= t.wireCount; ++i) {
+    std::string gw = GwCard(t, i, 0);
+    for (int digits : {15, 12, 10, 8, 6}) {
+      if (gw.size() <= kNecLineLimit + 1) break;
+      gw = GwCard(t, i, digits);
+      if (gw.size() <= kNecLineLimit + 1) {
+        notes.push_back("wire " + std::to_string(i) + " has its numbers to " + std::to_string(digits) +
+                        " digits, to fit NEC-2's 132 columns");
+      }
+    }
+    body += gw;
+  }
+  return body;
+}
+
+// The segment of load or source k on pulse p, or nothing (with a note) when
+// the geometry has no such pulse.
+std::optional<SegmentOf> PlaceOnSegment(const ProblemState& t, const PulseMap& map, const char* what, int k, int p,
+                                        std::vector<std::string>& notes) {
+  if (p < 1 || p > t.pulseCount) {
+    notes.push_back(std::string(what) + " " + std::to_string(k) + " is on pulse " + std::to_string(p) +
+                    ", which the geometry does not have: it is left out");
+    return std::nullopt;
+  }
+  const SegmentOf seg = SegmentForPulse(t, map, p);
+  if (!seg.exact) {
+    notes.push_back(std::string(what) + " " + std::to_string(k) + " at pulse " + std::to_string(p) +
+                    " has no segment that reads back as that pulse; it is on segment " + std::to_string(seg.segment) +
+                    " of tag " + std::to_string(seg.wire));
+  }
+  return seg;
+}
+
+// An LD 4 card per load, at its impedance at the problem's frequency.
+std::string LoadCards(const ProblemState& t, const PulseMap& map, std::vector<std::string>& notes) {
+  std::string body;
+  for (int k = 1; k <= t.loadCount; ++k) {
+    const auto at = PlaceOnSegment(t, map, "load", k, t.loadPulse[k], notes);
+    if (!at) continue;
+    const std::string segment = std::to_string(at->segment);
+    body += CardLine("LD", {"4", std::to_string(at->wire), segment, segment, RealText(t.loadImpedance[k].re),
+                            RealText(t.loadImpedance[k].im)});
+  }
+  return body;
+}
+
+// An EX 0 card per voltage source, or the EX 1 card of the plane wave.
+std::string SourceCards(const ProblemState& t, const PulseMap& map, std::vector<std::string>& notes) {
+  if (t.sourceKind == 'P' || t.sourceKind == 'p') {
+    notes.push_back("the plane wave is NEC-2's of 1 V/m and phase 0; the Poynting amplitude " +
+                    RealText(t.waveAmplitude) + " and phase " + RealText(t.wavePhase) + " are not carried");
+    return CardLine("EX",
+                    {"1", "1", "1", "0", RealText(t.waveTheta), RealText(t.wavePhi), RealText(t.wavePolarization)});
+  }
+  std::string body;
+  std::vector<int> used;
+  for (int k = 1; k <= t.sourceCount; ++k) {
+    const auto at = PlaceOnSegment(t, map, "source", k, t.sourcePulse[k], notes);
+    if (!at) continue;
+    if (std::find(used.begin(), used.end(), t.sourcePulse[k]) != used.end()) {
+      notes.push_back("source " + std::to_string(k) + " shares pulse " + std::to_string(t.sourcePulse[k]) +
+                      " with an earlier source: KOVALEN takes the later one, NEC-2 may not");
+    }
+    used.push_back(t.sourcePulse[k]);
+    const double m = ToDouble(t.sourceMagnitude[k]);
+    const double phase = ToDouble(t.sourcePhase[k]);
+    double re = m * std::cos(kDegree * phase), im = m * std::sin(kDegree * phase);
+    if (phase == 0) re = m, im = 0;
+    if (phase == 180 || phase == -180) re = -m, im = 0;
+    if (phase == 90) re = 0, im = m;
+    if (phase == -90 || phase == 270) re = 0, im = -m;
+    body += CardLine("EX", {"0", std::to_string(at->wire), std::to_string(at->segment), "0", Number(re), Number(im)});
+  }
+  return body;
+}
+
+// The cards after the geometry: GE, GN, FR, loads, sources, RP and EN.
+std::string ProgramCards(const ProblemState& t, int geFlag, std::vector<std::string>& notes) {
+  const PulseMap map(t);
+  std::string body = CardLine("GE", {std::to_string(geFlag)});
+  if (t.groundPlane == 2) body += CardLine("GN", {"1"});
+  body += CardLine("FR", {"0", "1", "0", "0", RealText(t.frequencyMHz), "0"});
+  body += LoadCards(t, map, notes);
+  body += SourceCards(t, map, notes);
+  const PatternRange& rp = t.pattern;
+  body += CardLine("RP",
+                   {"0", std::to_string(rp.zenithCount), std::to_string(rp.azimuthCount), "1000", RealText(rp.zenithStart),
+                    RealText(rp.azimuthStart), RealText(rp.zenithStep), RealText(rp.azimuthStep)});
+  return body + "EN\n";
+}
+
+// The CM cards: the file's name, the pulse-versus-segment note and the notes
+// gathered, then CE.
+std::string CommentCards(std::string_view fileName, const std::vector<std::string>& notes) {
+  std::string head = CommentLines(fileName);
+  head += "CM Written by KOVALEN. KOVALEN puts sources and loads on pulses at the\n";
+  head += "CM junctions of two segments, NEC-2 on segments: each is on a segment next\n";
+  head += "CM to its pulse, half a segment from where KOVALEN has it.\n";
+  for (const std::string& n : notes) head += CommentLines(n);
+  return head + "CE\n";
+}
+
+}  // namespace
+
+std::string WriteNecDeck(const ProblemState& s, std::string_view fileName, std::string& deck) {
+  auto t = std::make_unique<ProblemState>();
+  const std::string fault = DerivedCopy(s, *t);
+  if (!fault.empty()) return fault;
+  std::vector<std::string> notes;
+  const int geFlag = GroundFlag(*t, notes);
+  NoteUnjoinedMeetings(*t, notes);
+  const std::string geometry = GeometryCards(*t, notes);
+  const std::string program = ProgramCards(*t, geFlag, notes);
+  deck = CommentCards(fileName, notes) + geometry + program;
+  return {};
+}
+
+}  // namespace kov

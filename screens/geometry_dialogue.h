@@ -1,0 +1,33 @@
+#pragma once
+// The geometry dialogues: the entry of every wire with its connection codes,
+// the listing of the pulses, the loop that repeats both until the user
+// accepts the geometry, and the notices of a doubtful geometry.
+
+#include <vector>
+
+#include "model/geometry_check.h"
+#include "screens/context.h"
+
+namespace kov {
+
+// The read dialogue of a problem data file, handed in by the caller (the G
+// command passes ReadDataFile), so that the entry runs without it in a test.
+using DataFileDialogue = void (*)(Context& ctx);
+
+// The geometry entry: the opening question (I or F: `readDataFile`, when
+// given, runs on F), the wire count, then every wire's screen, connection
+// codes, direction cosines, segment lengths, pulse numbering and geometry
+// points.
+void GeometryEntry(Context& ctx, DataFileDialogue readDataFile = nullptr);
+// Entry and listing until the user accepts the geometry; marks the solution
+// stale.
+void GeometryLoop(Context& ctx, DataFileDialogue readDataFile = nullptr);
+// The listing of every pulse; sets lastListedPoint.
+void GeometryListing(Context& ctx);
+
+// The first finding of each kind, one after another on row 24 with a key
+// each, over the screen as it stands: the question below it comes next, so
+// the user can still go on or change the problem.
+void ShowGeometryNotices(Console& console, const std::vector<GeometryFinding>& findings);
+
+}  // namespace kov
