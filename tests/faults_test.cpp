@@ -167,10 +167,11 @@ TEST(FileFaults, AReportWriteThatFailsKeepsThePreviousReport) {
 TEST(SolveFaults, AGeometryWithoutPulsesIsSaidAtEverySolveAndTheMenuReturns) {
   test::TempFolder folder;
   test::TestContext t;
-  // The one segment is half a wavelength long: a notice at the frequency.
-  const std::string keys = "I\rN1\r\r\r\r\r\r\r\r\r\rY\rk\r\rk" "Ck" "Pk" "FO" + folder.Path() + "/\rr.txt\rnnkk";
+  // The one segment is half a wavelength long: a notice at the frequency,
+  // which takes no key.
+  const std::string keys = "I\rN1\r\r\r\r\r\r\r\r\r\rY\r\r\rk" "Ck" "Pk" "FO" + folder.Path() + "/\rr.txt\rnnkk";
   ASSERT_TRUE(RunSession(t, 'G', keys));
-  EXPECT_TRUE(test::EverShown(t.console, "WIRE 1: SEGMENTS OVER 0.1 WAVELENGTH - RESULTS DOUBTFUL  PRESS ANY KEY"));
+  EXPECT_TRUE(test::EverShown(t.console, "WIRE 1: SEGMENTS OVER 0.1 WAVELENGTH - RESULTS DOUBTFUL"));
   EXPECT_EQ(t.s().pulseCount, 0);
   EXPECT_TRUE(test::EverShown(t.console, "THIS GEOMETRY HAS NO PULSES - NOTHING TO SOLVE.  PRESS ANY KEY"));
   EXPECT_TRUE(test::EverShown(t.console, "REPORT NOT WRITTEN - THE PROBLEM HAS NO CURRENTS  PRESS ANY KEY"));
