@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -152,10 +153,17 @@ char AsciiCell(const Framebuffer& frame, int column, int row, int termRows, int 
 // nearest its place (a horizontal text centred on the cell of its centre, a
 // vertical one stacked downwards from its first character), moved to the
 // nearest free row (or column) where an earlier text has taken its cells.
+// A text that would cover a line of the picture (a legend on the frame's top
+// edge, where the cells are coarser than the text's own pixel rows) moves to
+// a neighbouring row (or column) where it covers none, when there is one.
 class TextCells {
  public:
-  TextCells(int rows, int columns)
-      : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), 0) {}
+  // lineAt(row, column): whether the picture has a line in that cell.
+  TextCells(int rows, int columns, std::function<bool(int, int)> lineAt)
+      : rows_(rows),
+        columns_(columns),
+        cells_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), 0),
+        lineAt_(std::move(lineAt)) {}
 
   void Place(const FrameLabel& label) {
     const int n = static_cast<int>(label.text.size());
@@ -169,12 +177,24 @@ class TextCells {
     const int line = std::clamp(static_cast<int>(std::floor(label.vertical ? cellX : cellY)), 0, across - 1);
     const int length = std::min(n, along - start);
     int chosen = line;
-    for (int offset = 0; offset < 2 * across; ++offset) {
+    bool found = false;
+    // The neighbour nearer the text's own centre first.
+    const double centreAcross = label.vertical ? cellX : cellY;
+    const int nearer = centreAcross - line < 0.5 ? line - 1 : line + 1;
+    for (const int candidate : {line, nearer, 2 * line - nearer}) {
+      if (candidate < 0 || candidate >= across) continue;
+      if (Free(label.vertical, candidate, start, length) && Clear(label.vertical, candidate, start, length)) {
+        chosen = candidate;
+        found = true;
+        break;
+      }
+    }
+    for (int offset = 0; !found && offset < 2 * across; ++offset) {
       const int candidate = line + (offset % 2 == 0 ? offset / 2 : -(offset / 2 + 1));
       if (candidate < 0 || candidate >= across) continue;
       if (Free(label.vertical, candidate, start, length)) {
         chosen = candidate;
-        break;
+        found = true;
       }
     }
     for (int k = 0; k < length; ++k) {
@@ -194,6 +214,13 @@ class TextCells {
     }
     return true;
   }
+  // No line of the picture under the cells.
+  bool Clear(bool vertical, int line, int start, int length) const {
+    for (int k = 0; k < length; ++k) {
+      if (vertical ? lineAt_(start + k, line) : lineAt_(line, start + k)) return false;
+    }
+    return true;
+  }
   std::size_t Index(int row, int column) const {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column);
   }
@@ -201,11 +228,15 @@ class TextCells {
 
   int rows_, columns_;
   std::vector<char> cells_;
+  std::function<bool(int, int)> lineAt_;
 };
 
 void PresentCells(const Framebuffer& frame, bool braille, int termRows, int termColumns, int outputFd) {
   if (termRows < 1 || termColumns < 1) return;
-  TextCells texts(termRows, termColumns);
+  TextCells texts(termRows, termColumns, [&](int row, int column) {
+    return AnyLinePixel(frame, CellSpan(column, termColumns, Framebuffer::kWidth),
+                        CellSpan(row, termRows, Framebuffer::kHeight));
+  });
   for (const FrameLabel& label : frame.Labels()) texts.Place(label);
   std::string out;
   out.reserve(static_cast<std::size_t>(termRows) * (static_cast<std::size_t>(termColumns) * 3 + 12));

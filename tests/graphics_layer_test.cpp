@@ -460,6 +460,36 @@ TEST(GraphicsPresenter, TextsThatWouldMeetMoveToTheNearestFreeRow) {
   EXPECT_EQ(g.rows[0].substr(10, 5), "APART");  // centred on cell 12.5
 }
 
+// At 80 x 25 a cell is 8 pixel rows: the pattern plot's second legend
+// (pixel rows 20 to 27) falls in cell row 3 (from 0), which also holds the
+// frame's top edge (pixel row 29). The legend moves to the nearer
+// neighbouring row without lines, row 2 (its centre, pixel 24, is the top
+// of row 3), and the edge stays whole. Pins a fault: the legend was written
+// over the frame. On 60 rows (3.3 pixel rows a cell) they lie apart anyway.
+TEST(GraphicsPresenter, ALegendThatWouldCoverTheFrameMovesToAFreeNeighbouringRow) {
+  Graph gr;
+  gr.g.SetTextJustify(1, 1);
+  const std::string horizontal = "Horizontal - solid : Max = -9.990E+0002 dB";
+  const std::string vertical = "Vertical - dashed  : Max =  2.133E+0000 dB";
+  gr.g.OutTextXY(320, 14, horizontal);
+  gr.g.OutTextXY(320, 24, vertical);
+  gr.g.Line(31, 179, 607, 179);
+  gr.g.Line(31, 179, 31, 29);
+  gr.g.Line(31, 29, 607, 29);
+  gr.g.Line(607, 29, 607, 179);
+  const std::size_t start = 40 - 21;  // 42 characters centred on cell 40 (from 0)
+  const Grid g = Cells(Presented(gr.g.Frame(), PlotOutput::kBraille, 25, 80), 25);
+  ASSERT_EQ(g.rows.size(), 25u);
+  EXPECT_EQ(g.rows[1].substr(start, horizontal.size()), horizontal);
+  EXPECT_EQ(g.rows[2].substr(start, vertical.size()), vertical);
+  // The top edge: pixel columns 31 to 607 are cells 3 to 75, every one dotted.
+  EXPECT_EQ(g.dots[3].substr(3, 73), std::string(73, 'd'));
+  const Grid tall = Cells(Presented(gr.g.Frame(), PlotOutput::kBraille, 60, 80), 60);
+  ASSERT_EQ(tall.rows.size(), 60u);
+  EXPECT_EQ(tall.rows[24 * 60 / 200].substr(start, vertical.size()), vertical);
+  EXPECT_EQ(tall.dots[29 * 60 / 200].substr(3, 73), std::string(73, 'd'));
+}
+
 TEST(GraphicsPresenter, AsciiPlotDrawsLinesWithAsciiStrokes) {
   Graph gr;
   // At 80 x 25 every cell is 8 x 8 pixels. A frame from cell (2, 2) to
