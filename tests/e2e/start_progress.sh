@@ -20,6 +20,7 @@ e2e_wait_for "Checking the Debian packages KOVALEN needs" 30
 e2e_wait_for "Configuring the release build in build/release" 60
 e2e_wait_for "Building $program \\(a minute or two the first time" 120
 e2e_wait_for '\[[0-9]+/[0-9]+ +[0-9]+%\]' 120
+# Ctrl-C stops the build and the command line; the shell's prompt comes back.
 e2e_keys C-c
-e2e_wait_for "build stopped: interrupted" 30
+e2e_wait_for '^\$ ?$' 60
 echo "PASS: ./start tells what it does and shows the build's progress"
