@@ -210,6 +210,17 @@ std::size_t PatternRows(const ProblemState& s) {
   return static_cast<std::size_t>(std::max(s.pattern.zenithCount, 0)) * static_cast<std::size_t>(std::max(s.pattern.azimuthCount, 0));
 }
 
+std::size_t PointBytes(const ProblemState& s, const PointRequest& request) {
+  const auto pulses = static_cast<std::size_t>(std::max(s.pulseCount, 0));
+  std::size_t bytes = sizeof(PointResult) + 64 * pulses;  // sources, and the report's lines of them
+  if (request.currents) bytes += sizeof(CurrentRow) * pulses;
+  if (request.profile) bytes += 2 * sizeof(Real) * (pulses + 2 * static_cast<std::size_t>(std::max(s.wireCount, 0)));
+  const std::size_t rows = std::min(PatternRows(s), kHeldPatternRows);
+  if (request.pattern) bytes += sizeof(PatternRow) * rows;
+  if (request.text != TextPart::kNone) bytes += 80 * (pulses + rows);  // the text's lines
+  return bytes;
+}
+
 std::vector<PatternRow> PatternRowsOfCut(const PatternCut& cut) {
   std::vector<PatternRow> rows;
   rows.reserve(cut.points.size());

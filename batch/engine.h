@@ -63,6 +63,9 @@ struct Worker {
 // StreamPointText), so that memory does not grow with the rows.
 inline constexpr std::size_t kHeldPatternRows = std::size_t{1} << 16;
 std::size_t PatternRows(const ProblemState& s);
+// About the bytes a solved point of `s` holds for `request` (its rows and
+// its text), for the number of points a run may hold at once.
+std::size_t PointBytes(const ProblemState& s, const PointRequest& request);
 
 // Shown in the pattern rows of a point whose normalising power is negative
 // (a load of negative resistance gives out more than the sources put in):

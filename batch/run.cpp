@@ -30,6 +30,11 @@ void Say(std::FILE* err, const std::string& text) {
   std::fflush(err);
 }
 
+// The memory and the number of solved points a sweep may hold while earlier
+// ones are still being solved (never fewer than two a thread).
+constexpr std::size_t kWindowBytes = std::size_t{16} << 20;
+constexpr std::size_t kWindowPoints = 4096;
+
 // Thrown to end a run whose output takes no more text (a full disk, a file
 // size limit): the rest would be lost.
 struct OutputFailed {};
@@ -231,7 +236,9 @@ class FileRun {
         std::function<PointResult(std::size_t, int)> work = [&](std::size_t j, int worker) {
           return SolvePoint(*base, workers[static_cast<std::size_t>(worker)], frequency(j), request_);
         };
-        RunInOrder<PointResult>(count, poolThreads, work, emit, [&](std::size_t done) { bar.Update(done); });
+        // As many points held as fit in kWindowBytes, up to kWindowPoints.
+        const std::size_t window = std::min(kWindowPoints, kWindowBytes / PointBytes(*base, request_));
+        RunInOrder<PointResult>(count, poolThreads, work, emit, [&](std::size_t done) { bar.Update(done); }, window);
       }
       bar.Finish();
     } catch (const OutputFailed&) {

@@ -50,15 +50,17 @@ int ThreadCount(int jobs, std::size_t points);
 // (worker 0..threads-1 tells which thread runs it, so that each owns its own
 // scratch state) and calls emit(i, result) on the calling thread in
 // increasing i as soon as every earlier point has been emitted. At most
-// 2 * threads results are held at a time: a thread waits before starting a
-// point that far ahead of the last one emitted, so that the memory does not
-// grow with `count`. tick(done) is called on the calling thread now and
-// then with the number of points finished. An exception thrown by a point,
-// by emit or by tick stops the pool and is rethrown.
+// `window` results (2 * threads when 0, and never fewer) are held at a time:
+// a thread waits before starting a point that far ahead of the last one
+// emitted, so that the memory does not grow with `count`; a wider window
+// keeps the threads from waiting on the emitter where results are small.
+// tick(done) is called on the calling thread now and then with the number
+// of points finished. An exception thrown by a point, by emit or by tick
+// stops the pool and is rethrown.
 template <class Result>
 void RunInOrder(std::size_t count, int threads, const std::function<Result(std::size_t, int)>& work,
                 const std::function<void(std::size_t, Result&)>& emit,
-                const std::function<void(std::size_t)>& tick = {}) {
+                const std::function<void(std::size_t)>& tick = {}, std::size_t window = 0) {
   if (static_cast<std::size_t>(std::max(threads, 1)) > count) threads = static_cast<int>(count);
   threads = std::max(threads, 1);
   // One thread: the calling one, which then needs no stack of its own.
@@ -70,7 +72,7 @@ void RunInOrder(std::size_t count, int threads, const std::function<Result(std::
     }
   };
   if (threads == 1) return alone();
-  const std::size_t window = 2 * static_cast<std::size_t>(threads);
+  window = std::max(window, 2 * static_cast<std::size_t>(threads));
   std::vector<std::optional<Result>> slots(window);
   std::mutex mutex;
   std::condition_variable ready;  // a result is in, or the pool stops
@@ -102,7 +104,7 @@ void RunInOrder(std::size_t count, int threads, const std::function<Result(std::
         stop = true;
         room.notify_all();
       }
-      ready.notify_all();
+      ready.notify_one();  // the emitter is the only one waiting for results
     }
   };
 

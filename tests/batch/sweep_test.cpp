@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -88,6 +90,34 @@ TEST(BatchSweep, ResultsAreHandedOnInPointOrderWhateverTheThreads) {
     std::iota(expected.begin(), expected.end(), 0u);
     EXPECT_EQ(order, expected) << threads;
     for (int w : workers) EXPECT_TRUE(w >= 0 && w < threads);
+  }
+}
+
+// The pool holds only a window of results: a point is not begun until it
+// lies within `window` of the next one to be handed on, however slow the
+// handing on is, so that memory does not grow with the points.
+TEST(BatchSweep, NoMorePointsThanTheWindowAreHeldAtOnce) {
+  for (const auto& [threads, window] : {std::pair{8, std::size_t{0}}, std::pair{4, std::size_t{32}}}) {
+    const std::size_t allowed = std::max(window, 2 * static_cast<std::size_t>(threads));
+    std::mutex mutex;
+    std::size_t begun = 0, emitted = 0, most = 0;
+    RunInOrder<int>(
+        500, threads,
+        [&](std::size_t, int) {
+          std::lock_guard<std::mutex> lock(mutex);
+          ++begun;
+          most = std::max(most, begun - emitted);
+          return 0;
+        },
+        [&](std::size_t, int&) {
+          std::this_thread::sleep_for(std::chrono::microseconds(200));  // a slow writer
+          std::lock_guard<std::mutex> lock(mutex);
+          ++emitted;
+        },
+        {}, window);
+    EXPECT_EQ(emitted, 500u);
+    EXPECT_LE(most, allowed) << threads;
+    EXPECT_GT(most, 1u) << threads;  // the threads do run ahead
   }
 }
 
