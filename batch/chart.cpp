@@ -193,7 +193,7 @@ bool ClipToBox(double& ax, double& ay, double& bx, double& by, const Box& box) {
 // The series as lines (and its markers) clipped to `clip`, the panel's box
 // widened by a line's width: cairo is given no coordinate far outside it.
 void Polyline(cairo_t* cr, const Series& s, const PointMap& map, const Box& clip) {
-  bool have = false;  // the last point is finite
+  bool have = false;     // the last point is finite
   bool drawing = false;  // the path's pen stands at the last point, drawn to
   double lx = 0, ly = 0;
   for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
@@ -299,8 +299,8 @@ void Legend(cairo_t* cr, const std::vector<Series>& series, const Box& box, cons
   }
 }
 
-void DrawPanel(cairo_t* cr, const Panel& panel, const Box& box, double xLo, double xHi, const std::vector<double>& xTicks,
-               double xStep, bool xLabels, const std::string& xLabel) {
+void DrawPanel(cairo_t* cr, const Panel& panel, const Box& box, double xLo, double xHi,
+               const std::vector<double>& xTicks, double xStep, bool xLabels, const std::string& xLabel) {
   double dataLo, dataHi;
   DataRange(panel.series, false, dataLo, dataHi);
   double yLo, yHi;

@@ -22,7 +22,7 @@ struct Series {
 };
 
 struct Axis {
-  std::string label;  // with its unit, e.g. "Frequency (MHz)"
+  std::string label;               // with its unit, e.g. "Frequency (MHz)"
   std::optional<double> min, max;  // fixed ends; otherwise from the data
   bool includeZero = false;
 };
@@ -50,7 +50,7 @@ struct Chart {
 struct PolarChart {
   std::string title;
   std::string subtitle;
-  double outer = 0;  // the value at the outer ring (dB)
+  double outer = 0;   // the value at the outer ring (dB)
   double range = 40;  // the value at the centre is outer - range
   double ringStep = 10;
   std::string unit = "dB";

@@ -207,7 +207,8 @@ void ApplyPattern(const PatternOption& option, ProblemState& s) {
 }
 
 std::size_t PatternRows(const ProblemState& s) {
-  return static_cast<std::size_t>(std::max(s.pattern.zenithCount, 0)) * static_cast<std::size_t>(std::max(s.pattern.azimuthCount, 0));
+  return static_cast<std::size_t>(std::max(s.pattern.zenithCount, 0)) *
+         static_cast<std::size_t>(std::max(s.pattern.azimuthCount, 0));
 }
 
 std::size_t PointBytes(const ProblemState& s, const PointRequest& request) {
@@ -305,7 +306,8 @@ PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequenc
   }
   // The excitation is built at this frequency (a plane wave's depends on it).
   SilentProgress progress;
-  const SolveFinding finding = SolveProblem(s, progress, worker.workspace, SolveOptions{ExcitationSource::kFromSources});
+  const SolveFinding finding = SolveProblem(s, progress, worker.workspace,
+                                            SolveOptions{ExcitationSource::kFromSources});
   if (!finding.Solved()) {
     r.error = FindingText(finding);
     return r;

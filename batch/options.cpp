@@ -19,10 +19,10 @@ struct OptionRule {
 };
 
 constexpr OptionRule kOptions[] = {
-    {"sweep", 0, true},   {"pattern", 0, true}, {"z0", 0, true},      {"jobs", 'j', true},
-    {"format", 0, true},  {"table", 0, true},   {"plot", 0, true},    {"out", 'o', true},
-    {"shard", 0, true},   {"no-header", 0, false}, {"help", 'h', false}, {"version", 0, false},
-    {"from-nec", 0, true}, {"to-dat", 0, true},   {"to-nec", 0, true},  {"segments-even", 0, false},
+    {"sweep", 0, true},    {"pattern", 0, true},    {"z0", 0, true},      {"jobs", 'j', true},
+    {"format", 0, true},   {"table", 0, true},      {"plot", 0, true},    {"out", 'o', true},
+    {"shard", 0, true},    {"no-header", 0, false}, {"help", 'h', false}, {"version", 0, false},
+    {"from-nec", 0, true}, {"to-dat", 0, true},     {"to-nec", 0, true},  {"segments-even", 0, false},
 };
 
 bool ParseDouble(std::string_view text, double& value) {
@@ -91,8 +91,8 @@ std::string SetValue(Options& o, std::string_view name, std::string_view value) 
     PatternRange& r = p.range;
     const std::size_t comma = value.find(',');
     std::string error;
-    if (!ParseAngles(value.substr(0, comma), r.zenithStart, r.zenithStep, r.zenithCount, kBuild.zenithLimit,
-                     error, "zenith")) {
+    if (!ParseAngles(value.substr(0, comma), r.zenithStart, r.zenithStep, r.zenithCount, kBuild.zenithLimit, error,
+                     "zenith")) {
       return error;
     }
     if (comma != std::string_view::npos) {
@@ -110,7 +110,8 @@ std::string SetValue(Options& o, std::string_view name, std::string_view value) 
     return {};
   }
   if (name == "jobs") {
-    if (!ParseInt(value, o.jobs) || o.jobs < 1) return "--jobs: " + Quoted(value) + " is not a number of jobs (1 or more)";
+    if (!ParseInt(value, o.jobs) || o.jobs < 1)
+      return "--jobs: " + Quoted(value) + " is not a number of jobs (1 or more)";
     return {};
   }
   if (name == "format") {
@@ -178,7 +179,8 @@ std::size_t Edits(std::string_view a, std::string_view b) {
   for (std::size_t i = 1; i <= a.size(); ++i) {
     for (std::size_t j = 1; j <= b.size(); ++j) {
       d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
     }
   }
   return d[a.size()][b.size()];
@@ -235,7 +237,8 @@ const OptionRule* FindShort(char c) {
 std::string CheckCombination(const Options& o) {
   if (o.help || o.version) return {};
   if (o.files.empty()) return "no data file given";
-  const bool anyDeck = std::any_of(o.files.begin(), o.files.end(), [&](const std::string& f) { return IsNecDeck(o, f); });
+  const bool anyDeck = std::any_of(o.files.begin(), o.files.end(),
+                                   [&](const std::string& f) { return IsNecDeck(o, f); });
   if (o.segmentsEven && !anyDeck) return "--segments-even is for NEC-2 decks (DECK.nec or --from-nec DECK)";
   if (!o.toDat.empty() || !o.toNec.empty()) {
     // A conversion writes one file and solves nothing.
@@ -253,10 +256,12 @@ std::string CheckCombination(const Options& o) {
   }
   if (o.plot != PlotKind::kNone) {
     if (o.out.empty()) return "--plot needs --out FILE.png, FILE.svg or FILE.pdf";
-    if (PictureKindOf(o.out) == PictureKind::kUnknown) return "--out: a plot is written as .png, .svg or .pdf, not " + Quoted(o.out);
+    if (PictureKindOf(o.out) == PictureKind::kUnknown)
+      return "--out: a plot is written as .png, .svg or .pdf, not " + Quoted(o.out);
     if (o.files.size() != 1) return "--plot draws one data file at a time";
     if (o.plot == PlotKind::kSwr && !o.sweep && !anyDeck) return "--plot swr needs --sweep";
-    if (o.plot != PlotKind::kSwr && o.sweep) return "--plot current, pattern and polar draw one frequency: leave out --sweep";
+    if (o.plot != PlotKind::kSwr && o.sweep)
+      return "--plot current, pattern and polar draw one frequency: leave out --sweep";
     if (o.shardCount > 1) return "--plot draws the whole sweep: leave out --shard";
   }
   if (o.format == Format::kCsv && o.files.size() > 1) {

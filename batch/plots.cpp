@@ -16,7 +16,9 @@ namespace {
 
 constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
 
-std::string AtFrequency(const std::string& fileName, double f) { return ShownName(fileName) + " at " + ShortestText(f) + " MHz"; }
+std::string AtFrequency(const std::string& fileName, double f) {
+  return ShownName(fileName) + " at " + ShortestText(f) + " MHz";
+}
 
 // The cuts of a pattern, in order, each with its rows.
 std::vector<std::vector<const PatternRow*>> Cuts(const PointResult& point) {
@@ -69,7 +71,8 @@ Chart PatternChart(const PointResult& point, const std::string& fileName) {
   int colour = 0;
   for (const auto& cut : cuts) {
     Series h, v;
-    const std::string at = cuts.size() > 1 ? ", azimuth " + ShortestText(cut.front()->azimuth) + "\u00b0" : std::string();
+    const std::string at = cuts.size() > 1 ? ", azimuth " + ShortestText(cut.front()->azimuth) + "\u00b0"
+                                           : std::string();
     h.label = "horizontal" + at;
     v.label = "vertical" + at;
     h.colour = colour;
@@ -119,7 +122,8 @@ PolarChart PolarPatternChart(const PointResult& point, const std::string& fileNa
   const auto cuts = Cuts(point);
   int colour = 0;
   for (const auto& cut : cuts) {
-    const std::string at = cuts.size() > 1 ? ", azimuth " + ShortestText(cut.front()->azimuth) + "\u00b0" : std::string();
+    const std::string at = cuts.size() > 1 ? ", azimuth " + ShortestText(cut.front()->azimuth) + "\u00b0"
+                                           : std::string();
     Series total, h, v;
     total.label = "total" + at;
     h.label = "horizontal" + at;
@@ -274,7 +278,7 @@ Chart SwrChart(const std::vector<SwrPoint>& points, const std::string& fileName,
 
 std::string DrawPlot(PlotKind kind, PictureKind picture, const PointResult* point, const std::vector<SwrPoint>& swr,
                      const std::string& fileName, double z0, std::string& error) {
-  const ChartFile file = picture == PictureKind::kSvg ? ChartFile::kSvg
+  const ChartFile file = picture == PictureKind::kSvg   ? ChartFile::kSvg
                          : picture == PictureKind::kPdf ? ChartFile::kPdf
                                                         : ChartFile::kPng;
   if (kind == PlotKind::kSwr) {

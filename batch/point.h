@@ -15,7 +15,7 @@ namespace kov::batch {
 struct SourceRow {
   int source = 0;  // k: the source's (or the load's) number
   int pulse = 0;
-  Complex voltage;    // as the source data shows it
+  Complex voltage;  // as the source data shows it
   Complex current;
   Complex impedance;  // meaningless when zeroCurrent
   bool zeroCurrent = false;
@@ -49,7 +49,7 @@ struct PointResult {
   std::string patternWarning;
   std::vector<SourceRow> sources;
   std::vector<CurrentRow> currents;
-  std::string patternError;  // empty when the pattern is defined
+  std::string patternError;         // empty when the pattern is defined
   std::vector<PatternRow> pattern;  // cut after cut
   int patternCutSize = 0;           // rows of one cut: the zenith count
   CurrentProfile profile;

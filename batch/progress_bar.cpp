@@ -38,7 +38,8 @@ std::string ProgressBar::Clock(double seconds) {
   return text;
 }
 
-std::string ProgressBar::Line(const std::string& label, std::size_t done, std::size_t total, int width, double elapsed) {
+std::string ProgressBar::Line(const std::string& label, std::size_t done, std::size_t total, int width,
+                              double elapsed) {
   if (total == 0) total = 1;
   if (done > total) done = total;
   std::string count = " " + std::to_string(done) + "/" + std::to_string(total) + " " +

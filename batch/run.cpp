@@ -15,8 +15,8 @@
 #include "files/directory_listing.h"
 #include "files/nec/deck.h"
 #include "files/staged_file.h"
-#include "model/geometry_check.h"
 #include "kovalen_version.h"
+#include "model/geometry_check.h"
 #include "platform/format.h"
 #include "platform/heap.h"
 
@@ -64,7 +64,8 @@ NecImportOptions ImportOptions(const Options& o) {
 std::unique_ptr<ProblemState> ReadInput(const Options& o, const std::string& path, NecDeck& deck, std::FILE* err) {
   auto s = std::make_unique<ProblemState>();
   InitialiseProblem(*s, MaxPulsesFor(FreeHeapBytes()));
-  const std::string fault = IsNecDeck(o, path) ? ReadDeckProblem(path, ImportOptions(o), *s, deck) : ReadProblem(path, *s);
+  const std::string fault = IsNecDeck(o, path) ? ReadDeckProblem(path, ImportOptions(o), *s, deck)
+                                               : ReadProblem(path, *s);
   if (!fault.empty()) {
     Say(err, fault);
     return nullptr;
@@ -163,8 +164,8 @@ class FileRun {
     if (o_.pattern) {
       ApplyPattern(*o_.pattern, *base);
     } else if (deck.patterns.size() > 1) {
-      Say(err_, path_ + ": the pattern is that of the first of its " + std::to_string(deck.patterns.size()) +
-                    " RP cards");
+      Say(err_,
+          path_ + ": the pattern is that of the first of its " + std::to_string(deck.patterns.size()) + " RP cards");
     }
     if ((o_.plot == PlotKind::kPattern || o_.plot == PlotKind::kPolar) && base->pattern.azimuthCount > kPlotCuts) {
       Say(err_, path_ + ": a pattern plot draws at most " + std::to_string(kPlotCuts) + " azimuth cuts, not " +
@@ -238,7 +239,8 @@ class FileRun {
         };
         // As many points held as fit in kWindowBytes, up to kWindowPoints.
         const std::size_t window = std::min(kWindowPoints, kWindowBytes / PointBytes(*base, request_));
-        RunInOrder<PointResult>(count, poolThreads, work, emit, [&](std::size_t done) { bar.Update(done); }, window);
+        RunInOrder<PointResult>(
+            count, poolThreads, work, emit, [&](std::size_t done) { bar.Update(done); }, window);
       }
       bar.Finish();
     } catch (const OutputFailed&) {
@@ -413,9 +415,8 @@ int RunBatch(const std::vector<std::string_view>& arguments, std::FILE* out, std
     if (unreadable) return kExitFailure;
     std::string why;
     const std::vector<SwrPoint> none;
-    const std::string bytes =
-        DrawPlot(o.plot, PictureKindOf(o.out), kept.point.get(), kept.swr ? kept.swr->Points() : none, o.files.front(),
-                 o.z0, why);
+    const std::string bytes = DrawPlot(o.plot, PictureKindOf(o.out), kept.point.get(),
+                                       kept.swr ? kept.swr->Points() : none, o.files.front(), o.z0, why);
     if (bytes.empty()) {
       // A point's own failure was told as it came.
       const bool told = kept.point && !kept.point->error.empty();

@@ -17,18 +17,16 @@
 namespace kov::batch {
 namespace {
 
-const std::vector<std::string_view> kSweepColumns = {
-    "frequency_mhz", "source", "pulse", "v_re", "v_im", "i_re", "i_im", "r_ohm",
-    "x_ohm", "abs_z_ohm", "reflection", "swr", "power_w", "error", "warning"};
-const std::vector<std::string_view> kSourceColumns = {
-    "frequency_mhz", "source", "pulse", "v_re", "v_im", "i_re", "i_im", "r_ohm", "x_ohm", "power_w", "error",
-    "warning"};
-const std::vector<std::string_view> kCurrentColumns = {
-    "frequency_mhz", "pulse", "real", "imaginary", "magnitude", "phase", "error", "warning"};
-const std::vector<std::string_view> kPatternColumns = {
-    "frequency_mhz", "zenith", "azimuth", "horizontal_db", "vertical_db", "total_db", "error", "warning"};
-
-double D(Real x) { return ToDouble(x); }
+const std::vector<std::string_view> kSweepColumns = {"frequency_mhz", "source", "pulse",   "v_re",  "v_im",
+                                                     "i_re",          "i_im",   "r_ohm",   "x_ohm", "abs_z_ohm",
+                                                     "reflection",    "swr",    "power_w", "error", "warning"};
+const std::vector<std::string_view> kSourceColumns = {"frequency_mhz", "source",  "pulse", "v_re",
+                                                      "v_im",          "i_re",    "i_im",  "r_ohm",
+                                                      "x_ohm",         "power_w", "error", "warning"};
+const std::vector<std::string_view> kCurrentColumns = {"frequency_mhz", "pulse", "real",  "imaginary",
+                                                       "magnitude",     "phase", "error", "warning"};
+const std::vector<std::string_view> kPatternColumns = {"frequency_mhz", "zenith",   "azimuth", "horizontal_db",
+                                                       "vertical_db",   "total_db", "error",   "warning"};
 
 // The two cells every row ends with.
 void EndRow(Row& row, const std::string& error, const std::string& warning) {
@@ -40,7 +38,7 @@ void EndRow(Row& row, const std::string& error, const std::string& warning) {
 // then the error.
 Row FailedRow(std::size_t width, const PointResult& point, const std::string& error, const std::string& warning) {
   Row row(width - 2);
-  row.front() = D(point.frequencyMHz);
+  row.front() = ToDouble(point.frequencyMHz);
   EndRow(row, error, warning);
   return row;
 }
@@ -70,7 +68,7 @@ std::string_view TableName(TableKind table) {
 Match MatchOf(const Complex& z, double z0) {
   const Real minus = Magnitude(Complex{z.re - z0, z.im});
   const Real plus = Magnitude(Complex{z.re + z0, z.im});
-  const double r = D(minus / plus);
+  const double r = ToDouble(minus / plus);
   const double swr = r < 1 ? (1 + r) / (1 - r) : std::numeric_limits<double>::infinity();
   return {r, swr};
 }
@@ -78,9 +76,14 @@ Match MatchOf(const Complex& z, double z0) {
 std::vector<Row> PatternRowsOf(const PointResult& point, const std::vector<PatternRow>& rows) {
   std::vector<Row> out;
   out.reserve(rows.size());
-  const double f = D(point.frequencyMHz);
+  const double f = ToDouble(point.frequencyMHz);
   for (const PatternRow& p : rows) {
-    Row row = {f, D(p.zenith), D(p.azimuth), D(p.horizontalDb), D(p.verticalDb), D(p.totalDb)};
+    Row row = {f,
+               ToDouble(p.zenith),
+               ToDouble(p.azimuth),
+               ToDouble(p.horizontalDb),
+               ToDouble(p.verticalDb),
+               ToDouble(p.totalDb)};
     EndRow(row, std::string(), point.patternWarning);
     out.push_back(std::move(row));
   }
@@ -91,11 +94,12 @@ std::vector<Row> RowsOf(TableKind table, const PointResult& point, double z0) {
   const std::size_t width = ColumnsOf(table).size();
   if (!point.error.empty()) return {FailedRow(width, point, point.error, std::string())};
   std::vector<Row> rows;
-  const double f = D(point.frequencyMHz);
+  const double f = ToDouble(point.frequencyMHz);
   switch (table) {
     case TableKind::kCurrents:
       for (const CurrentRow& c : point.currents) {
-        Row row = {f, long{c.pulse}, D(c.current.re), D(c.current.im), D(c.magnitude), D(c.phase)};
+        Row row = {
+            f, long{c.pulse}, ToDouble(c.current.re), ToDouble(c.current.im), ToDouble(c.magnitude), ToDouble(c.phase)};
         EndRow(row, std::string(), point.warning);
         rows.push_back(std::move(row));
       }
@@ -105,20 +109,26 @@ std::vector<Row> RowsOf(TableKind table, const PointResult& point, double z0) {
       return PatternRowsOf(point, point.pattern);
     default:
       for (const SourceRow& s : point.sources) {
-        Row row = {f, long{s.source}, long{s.pulse}, D(s.voltage.re), D(s.voltage.im), D(s.current.re), D(s.current.im)};
+        Row row = {f,
+                   long{s.source},
+                   long{s.pulse},
+                   ToDouble(s.voltage.re),
+                   ToDouble(s.voltage.im),
+                   ToDouble(s.current.re),
+                   ToDouble(s.current.im)};
         if (s.zeroCurrent) {
           row.insert(row.end(), table == TableKind::kSource ? 2 : 5, std::monostate{});
         } else {
-          row.push_back(D(s.impedance.re));
-          row.push_back(D(s.impedance.im));
+          row.push_back(ToDouble(s.impedance.re));
+          row.push_back(ToDouble(s.impedance.im));
           if (table != TableKind::kSource) {
             const Match m = MatchOf(s.impedance, z0);
-            row.push_back(D(Magnitude(s.impedance)));
+            row.push_back(ToDouble(Magnitude(s.impedance)));
             row.push_back(m.reflection);
             row.push_back(m.swr);
           }
         }
-        row.push_back(D(s.power));
+        row.push_back(ToDouble(s.power));
         EndRow(row, s.zeroCurrent ? "IMPEDANCE " + std::string(kNoImpedanceText) : std::string(), point.warning);
         rows.push_back(std::move(row));
       }
@@ -348,14 +358,14 @@ class Spill {
 class JsonWriter final : public TableWriter {
  public:
   JsonWriter(Output& out, std::string_view program, std::string_view version) : out_(out) {
-    out_.Write("{\n  \"program\": " + JsonText(std::string(program), 0) + ",\n  \"version\": " +
-               JsonText(std::string(version), 0) + ",\n  \"problems\": [");
+    out_.Write("{\n  \"program\": " + JsonText(std::string(program), 0) +
+               ",\n  \"version\": " + JsonText(std::string(version), 0) + ",\n  \"problems\": [");
   }
 
   void BeginProblem(const ProblemHeading& heading) override {
     out_.Write(std::string(problems_++ == 0 ? "" : ",") + "\n    {\n      \"file\": " + JsonText(heading.file, 0) +
-               ",\n      \"z0_ohm\": " + JsonText(heading.z0, 0) + ",\n      \"source_kind\": " +
-               JsonText(heading.sourceKind == 'A' ? "voltage" : "plane_wave", 0));
+               ",\n      \"z0_ohm\": " + JsonText(heading.z0, 0) +
+               ",\n      \"source_kind\": " + JsonText(heading.sourceKind == 'A' ? "voltage" : "plane_wave", 0));
     for (std::size_t t = 0; t < std::size(kJsonTables); ++t) {
       rows_[t] = 0;
       Put(t, ",\n      \"" + std::string(TableName(kJsonTables[t])) + "\": [");
@@ -400,9 +410,7 @@ class JsonWriter final : public TableWriter {
 
 }  // namespace
 
-std::unique_ptr<TableWriter> NewCsvWriter(Output& out, bool header) {
-  return std::make_unique<CsvWriter>(out, header);
-}
+std::unique_ptr<TableWriter> NewCsvWriter(Output& out, bool header) { return std::make_unique<CsvWriter>(out, header); }
 
 std::unique_ptr<TableWriter> NewJsonWriter(Output& out, std::string_view program, std::string_view version) {
   return std::make_unique<JsonWriter>(out, program, version);

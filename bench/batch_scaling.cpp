@@ -23,8 +23,8 @@ int main() {
   const int cores = ThreadCount(0, 1000);
   std::set<int> counts = {1, 2, 4, 8, cores};
   double one = 0;
-  std::printf("%d pulses, %zu points\n%5s %14s %9s %7s\n", base->pulseCount, frequencies.size(), "jobs",
-              "per point ms", "speed-up", "target");
+  std::printf("%d pulses, %zu points\n%5s %14s %9s %7s\n", base->pulseCount, frequencies.size(), "jobs", "per point ms",
+              "speed-up", "target");
   for (int jobs : counts) {
     if (jobs > cores) continue;
     std::vector<Worker> workers(static_cast<std::size_t>(jobs));

@@ -3,7 +3,7 @@
 // NEC-2 decks (which it writes from the same numbers): (a) one straight wire
 // in free space, (b) five grounded vertical monopoles in a row, where the
 // reuse shortcuts apply only inside each monopole. 160 pulses each in the
-// coprocessor build; the compact build holds 50 pulses, so it runs the same
+// double build; the compact build holds 50 pulses, so it runs the same
 // shapes with 50 (same segment length for (a), 10 segments a monopole).
 
 #include <memory>
@@ -15,7 +15,7 @@
 namespace kov::bench {
 
 inline constexpr int kPulses = MaxPulses(160);
-inline constexpr double kWireSegment = 4.0 / 161;  // (a): 161 segments on 4 m in the coprocessor build
+inline constexpr double kWireSegment = 4.0 / 161;  // (a): 161 segments on 4 m in the double build
 inline constexpr int kMonopoles = 5;
 inline constexpr int kMonopoleSegments = kPulses / kMonopoles;
 inline constexpr double kMonopoleHeight = 0.25;
@@ -77,7 +77,8 @@ inline void MonopoleRow(ProblemState& s, Place x, double height) {
 
 // (b): equal monopoles at equal spacing.
 inline void GroundedMonopoles(ProblemState& s) {
-  MonopoleRow(s, [](int i) { return kMonopoleSpacing * (i - 1); }, kMonopoleHeight);
+  MonopoleRow(
+      s, [](int i) { return kMonopoleSpacing * (i - 1); }, kMonopoleHeight);
 }
 
 // (c), ours only: (b) with a spacing and a height that binary fractions do
@@ -85,7 +86,8 @@ inline void GroundedMonopoles(ProblemState& s) {
 // bit and the fill integrates (nearly) every pair anew; the general case
 // beside (b)'s exact one.
 inline void IrregularMonopoles(ProblemState& s) {
-  MonopoleRow(s, [](int i) { return 0.2131 * (i - 1) + 0.0017 * (i % 2); }, 0.2471);
+  MonopoleRow(
+      s, [](int i) { return 0.2131 * (i - 1) + 0.0017 * (i % 2); }, 0.2471);
 }
 
 }  // namespace kov::bench

@@ -124,9 +124,7 @@ inline void ArrayOverGroundWithLoad(ProblemState& s) {
 // Two arms of different radii meeting at a point off every axis: the first
 // pulse of the second arm is the junction, and the source.
 inline void TiltedV(ProblemState& s) {
-  SetWires(s,
-           {{0.35, 0.1, 0.3, 0.05, 0.02, 0.1, 7, 0.001, 1, 1},
-            {0.05, 0.02, 0.1, -0.2, 0.3, 0.4, 9, 0.0025, 1, 2}},
+  SetWires(s, {{0.35, 0.1, 0.3, 0.05, 0.02, 0.1, 7, 0.001, 1, 1}, {0.05, 0.02, 0.1, -0.2, 0.3, 0.4, 9, 0.0025, 1, 2}},
            1);
   Drive(s, 6);
 }

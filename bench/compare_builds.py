@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Runs the default problem in both builds and checks that the compact
-build's 40-bit reals agree with the coprocessor build's doubles to about
+build's 40-bit reals agree with the double build's doubles to about
 1e-9 relative: every matrix element of row 1, every current (relative to the
 largest), and the input impedance."""
 import subprocess

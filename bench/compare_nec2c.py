@@ -43,7 +43,7 @@ FREQUENCY = 299.7924574  # MHz: a wavelength of 1 m
 STEPS = 100
 REPEATS = 5
 
-# The structures of bench_structures.h (coprocessor build: 160 pulses).
+# The structures of bench_structures.h (double build: 160 pulses).
 WIRE_SEGMENTS = 161
 WIRE_LENGTH = 4.0
 MONOPOLES, MONOPOLE_SEGMENTS, HEIGHT, SPACING, RADIUS = 5, 32, 0.25, 0.25, 0.0005

@@ -195,7 +195,7 @@ BENCHMARK_CAPTURE(Analysis, b_monopoles, GroundedMonopoles)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(Analysis, c_irregular, IrregularMonopoles)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Integrand, a_wire, StraightWire)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Integrand, b_monopoles, GroundedMonopoles)->Unit(benchmark::kMillisecond);
-// The whole circle (coprocessor build 361 x 36, compact build 181 x 36), and
+// The whole circle (double build 361 x 36, compact build 181 x 36), and
 // the upper half space 0-90 degrees, the directions NEC-2 computes over ground.
 BENCHMARK_CAPTURE(Pattern, a_wire, StraightWire, kBuild.zenithLimit)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Pattern, b_monopoles, GroundedMonopoles, kBuild.zenithLimit)->Unit(benchmark::kMillisecond);

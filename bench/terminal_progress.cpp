@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
-  const kov::bench::BitStructure structures[] = {{"a_wire", kov::bench::StraightWire}, {"b_monopoles", kov::bench::GroundedMonopoles}};
+  const kov::bench::BitStructure structures[] = {{"a_wire", kov::bench::StraightWire},
+                                                 {"b_monopoles", kov::bench::GroundedMonopoles}};
   constexpr int kRuns = 201;
   std::string report;
   for (const kov::bench::BitStructure& st : structures) {

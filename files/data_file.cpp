@@ -102,8 +102,8 @@ class RecordReader {
   }
 
   bool Token(std::string_view& token) {
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\r' ||
-                                   text_[pos_] == '\n')) {
+    while (pos_ < text_.size() &&
+           (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\r' || text_[pos_] == '\n')) {
       Advance();
     }
     tokenLine_ = line_;
@@ -184,8 +184,7 @@ bool ReadRecords(RecordReader& in, int wireLimit, ProblemState& d) {
     return ReadGroup(in, 0, [&](auto visit) { VisitWaveInputs(visit, d); });
   }
   d.sourceKind = 'A';
-  if (!in.Integer("NUMBER OF SOURCES", d.sourceCount) ||
-      !in.Within("NUMBER OF SOURCES", d.sourceCount, 0, kCapacity)) {
+  if (!in.Integer("NUMBER OF SOURCES", d.sourceCount) || !in.Within("NUMBER OF SOURCES", d.sourceCount, 0, kCapacity)) {
     return false;
   }
   in.EndRecord();
@@ -221,7 +220,8 @@ std::string WrittenGroup(Group group) {
 
 std::string DataFileText(const ProblemState& s) {
   const int wide = kBuild.dataRealWidth;
-  std::string out = Join({FormatInt(s.wireCount, 3), FormatInt(s.pulseCount, 3), FormatInt(s.dialogue.lastListedPoint, 4)});
+  std::string out = Join(
+      {FormatInt(s.wireCount, 3), FormatInt(s.pulseCount, 3), FormatInt(s.dialogue.lastListedPoint, 4)});
   for (int w = 1; w <= s.wireCount; ++w) out += WrittenGroup([&](auto visit) { VisitWireInputs(w, visit, s); });
   out += Join({FormatReal(s.frequencyMHz, wide)});
   out += Join({FormatInt(s.groundPlane)});

@@ -161,8 +161,6 @@ std::string ReportFileName(std::string_view typed) {
   return std::string(typed.substr(0, typed.size() - name.size())) + UpperText(name);
 }
 
-bool IsPrinterName(std::string_view upperAnswer) {
-  return upperAnswer == "PRN" || upperAnswer.substr(0, 3) == "LPT";
-}
+bool IsPrinterName(std::string_view upperAnswer) { return upperAnswer == "PRN" || upperAnswer.substr(0, 3) == "LPT"; }
 
 }  // namespace kov

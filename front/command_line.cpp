@@ -39,7 +39,9 @@ std::string FrontHelpText() {
          "  -h, --help     show this help and exit\n"
          "      --version  show the version and exit\n"
          "\n"
-         "The manual: man " + name + ". To solve stored problems and NEC-2 decks\n"
+         "The manual: man " +
+         name +
+         ". To solve stored problems and NEC-2 decks\n"
          "without a terminal (sweeps, CSV, JSON, plots): kovalen-batch --help,\n"
          "man kovalen-batch.\n";
 }

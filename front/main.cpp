@@ -10,14 +10,14 @@
 #include <memory>
 #include <string>
 
-#include "front/command_line.h"
 #include "files/staged_file.h"
+#include "front/command_line.h"
 #include "front/main_menu.h"
-#include "screens/context.h"
 #include "platform/console_progress.h"
 #include "platform/emergency.h"
 #include "platform/heap.h"
 #include "platform/terminal_console.h"
+#include "screens/context.h"
 
 namespace {
 

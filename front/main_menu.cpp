@@ -50,9 +50,8 @@ struct MenuLine {
   int row;
 };
 constexpr MenuLine kMenu[] = {
-    {"Input Geometry           - G", 7}, {"Change Environment       - E", 9},
-    {"Change Loads             - L", 11}, {"Files (Output)           - F", 13},
-    {"Define Excitations       - X", 15}, {"Solve for Currents       - C", 17},
+    {"Input Geometry           - G", 7},  {"Change Environment       - E", 9},  {"Change Loads             - L", 11},
+    {"Files (Output)           - F", 13}, {"Define Excitations       - X", 15}, {"Solve for Currents       - C", 17},
     {"Display Pattern          - P", 19}, {"QUIT                     - Q", 21},
 };
 
@@ -64,14 +63,9 @@ void ShowTitle(Context& ctx) {
   c.GotoXY(1, 10);
   c.TextAttr(15);
   const std::string lines[8] = {
-      Framed(std::string(18, kUpper)),
-      Framed("     KOVA-LEN     "),
-      Framed(std::string(18, kLower)),
-      Framed(VersionCredit()),
-      Framed("   KOVALEN team   "),
-      Framed("   Boulder, CO    "),
-      Framed(Credit(kReleaseDate)),
-      Framed(std::string(18, kLower)),
+      Framed(std::string(18, kUpper)), Framed("     KOVA-LEN     "),    Framed(std::string(18, kLower)),
+      Framed(VersionCredit()),         Framed("   KOVALEN team   "),    Framed("   Boulder, CO    "),
+      Framed(Credit(kReleaseDate)),    Framed(std::string(18, kLower)),
   };
   for (const std::string& line : lines) c.WriteLn(std::string(30, ' ') + line);
   c.GotoXY(1, 23);
@@ -143,23 +137,16 @@ void RunChain(Context& ctx, char command) {
       // depend on neither.
       if (s.sourceKind != 'A') PlaneWaveExcitation(s);
       break;
-    case 'L':
-      LoadsDialogue(ctx);
-      break;
-    case 'F':
-      FilesMenu(ctx);
-      break;
-    case 'X':
-      Excitation(ctx);
-      break;
+    case 'L': LoadsDialogue(ctx); break;
+    case 'F': FilesMenu(ctx); break;
+    case 'X': Excitation(ctx); break;
     case 'C':
       if (EnsureCurrents(ctx)) ShowSourceData(ctx);
       break;
     case 'P':
       if (EnsureCurrents(ctx)) ShowPattern(ctx);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -21,7 +21,8 @@ std::string WireFaultText(const ProblemState& s, int i, WireFault fault) {
     case WireFault::kBadConnection: return "CONNECTION MUST BE 0 TO " + FormatInt(i);
     case WireFault::kNoSegments: return "NO. OF SEGMENTS MUST BE 1 OR MORE";
     case WireFault::kTooManyPulses: return "TOO MANY PULSES - AT MOST " + FormatInt(PulseLimit(s)) + " IN ALL";
-    case WireFault::kTooManyPoints: return "TOO MANY GEOMETRY POINTS - AT MOST " + FormatInt(kPointCapacity) + " IN ALL";
+    case WireFault::kTooManyPoints:
+      return "TOO MANY GEOMETRY POINTS - AT MOST " + FormatInt(kPointCapacity) + " IN ALL";
     case WireFault::kZeroLength: return "WIRE HAS ZERO LENGTH - ENDS MUST DIFFER";
     case WireFault::kTooLong: return "WIRE IS TOO LONG";
     case WireFault::kOnEarlierWire: return "WIRE " + FormatInt(i) + " LIES ON WIRE " + FormatInt(WireUnder(s, i));

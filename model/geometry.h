@@ -26,13 +26,13 @@ int StoredConnectionCode(const ProblemState& s, int i, int end, int userCode);
 // Why a wire cannot be taken into the geometry; kNone when it can.
 enum class WireFault {
   kNone,
-  kBadConnection,   // a code names neither this wire nor an earlier one
+  kBadConnection,  // a code names neither this wire nor an earlier one
   kNoSegments,
-  kTooManyPulses,   // past the pulse limit of the run
-  kTooManyPoints,   // past the geometry point capacity
-  kZeroLength,      // the ends coincide (or lie so close that the length vanishes)
-  kTooLong,         // the length is beyond the real type
-  kOnEarlierWire,   // both ends are those of an earlier wire
+  kTooManyPulses,  // past the pulse limit of the run
+  kTooManyPoints,  // past the geometry point capacity
+  kZeroLength,     // the ends coincide (or lie so close that the length vanishes)
+  kTooLong,        // the length is beyond the real type
+  kOnEarlierWire,  // both ends are those of an earlier wire
 };
 
 // The one rule of which wires the geometry takes: wire i with the stored

@@ -1,6 +1,7 @@
 #pragma once
-// A fixed array indexed from 1 to N, so that index arithmetic such as
-// p + 2*w - 1 reads as the design writes it. Element 0 exists in storage but
+// A fixed array indexed from 1 to N, so that the program's index arithmetic
+// (the centre point p + 2w - 1 of pulse p on wire w, say) needs no shift by
+// one. Element 0 exists in storage but
 // is never part of the problem. Checked builds (KOVALEN_CHECKED) stop at an
 // index outside 0..N, after giving the terminal back so that the message
 // stays readable.
@@ -19,8 +20,8 @@ namespace kov {
   std::fprintf(stderr, "index %ld outside 1..%ld\n", index, size);
   std::abort();
 }
-#define KOV_CHECK_INDEX(i, n) \
-  do {                        \
+#define KOV_CHECK_INDEX(i, n)                                   \
+  do {                                                          \
     if ((i) < 0 || (i) > (n)) ::kov::IndexOutOfRange((i), (n)); \
   } while (0)
 #else

@@ -1,7 +1,8 @@
 #pragma once
-// The complex numbers of the program: a pair of reals, re first, with the two
-// operations written as the design spells them rather than as the standard
-// library rounds them.
+// The complex numbers of the program: a pair of reals, re first. Their
+// magnitude (and, where they are divided, the quotient) is written out one
+// operation after another rather than left to the standard library, which
+// rounds differently and would change printed digits.
 
 #include "platform/real.h"
 

@@ -41,19 +41,14 @@ void Console::NewLine() {
 
 void Console::PutChar(std::uint8_t ch) {
   switch (ch) {
-    case '\n':
-      NewLine();
-      return;
-    case '\r':
-      column_ = 1;
-      return;
+    case '\n': NewLine(); return;
+    case '\r': column_ = 1; return;
     case 7:  // bell: nothing to show
       return;
     case 8:
       if (column_ > 1) --column_;
       return;
-    default:
-      break;
+    default: break;
   }
   cells_[Index(column_, row_)] = Cell{ch, attribute_};
   ++changes_;

@@ -46,7 +46,7 @@ void ConsoleProgress::WriteNumber(int column, int value, int width) {
   ownChanges_ = console_.Changes();
   // Remembered for the one-digit step when it fills its width exactly and
   // ends before the last column (where writing would move to a new line).
-  Counter& c = counters_[0].column == column ? counters_[0]
+  Counter& c = counters_[0].column == column   ? counters_[0]
                : counters_[1].column == column ? counters_[1]
                                                : counters_[nextCounter_ ^= 1];
   c = Counter{};

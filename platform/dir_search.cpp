@@ -38,8 +38,7 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view name) {
   if (Match(pattern, name)) return true;
   // "NAME.*" also selects "NAME" itself, as DOS does for a name without an
   // extension; "*.*" thereby selects every name.
-  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
-      name.find('.') == std::string_view::npos) {
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" && name.find('.') == std::string_view::npos) {
     return Match(pattern.substr(0, pattern.size() - 2), name);
   }
   return false;
@@ -58,7 +57,8 @@ std::vector<std::string> FindFiles(std::string_view pattern) {
   }
   const std::string folderPart = HostPath(pattern.substr(0, split));
   const std::string_view namePattern = pattern.substr(split);
-  const std::filesystem::path folder = folderPart.empty() ? std::filesystem::path(".") : std::filesystem::path(folderPart);
+  const std::filesystem::path folder = folderPart.empty() ? std::filesystem::path(".")
+                                                          : std::filesystem::path(folderPart);
 
   std::vector<std::string> names;
   std::error_code error;

@@ -20,7 +20,6 @@ int HexValue(char c) {
   return -1;
 }
 
-
 // Decimal digits of |x| exactly as stored: glibc's printf writes the exact
 // expansion of a double when given enough digits (a double never needs more
 // than 767 significant ones), so half-up rounding below sees the true tail.
@@ -60,7 +59,7 @@ bool RoundHalfUp(std::string& digits, std::size_t keep) {
   return true;
 }
 
-// A value without digits (the coprocessor build's infinities and NaN, which
+// A value without digits (the double build's infinities and NaN, which
 // an overflowing solve can leave in the currents) is named, right-aligned in
 // its field; ExactScientific below expects digits and an exponent.
 std::string NonFiniteText(double x, int width) {

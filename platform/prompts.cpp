@@ -123,13 +123,11 @@ void EditIntegerField(Console& console, const IntegerField& field, int& n) {
   Finish(console, field.after);
 }
 
-void EditRealField(Console& console, int column, int row, Real& v, int blankWidth, int writeWidth,
-                   After after) {
+void EditRealField(Console& console, int column, int row, Real& v, int blankWidth, int writeWidth, After after) {
   EditRealField(console, RealField{column, row, blankWidth, writeWidth, after}, v);
 }
 
-void EditIntegerField(Console& console, int column, int row, int& n, int blankWidth, int writeWidth,
-                      After after) {
+void EditIntegerField(Console& console, int column, int row, int& n, int blankWidth, int writeWidth, After after) {
   EditIntegerField(console, IntegerField{column, row, blankWidth, writeWidth, after}, n);
 }
 
@@ -140,8 +138,8 @@ void EditField(Console& console, const RealField& field, Real& v) { EditRealFiel
 
 // The refuse-and-ask-again loop of both kinds of field.
 template <class T, class Field, class Fault, class Shown>
-void EditUntil(Console& console, const Field& field, T& value, int messageRow, const Fault& fault,
-               OnRefusal onRefusal, const Shown& shown) {
+void EditUntil(Console& console, const Field& field, T& value, int messageRow, const Fault& fault, OnRefusal onRefusal,
+               const Shown& shown) {
   for (;;) {
     const T before = value;
     EditField(console, field, value);
@@ -163,8 +161,8 @@ void EditUntil(Console& console, const Field& field, T& value, int messageRow, c
 
 }  // namespace
 
-void EditIntegerUntil(Console& console, const IntegerField& field, int& n, int messageRow,
-                      const IntegerFault& fault, OnRefusal onRefusal) {
+void EditIntegerUntil(Console& console, const IntegerField& field, int& n, int messageRow, const IntegerFault& fault,
+                      OnRefusal onRefusal) {
   EditUntil(console, field, n, messageRow, fault, onRefusal, [](int v, int width) { return FormatInt(v, width); });
 }
 
@@ -203,6 +201,5 @@ void ShowMessage(Console& console, int row, std::string_view message) {
   console.GotoXY(1, row);
   console.ClrEol();
 }
-
 
 }  // namespace kov

@@ -6,8 +6,8 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/real.h"
@@ -38,17 +38,15 @@ int ReadAnswerKeyWithNotices(Console& console, const std::vector<std::string>& n
 // How a field is blanked before its new entry, and what follows its rewrite.
 enum class After { Nothing, Blank, ClearLine };
 inline constexpr int kClearToEndOfLine = 0;  // blankWidth: clear to end of line
-inline constexpr int kNoRewrite = -1;         // writeWidth: leave the typed text
+inline constexpr int kNoRewrite = -1;        // writeWidth: leave the typed text
 
 // The in-place edit of one field: cursor to the field, wait for a key (it
 // becomes the first character of the entry), blank the field (blankWidth
 // blanks, or to the end of the line), read the value, rewrite it in its
 // display form (writeWidth; exponent form for reals, width 0 = no padding for
 // integers) and finish with `after`.
-void EditRealField(Console& console, int column, int row, Real& v, int blankWidth, int writeWidth,
-                   After after);
-void EditIntegerField(Console& console, int column, int row, int& n, int blankWidth, int writeWidth,
-                      After after);
+void EditRealField(Console& console, int column, int row, Real& v, int blankWidth, int writeWidth, After after);
+void EditIntegerField(Console& console, int column, int row, int& n, int blankWidth, int writeWidth, After after);
 
 // A field as the edits above take it. A real is rewritten in exponent form,
 // or with `decimals` >= 0 in fixed form; an integer may be adjusted (made
@@ -83,8 +81,8 @@ enum class OnRefusal {
 // for After::Blank and otherwise by clearing the rest of the line.
 using IntegerFault = std::function<std::string(int)>;
 using RealFault = std::function<std::string(Real)>;
-void EditIntegerUntil(Console& console, const IntegerField& field, int& n, int messageRow,
-                      const IntegerFault& fault, OnRefusal onRefusal = OnRefusal::kRestore);
+void EditIntegerUntil(Console& console, const IntegerField& field, int& n, int messageRow, const IntegerFault& fault,
+                      OnRefusal onRefusal = OnRefusal::kRestore);
 void EditRealUntil(Console& console, const RealField& field, Real& v, int messageRow, const RealFault& fault,
                    OnRefusal onRefusal = OnRefusal::kRestore);
 

@@ -42,7 +42,7 @@ inline long Trunc(Real x) { return WholeToInteger(std::trunc(ToDouble(x))); }
 // Nearest integer, halves away from zero.
 inline long Round(Real x) { return WholeToInteger(std::round(ToDouble(x))); }
 
-// True when x is a number within the type's range: the coprocessor build's
+// True when x is a number within the type's range: the double build's
 // double can hold an infinity or NaN; the compact build's real stops with a
 // run-time error instead, so for it this is always true.
 inline bool FiniteReal(double x) { return std::isfinite(x); }

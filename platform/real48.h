@@ -41,7 +41,7 @@ class Real48 {
   constexpr Real48() = default;
   Real48(double value)  // NOLINT: implicit, so literals read as in the double build
       : Real48(Round(std::bit_cast<std::uint64_t>(value), OddBit(std::bit_cast<std::uint64_t>(value)))) {}
-  Real48(int value) : Real48(static_cast<double>(value)) {}  // NOLINT
+  Real48(int value) : Real48(static_cast<double>(value)) {}   // NOLINT
   Real48(long value) : Real48(static_cast<double>(value)) {}  // NOLINT
 
   // The exact value as a double (every Real48 is representable in one).
@@ -61,7 +61,8 @@ class Real48 {
     const double y = b.Decode();
     const double s = x + y;
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(s);
-    if (IsTie(bits)) [[unlikely]] return SumAtTie(x, y, s);
+    if (IsTie(bits)) [[unlikely]]
+      return SumAtTie(x, y, s);
     return Round(bits, OddBit(bits));
   }
   KOV_REAL48_INLINE friend Real48 operator-(Real48 a, Real48 b) { return a + (-b); }
@@ -70,16 +71,19 @@ class Real48 {
     const double y = b.Decode();
     const double p = x * y;
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(p);
-    if (IsTie(bits)) [[unlikely]] return ProductAtTie(x, y, p);
+    if (IsTie(bits)) [[unlikely]]
+      return ProductAtTie(x, y, p);
     return Round(bits, OddBit(bits));
   }
   KOV_REAL48_INLINE friend Real48 operator/(Real48 a, Real48 b) {
     const double x = a.Decode();
     const double y = b.Decode();
-    if (y == 0.0) [[unlikely]] DivisionByZero();
+    if (y == 0.0) [[unlikely]]
+      DivisionByZero();
     const double q = x / y;
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(q);
-    if (IsTie(bits)) [[unlikely]] return QuotientAtTie(x, y, q);
+    if (IsTie(bits)) [[unlikely]]
+      return QuotientAtTie(x, y, q);
     return Round(bits, OddBit(bits));
   }
   KOV_REAL48_INLINE friend Real48 operator-(Real48 a) {
@@ -153,9 +157,10 @@ class Real48 {
   KOV_REAL48_INLINE static Real48 Round(std::uint64_t bits, std::uint64_t up) {
     const std::uint64_t magnitude = (bits & ~kDoubleSign) + (kHalf - 1) + up;
     const auto exponent = static_cast<std::int64_t>(magnitude >> 52) - static_cast<std::int64_t>(kBiasDifference);
-    if (exponent > 255) [[unlikely]] Unrepresentable(bits);
-    const std::uint64_t w = static_cast<std::uint64_t>(exponent) | (((magnitude >> kDroppedBits) & kFractionMask) << 8) |
-                            ((bits >> 16) & kSignBit);
+    if (exponent > 255) [[unlikely]]
+      Unrepresentable(bits);
+    const std::uint64_t w = static_cast<std::uint64_t>(exponent) |
+                            (((magnitude >> kDroppedBits) & kFractionMask) << 8) | ((bits >> 16) & kSignBit);
     return FromWord(w & (0 - static_cast<std::uint64_t>(exponent > 0)));
   }
 
@@ -175,10 +180,12 @@ class Real48 {
 // Correctly rounded.
 KOV_REAL48_INLINE Real48 Sqrt(Real48 x) {
   const double v = x.Decode();
-  if (v < 0) [[unlikely]] throw RealOverflowError("INVALID FLOATING POINT OPERATION");
+  if (v < 0) [[unlikely]]
+    throw RealOverflowError("INVALID FLOATING POINT OPERATION");
   const double s = std::sqrt(v);
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(s);
-  if (Real48::IsTie(bits)) [[unlikely]] return Real48::RootAtTie(v, s);
+  if (Real48::IsTie(bits)) [[unlikely]]
+    return Real48::RootAtTie(v, s);
   return Real48::Round(bits, Real48::OddBit(bits));
 }
 
@@ -225,18 +232,12 @@ class std::numeric_limits<kov::Real48> {
   // 2^-128: exponent byte 1, fraction 0.
   static constexpr kov::Real48 min() noexcept { return kov::Real48::FromBytes({1, 0, 0, 0, 0, 0}); }
   // (2 - 2^-39) * 2^126: exponent byte 255, every fraction bit set.
-  static constexpr kov::Real48 max() noexcept {
-    return kov::Real48::FromBytes({255, 0xff, 0xff, 0xff, 0xff, 0x7f});
-  }
-  static constexpr kov::Real48 lowest() noexcept {
-    return kov::Real48::FromBytes({255, 0xff, 0xff, 0xff, 0xff, 0xff});
-  }
+  static constexpr kov::Real48 max() noexcept { return kov::Real48::FromBytes({255, 0xff, 0xff, 0xff, 0xff, 0x7f}); }
+  static constexpr kov::Real48 lowest() noexcept { return kov::Real48::FromBytes({255, 0xff, 0xff, 0xff, 0xff, 0xff}); }
   // 2^-39: exponent byte 129 - 39 = 90.
   static constexpr kov::Real48 epsilon() noexcept { return kov::Real48::FromBytes({90, 0, 0, 0, 0, 0}); }
   // Half an ulp of one: 2^-40.
-  static constexpr kov::Real48 round_error() noexcept {
-    return kov::Real48::FromBytes({89, 0, 0, 0, 0, 0});
-  }
+  static constexpr kov::Real48 round_error() noexcept { return kov::Real48::FromBytes({89, 0, 0, 0, 0, 0}); }
   static constexpr kov::Real48 infinity() noexcept { return kov::Real48(); }
   static constexpr kov::Real48 quiet_NaN() noexcept { return kov::Real48(); }
   static constexpr kov::Real48 signaling_NaN() noexcept { return kov::Real48(); }

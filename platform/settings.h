@@ -7,26 +7,26 @@
 namespace kov {
 
 struct BuildSettings {
-  bool compact;               // the compact build (48-bit reals, fixed tables)
+  bool compact;  // the compact build (48-bit reals, fixed tables)
   const char* programName;
-  const char* versionTag;     // the build's mark after the version on the title screen
-  int capacity;               // per-wire, per-pulse, per-load and per-source entries
-  int pointCapacity;          // geometry points
-  int fixedMaxPulses;         // maxPulses of every run; 0: sized from free memory at start-up
-  int matrixStride;           // Complex entries per matrix row
-  bool wireCountShowsLimit;   // the wire-count prompt names maxPulses
-  int shownSegmentBase;       // the segment prompt shows this less the pulses so far; 0: maxPulses
-  int exponentDigits;         // exponent form of written reals
-  int fractionReserve;        // fraction digits = width - fractionReserve
-  int resultTableSize;        // entries of resultTable and the pattern plot's columns
-  int zenithLimit;            // largest zenith count of the pattern choice
-  int plotPoints;             // current plot point table
-  int plotWires;              // current plot wire tables
-  int wavelengthWidth;        // frequency dialogue
-  int dataRealWidth;          // data file frequency, load, plane-wave and source reals
-  int reportFrequencyWidth;   // report frequency and wavelength
-  bool reportOneLineWires;    // report geometry table: one 80-column line per wire
-  double thinWireRatio;       // segment/radius beyond which the arithmetic loses the radius (below)
+  const char* versionTag;    // the build's mark after the version on the title screen
+  int capacity;              // per-wire, per-pulse, per-load and per-source entries
+  int pointCapacity;         // geometry points
+  int fixedMaxPulses;        // maxPulses of every run; 0: sized from free memory at start-up
+  int matrixStride;          // Complex entries per matrix row
+  bool wireCountShowsLimit;  // the wire-count prompt names maxPulses
+  int shownSegmentBase;      // the segment prompt shows this less the pulses so far; 0: maxPulses
+  int exponentDigits;        // exponent form of written reals
+  int fractionReserve;       // fraction digits = width - fractionReserve
+  int resultTableSize;       // entries of resultTable and the pattern plot's columns
+  int zenithLimit;           // largest zenith count of the pattern choice
+  int plotPoints;            // current plot point table
+  int plotWires;             // current plot wire tables
+  int wavelengthWidth;       // frequency dialogue
+  int dataRealWidth;         // data file frequency, load, plane-wave and source reals
+  int reportFrequencyWidth;  // report frequency and wavelength
+  bool reportOneLineWires;   // report geometry table: one 80-column line per wire
+  double thinWireRatio;      // segment/radius beyond which the arithmetic loses the radius (below)
 };
 
 // The thin-wire kernel takes distances sqrt(a^2 + z^2) from a wire's axis at

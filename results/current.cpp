@@ -9,8 +9,8 @@ namespace kov {
 std::string CurrentTableLine(ProblemState& s, int p) {
   const CurrentTableRow row = CurrentTableRowOf(s, p);
   s.resultTable[p] = ResultPair{row.magnitude, row.phase};
-  return " " + FormatInt(p, 4) + "   " + RealToText(row.current.re, 17) + " " + RealToText(row.current.im, 17) +
-         " " + RealToText(row.magnitude, 17) + " " + RealToText(row.phase, 17);
+  return " " + FormatInt(p, 4) + "   " + RealToText(row.current.re, 17) + " " + RealToText(row.current.im, 17) + " " +
+         RealToText(row.magnitude, 17) + " " + RealToText(row.phase, 17);
 }
 
 CurrentTableRow CurrentTableRowOf(const ProblemState& s, int p) {

@@ -50,8 +50,7 @@ struct Phase {
   Real cosPsi, sinPsi;
 };
 Phase PhaseOf(const ProblemState& s, const Direction& d, int centre, Real sigma) {
-  const Real psi =
-      s.waveNumber * (s.pointX[centre] * d.rx + s.pointY[centre] * d.ry + sigma * s.pointZ[centre] * d.ct);
+  const Real psi = s.waveNumber * (s.pointX[centre] * d.rx + s.pointY[centre] * d.ry + sigma * s.pointZ[centre] * d.ct);
   return {Cos(psi), Sin(psi)};
 }
 
@@ -174,7 +173,8 @@ FarFieldValue FarFieldOf(const ProblemState& s, Real zenithAngle, const AzimuthT
   horizontal.re = Real(kFieldFactor) * (a.x.re * (-azimuth.sinPhi) + a.y.re * azimuth.cosPhi);
   horizontal.im = Real(kFieldFactor) * (a.x.im * (-azimuth.sinPhi) + a.y.im * azimuth.cosPhi);
   FarFieldValue v;
-  v.horizontal = Real(kPowerFactor) * ((horizontal.re * horizontal.re + horizontal.im * horizontal.im) / s.normalisingPower);
+  v.horizontal = Real(kPowerFactor) *
+                 ((horizontal.re * horizontal.re + horizontal.im * horizontal.im) / s.normalisingPower);
   v.vertical = Real(kPowerFactor) * ((vertical.re * vertical.re + vertical.im * vertical.im) / s.normalisingPower);
   v.horizontalDb = Decibels(v.horizontal);
   v.verticalDb = Decibels(v.vertical);

@@ -90,7 +90,8 @@ double CutAverage(const PatternCut& cut) {
   for (std::size_t k = 1; k < cut.points.size(); ++k) {
     const PatternPoint& a = cut.points[k - 1];
     const PatternPoint& b = cut.points[k];
-    const double ta = ToDouble(a.zenithAngle) * std::numbers::pi / 180, tb = ToDouble(b.zenithAngle) * std::numbers::pi / 180;
+    const double ta = ToDouble(a.zenithAngle) * std::numbers::pi / 180,
+                 tb = ToDouble(b.zenithAngle) * std::numbers::pi / 180;
     const double fa = ToDouble(a.value.horizontal + a.value.vertical) * std::sin(ta);
     const double fb = ToDouble(b.value.horizontal + b.value.vertical) * std::sin(tb);
     const double from = std::max(ta, 0.0), to = std::min(tb, std::numbers::pi);
@@ -157,7 +158,8 @@ void WriteRadiationPattern(ProblemState& s, ReportWriter& report) {
 void WriteRadiationPattern(ProblemState& s, ReportWriter& report, ProgressLine& progress) {
   report.EndLine();
   report.WriteLine(Blanks(29) + "****RADIATION PATTERN***");
-  report.WriteLine("ZENITH ANGLE : INITIAL INCREMENT NUMBER > " + PatternSettingsText(s.pattern.zenithStart, s.pattern.zenithStep, s.pattern.zenithCount));
+  report.WriteLine("ZENITH ANGLE : INITIAL INCREMENT NUMBER > " +
+                   PatternSettingsText(s.pattern.zenithStart, s.pattern.zenithStep, s.pattern.zenithCount));
   report.WriteLine("AZIMUTH ANGLE: INITIAL INCREMENT NUMBER > " +
                    PatternSettingsText(s.pattern.azimuthStart, s.pattern.azimuthStep, s.pattern.azimuthCount));
   report.EndLine();

@@ -9,10 +9,10 @@ namespace kov {
 // One block of the source data: a voltage source, or a load under a plane wave.
 struct SourceDataLine {
   int pulse = 0;
-  Complex voltage;    // as shown: V / f for a voltage source, I x Z for a load
+  Complex voltage;  // as shown: V / f for a voltage source, I x Z for a load
   Complex current;
-  Complex impedance;  // meaningless when zeroCurrent
-  Real power{};       // this block's share of the total power (one-sided over ground)
+  Complex impedance;         // meaningless when zeroCurrent
+  Real power{};              // this block's share of the total power (one-sided over ground)
   bool zeroCurrent = false;  // a voltage source whose pulse current is exactly zero: no impedance
 };
 

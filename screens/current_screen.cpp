@@ -43,7 +43,8 @@ void PlotCurrent(Context& ctx) {
   for (std::size_t k = 0; k < plot.magnitude.size() && k + 1 <= static_cast<std::size_t>(kResultTableSize); ++k) {
     s.resultTable[static_cast<int>(k + 1)].first = plot.magnitude[k];
   }
-  g.OutTextXY(320, 8, "Relative Plot of Current Magnitude - Maximum current = " + RealToText(plot.maximum, 12) + " Amps");
+  g.OutTextXY(320, 8,
+              "Relative Plot of Current Magnitude - Maximum current = " + RealToText(plot.maximum, 12) + " Amps");
   const Real scale = plot.maximum == Real(0) ? Real(1) : plot.maximum;
   auto row = [scale](Real m) { return static_cast<int>(Round(175 - 150 * m / scale)); };
   for (std::size_t k = 1; k < plot.column.size(); ++k) {

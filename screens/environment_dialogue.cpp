@@ -63,8 +63,7 @@ void ProgramControl(Context& ctx) {
     if (ConfirmData(c, 1, 13, GeometryNotices(fresh))) {
       if (FrequencyUsable(s.frequencyMHz)) break;
       // A frequency kept from a data file is checked when the screen is accepted.
-      ShowMessage(c, kMessageRow,
-                  s.frequencyMHz > Real(0) ? "FREQUENCY OUT OF RANGE" : "FREQUENCY MUST BE ABOVE ZERO");
+      ShowMessage(c, kMessageRow, s.frequencyMHz > Real(0) ? "FREQUENCY OUT OF RANGE" : "FREQUENCY MUST BE ABOVE ZERO");
     }
     c.GotoXY(18, 7);
     c.WaitKey();

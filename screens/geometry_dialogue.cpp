@@ -90,13 +90,12 @@ void EditSegments(Context& ctx, const WireEdit& w) {
 // a later wire.
 void EditCode(Context& ctx, WireEdit& w, int end, int row, int& code) {
   const ProblemState& s = ctx.state;
-  EditIntegerUntil(
-      ctx.console, {62, row, kClearToEndOfLine, 0, After::ClearLine, [](int n) { return n < 0 ? -n : n; }}, code,
-      kMessageRow, [&](int typed) {
-        return ConnectionAllowed(w.i, StoredConnectionCode(s, w.i, end, typed))
-                   ? std::string()
-                   : WireFaultText(s, w.i, WireFault::kBadConnection);
-      });
+  EditIntegerUntil(ctx.console, {62, row, kClearToEndOfLine, 0, After::ClearLine, [](int n) { return n < 0 ? -n : n; }},
+                   code, kMessageRow, [&](int typed) {
+                     return ConnectionAllowed(w.i, StoredConnectionCode(s, w.i, end, typed))
+                                ? std::string()
+                                : WireFaultText(s, w.i, WireFault::kBadConnection);
+                   });
 }
 
 // End `end` (1 or 2) of the wire: the three coordinates and the code, asked
@@ -196,8 +195,8 @@ void GeometryEntry(Context& ctx, DataFileDialogue readDataFile) {
     c.WriteLn();
     c.GotoXY(1, kScreenRows - 1);
   }
-  const std::string prompt =
-      kBuild.wireCountShowsLimit ? "NUMBER OF WIRES (<=" + FormatInt(s.maxPulses, 3) + ") > " : "NUMBER OF WIRES > ";
+  const std::string prompt = kBuild.wireCountShowsLimit ? "NUMBER OF WIRES (<=" + FormatInt(s.maxPulses, 3) + ") > "
+                                                        : "NUMBER OF WIRES > ";
   c.Write(prompt + FormatInt(s.wireCount));
   EditWireCount(ctx, static_cast<int>(prompt.size()) + 1, c.WhereY());
   s.pulseCount = 0;
@@ -220,8 +219,8 @@ void GeometryListing(Context& ctx) {
   c.WriteLn(std::string(27, ' ') + "**** ANTENNA GEOMETRY ****");
   c.WriteLn();
   c.WriteLn(std::string(14, ' ') + " COORDINATES" + std::string(24, ' ') + "  CONNECTION PULSE");
-  c.WriteLn(std::string(6, ' ') + "X" + std::string(12, ' ') + "Y" + std::string(12, ' ') + "Z" +
-            std::string(10, ' ') + "RADIUS" + std::string(4, ' ') + "END1 END2  NO.");
+  c.WriteLn(std::string(6, ' ') + "X" + std::string(12, ' ') + "Y" + std::string(12, ' ') + "Z" + std::string(10, ' ') +
+            "RADIUS" + std::string(4, ' ') + "END1 END2  NO.");
   c.WriteLn();
   s.dialogue.lastListedPoint = -1;
   for (int p = 1; p <= s.pulseCount; ++p) {
@@ -242,8 +241,7 @@ void GeometryLoop(Context& ctx, DataFileDialogue readDataFile) {
     GeometryListing(ctx);
     ctx.console.WriteLn();
     ctx.console.Write("THIS GEOMETRY OK?  (Y/N) > Y");
-    s.dialogue.lastKey =
-        static_cast<char>(ReadAnswerKeyWithNotices(ctx.console, GeometryNotices(GeometryFindings(s))));
+    s.dialogue.lastKey = static_cast<char>(ReadAnswerKeyWithNotices(ctx.console, GeometryNotices(GeometryFindings(s))));
     if (s.dialogue.lastKey != 'N' && s.dialogue.lastKey != 'n') break;
   }
   MarkSolutionStale(s);

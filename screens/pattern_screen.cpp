@@ -36,7 +36,8 @@ void ChoosePattern(Context& ctx, const std::vector<std::string>& notices) {
   c.WriteLn("ZENITH ANGLE : INITIAL INCREMENT NUMBER (<" + FormatInt(kBuild.zenithLimit) + ") > " +
             PatternSettingsText(s.pattern.zenithStart, s.pattern.zenithStep, s.pattern.zenithCount));
   c.WriteLn();
-  c.Write("AZIMUTH ANGLE: INITIAL INCREMENT NUMBER        > " + PatternSettingsText(s.pattern.azimuthStart, s.pattern.azimuthStep, s.pattern.azimuthCount));
+  c.Write("AZIMUTH ANGLE: INITIAL INCREMENT NUMBER        > " +
+          PatternSettingsText(s.pattern.azimuthStart, s.pattern.azimuthStep, s.pattern.azimuthCount));
   std::vector<std::string> standing = notices;
   while (!ConfirmData(c, 1, 12, standing)) {
     standing.clear();

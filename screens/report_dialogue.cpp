@@ -53,8 +53,9 @@ class ConsoleReportQuestions : public ReportQuestions {
     c.GotoXY(1, kMessageRow);
     c.ClrEol();
     if (finding.Solved()) return true;
-    ShowMessage(c, kMessageRow, printer_ ? "NOTHING PRINTED - THE PROBLEM HAS NO CURRENTS"
-                                         : "REPORT NOT WRITTEN - THE PROBLEM HAS NO CURRENTS");
+    ShowMessage(c, kMessageRow,
+                printer_ ? "NOTHING PRINTED - THE PROBLEM HAS NO CURRENTS"
+                         : "REPORT NOT WRITTEN - THE PROBLEM HAS NO CURRENTS");
     return false;
   }
   bool CurrentPrintout() override { return Printout("CURRENT PRINTOUT  (Y/N) > N"); }

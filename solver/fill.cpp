@@ -33,12 +33,12 @@ inline constexpr int kSides = 3;
 // Row pulse I: what every element of row I shares.
 struct RowPulse {
   int pulse;
-  bool interior;            // both codes name its own wire
-  int wireProduct;          // the product of its two wires, for the copy rule
-  Real observationRadius;   // the mean radius of its two halves
-  Real lx, ly, lz;          // the pulse vector: twice the sum of its half-segment vectors
-  Point3 point[kSides];     // the observation points, by Side
-  Real index[kSides];       // their point indices
+  bool interior;           // both codes name its own wire
+  int wireProduct;         // the product of its two wires, for the copy rule
+  Real observationRadius;  // the mean radius of its two halves
+  Real lx, ly, lz;         // the pulse vector: twice the sum of its half-segment vectors
+  Point3 point[kSides];    // the observation points, by Side
+  Real index[kSides];      // their point indices
 };
 
 RowPulse RowPulseOf(const ProblemState& s, int i, const kernel::Constants& k) {
@@ -151,7 +151,7 @@ ColumnPass PassOf(const ColumnPulse& c, int pass, const kernel::Constants& k) {
 
 // The six kernel integrals of one element on one pass.
 struct ElementTerms {
-  Complex psi1, psi2;                 // the two half segments seen from the centre of I
+  Complex psi1, psi2;                    // the two half segments seen from the centre of I
   Complex pPlus, pMinus, qMinus, qPlus;  // the two segments seen half a segment either side of it
 };
 
@@ -165,8 +165,8 @@ struct Term {
   Complex ElementTerms::*out;
 };
 inline constexpr Term kTerms[] = {
-    {kHalfPlus, kCentre, &ElementTerms::psi2},        {kHalfMinus, kCentre, &ElementTerms::psi1},
-    {kSegmentPlus, kPlusSide, &ElementTerms::pPlus},  {kSegmentPlus, kMinusSide, &ElementTerms::pMinus},
+    {kHalfPlus, kCentre, &ElementTerms::psi2},          {kHalfMinus, kCentre, &ElementTerms::psi1},
+    {kSegmentPlus, kPlusSide, &ElementTerms::pPlus},    {kSegmentPlus, kMinusSide, &ElementTerms::pMinus},
     {kSegmentMinus, kMinusSide, &ElementTerms::qMinus}, {kSegmentMinus, kPlusSide, &ElementTerms::qPlus},
 };
 inline constexpr std::size_t kSelfCopy = 1;  // the entry of psi1
@@ -219,8 +219,8 @@ Complex ScalarPotential(const ColumnPulse& c, const ElementTerms& e) {
 }
 
 // The element after one more pass: its terms, signed by the pass.
-Complex AddPass(Complex element, const ProblemState& s, const RowPulse& r, const ColumnPulse& c,
-                const ColumnPass& m, const ElementTerms& e) {
+Complex AddPass(Complex element, const ProblemState& s, const RowPulse& r, const ColumnPulse& c, const ColumnPass& m,
+                const ElementTerms& e) {
   const Complex v = VectorPotential(s, r, c, m, e.psi1, e.psi2);
   const Complex t = ScalarPotential(c, e);
   element.re = element.re + m.imageSign * (v.re + t.re);
@@ -309,7 +309,8 @@ class WordNumbers {
   // other; the rest is compared when they agree.
   static std::uint64_t Hash(const Words& words) {
     std::uint64_t h = 0;
-    for (std::size_t k = 0; k < std::min<std::size_t>(n, 6); ++k) h = (h ^ words[k] ^ (words[k] >> 31)) * 0x9e3779b97f4a7c15u;
+    for (std::size_t k = 0; k < std::min<std::size_t>(n, 6); ++k)
+      h = (h ^ words[k] ^ (words[k] >> 31)) * 0x9e3779b97f4a7c15u;
     return h;
   }
   void Grow() {
@@ -480,10 +481,10 @@ class IntegralTable {
   }
 
   std::vector<Slot>& slots_;
-  std::vector<Slot>& old_;    // the slots while they grow
+  std::vector<Slot>& old_;  // the slots while they grow
   int shift_ = 64;
-  std::vector<Kept>& kept_;   // in the order added
-  std::size_t next_ = 0;      // the one after the last found or added
+  std::vector<Kept>& kept_;  // in the order added
+  std::size_t next_ = 0;     // the one after the last found or added
   std::size_t found_ = 0;
 };
 
@@ -740,10 +741,9 @@ class MatrixFill {
   Complex TabledIntegral(const RowPulse& r, const ColumnPulse& c, int pass, const Term& term, int number) {
     if (!tabled_) return Integral(r, c, pass, term);
     bool added = false;
-    const std::size_t kept = table_.Find(
-        IntegralTable::KeyOf(r.point[term.side], numbers_.Interval(number), numbers_.ShapeOf(number),
-                             r.observationRadius),
-        added);
+    const std::size_t kept = table_.Find(IntegralTable::KeyOf(r.point[term.side], numbers_.Interval(number),
+                                                              numbers_.ShapeOf(number), r.observationRadius),
+                                         added);
     if (added) table_.Value(kept) = Integral(r, c, pass, term);
     return table_.Value(kept);
   }
@@ -785,7 +785,7 @@ class MatrixFill {
     for (const Call& call : calls_) {
       Complex* out = call.out;
       const KernelGeometry g = kernel::MakeGeometry(*call.p, *call.v, b, waveNumber, k_, none);
-      const kernel::FirstStep first = kernel::FirstWidths(g, k_, none);
+      const kernel::MidpointStep first = kernel::FirstWidths(g, k_, none);
       if (kernel::IsDistant(g, first, k_)) {
         distant_.push_back({kernel::DistantSampleOf(g, first, kernel::MiddleDistance(g, k_)), out});
         continue;
@@ -827,23 +827,23 @@ class MatrixFill {
   const EllipticCoefficients& c_;
   Evaluation evaluation_;
   bool shared_;
-  std::vector<ColumnPulse> columns_;          // column j at j
+  std::vector<ColumnPulse> columns_;  // column j at j
   // Column j, pass m at 2 j + m - 1, as the slots below; the workspace's.
   std::vector<ColumnIntervals>& intervals_;
   std::vector<std::array<int, kKinds>> numberOf_;  // their interval numbers
   IntervalNumbers numbers_;
   IntegralTable table_;
-  bool tabled_ = false;                       // integrals kept in the table (while it is worth it)
-  SideIntegrals sides_[kSides];               // the integrals of the present row, by side
-  Point3 lastPlus_{};                         // the last row's plus point and radius
+  bool tabled_ = false;          // integrals kept in the table (while it is worth it)
+  SideIntegrals sides_[kSides];  // the integrals of the present row, by side
+  Point3 lastPlus_{};            // the last row's plus point and radius
   Real lastRadius_{};
-  std::vector<char> computed_;                // whether an element is computed in this row, by slot
-  std::vector<Call> calls_;                   // the row path: the row's gathered integrals,
+  std::vector<char> computed_;  // whether an element is computed in this row, by slot
+  std::vector<Call> calls_;     // the row path: the row's gathered integrals,
   std::vector<std::array<const Complex*, std::size(kTerms)>> termOf_;  // where each element's are, by slot,
-  std::vector<Distant> distant_;              // and the distant ones among them;
-  std::vector<Wanted> wanted_;                // with the table: the row's integrals to look up,
-  std::vector<std::size_t> added_;            // the places of the new ones
-  std::vector<Copy> copies_;                  // and where the table's values go
+  std::vector<Distant> distant_;                                       // and the distant ones among them;
+  std::vector<Wanted> wanted_;      // with the table: the row's integrals to look up,
+  std::vector<std::size_t> added_;  // the places of the new ones
+  std::vector<Copy> copies_;        // and where the table's values go
 };
 
 }  // namespace

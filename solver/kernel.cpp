@@ -55,7 +55,8 @@ Point3 IndexedMidpoint(const ProblemState& s, long first, long second) {
   return kernel::Midpoint(IndexedPoint(s, first), IndexedPoint(s, second), Consts());
 }
 
-// Steps 1 and 2: the observation point, the interval and its direction.
+// The observation point, the interval and its direction, from the point
+// indices of the call.
 void Locate(const ProblemState& s, const KernelContext& k, Point3& p, kernel::SourceInterval& v) {
   const kernel::Constants& kc = Consts();
   const int j = k.columnPulse;

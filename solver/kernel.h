@@ -25,7 +25,7 @@ struct KernelContext {
   int sourceHalf = 1;     // 1: pulseWireMinus[J] governs the interval, 2: pulseWirePlus[J]
   int sourceWire = 0;     // magnitude of that code
   Real observationRadius{};
-  Real imageSign = 1;     // +1 direct pass, -1 image pass (source mirrored in z = 0)
+  Real imageSign = 1;  // +1 direct pass, -1 image pass (source mirrored in z = 0)
 };
 
 // The geometry that one call shares between its closed-form term, its
@@ -42,12 +42,12 @@ struct KernelGeometry {
   Real aPlusBSquared{};      // (a + b)^2
   Real length{};             // L, the length of the interval
   Real waveNumber{};
-  Real b{};                  // B = sqrt(rho^2 + (a + b)^2); set in the near zone only
-  Real twoLn2OverB{};        // 2 ln 2 / B; near zone only
-  Real lambda{};             // the closed-form term; 0 = reduced kernel throughout
+  Real b{};            // B = sqrt(rho^2 + (a + b)^2); set in the near zone only
+  Real twoLn2OverB{};  // 2 ln 2 / B; near zone only
+  Real lambda{};       // the closed-form term; 0 = reduced kernel throughout
   // The bounds of the widths (see kernel_core.h): a first root or look-ahead
   // root above widthBound, or whose square is above widthSquares, makes its
-  // step the last. Infinite: every width computed as written.
+  // step the last. Infinite: every width computed.
   double widthBound = std::numeric_limits<double>::infinity();
   double widthSquares = std::numeric_limits<double>::infinity();
 };
@@ -97,7 +97,8 @@ struct KernelProbe {
 // The whole kernel integral for one call; `probe`, when given, counts its work.
 Complex KernelIntegral(const ProblemState& s, const KernelContext& k, KernelProbe* probe = nullptr);
 
-// The geometry of one call (steps 1 to 4) and the integrand of step 6 at s.
+// The geometry of one call (its points, direction, sizes and closed-form
+// term) and its integrand at the point s of the interval.
 KernelGeometry PrepareKernel(const ProblemState& s, const KernelContext& k);
 Complex KernelIntegrand(const KernelGeometry& g, Real s);
 

@@ -3,8 +3,9 @@
 // finds the points from the point indices of a KernelContext) and the matrix
 // fill (which finds the same points once per row and per column and pass).
 // Inline, so that the fill's innermost loop keeps its values in registers.
-// Every formula is evaluated in the order the steps write it (sums of vector
-// components run x, y, z).
+// Every formula keeps one fixed order of operations (sums of vector
+// components run x, y, z), the order the tests' independent derivations
+// follow: another order would round differently in the last bits.
 //
 // The functions that count work take a probe: NoProbe, whose calls compile
 // to nothing, for the program, or a KernelProbe for the benchmarks.
@@ -74,8 +75,7 @@ inline double SquareBound(double t) {
 }
 inline bool RootSurelyAbove(Real v, double squareBound) { return ToDouble(v) > squareBound; }
 
-// No bound: every root taken and every width divided out, as the steps are
-// written.
+// No bound: every root is taken and every width divided out.
 inline constexpr double kNoBound = std::numeric_limits<double>::infinity();
 
 // One source interval on one pass: its ends (z already multiplied by
@@ -86,15 +86,15 @@ struct SourceInterval {
   Point3 s1, s2;
   Real ux, uy, uz;
   Real dirSign;
-  Real a;          // radius of the source wire
-  Real length;     // L = (end - start) x segment length
-  Real nearBound;  // 10 a + segment length
+  Real a;                          // radius of the source wire
+  Real length;                     // L = (end - start) x segment length
+  Real nearBound;                  // 10 a + segment length
   double nearSquares = kNoBound;   // SquareBound(nearBound)
   double widthBound = kNoBound;    // FifthBound(length)
   double widthSquares = kNoBound;  // SquareBound(widthBound)
 };
 
-// Step 1 and the sizes of step 3 for the interval [start, end] of wire w,
+// The direction, sign and sizes of the interval [start, end] of wire w,
 // governed by code ck of column pulse J (ground: J's codes are opposite).
 inline void SetDirection(SourceInterval& v, const ProblemState& s, int w, int ck, bool ground, Real imageSign,
                          Real span, const Constants& k) {
@@ -110,7 +110,7 @@ inline void SetDirection(SourceInterval& v, const ProblemState& s, int w, int ck
   v.nearBound = k.ten * v.a + delta;
 }
 
-// Step 4, inside the near zone (10a + segment): the closed-form term g.lambda,
+// Inside the near zone (10a + segment): the closed-form term g.lambda,
 // with g.b and g.twoLn2OverB; rhoSquared is the squared distance of the
 // observation point from the source line, u1 and u2 the foot of it from either
 // end.
@@ -149,8 +149,7 @@ inline void ExactLogTerm(KernelGeometry& g, Real r2Squared, Real rhoSquared, Rea
   probe.NearTerm(logs, arcs);
 }
 
-// Steps 3 and 4: the geometry of the call and, inside the near zone, the
-// closed-form term.
+// The geometry of the call and, inside the near zone, the closed-form term.
 template <class Probe>
 inline KernelGeometry MakeGeometry(const Point3& p, const SourceInterval& v, Real b, Real waveNumber,
                                    const Constants& k, Probe& probe) {
@@ -198,8 +197,9 @@ inline KernelGeometry MakeGeometry(const Point3& p, const SourceInterval& v, Rea
   return g;
 }
 
-// Step 6's distances at s: d2, the squared distance from the observation
-// point to the source point, and R, that distance widened by the radii.
+// The distances of the sample at s: d2, the squared distance from the
+// observation point to the source point, and R, that distance widened by
+// the radii.
 struct SampleDistance {
   Real d2, r;
 };
@@ -211,7 +211,7 @@ inline SampleDistance DistanceAt(const KernelGeometry& g, Real s, const Constant
   return {d2, Sqrt(d2 + g.twoAb + g.aMinusBSquared)};
 }
 
-// Step 6: the integrand f(s).
+// The integrand f(s) at the point s of the interval.
 inline Complex Integrand(const KernelGeometry& g, Real s, const EllipticCoefficients& c, const Constants& k) {
   const SampleDistance d = DistanceAt(g, s, k);
   const Real d2 = d.d2;
@@ -248,9 +248,9 @@ inline Complex Integrand(const KernelGeometry& g, Real s, const EllipticCoeffici
   return f;
 }
 
-// The first look-ahead of step 5: whether the first sub-interval is the
-// last, and where the rule stands after it otherwise.
-struct FirstStep {
+// One sub-interval of the stepped midpoint rule: its midpoint s, its width
+// h, and whether it is the last.
+struct MidpointStep {
   Real s, h;
   bool last;
 };
@@ -304,7 +304,7 @@ inline Real FirstWidth(const KernelGeometry& g, const Constants& k, Probe& probe
 // and y is beyond the bound: the sum rounds to at least its larger part.
 // Then y itself is not needed, and its square may tell (SquareBound).
 template <class Probe>
-inline FirstStep NextStep(const KernelGeometry& g, Real s, Real h, const Constants& k, Probe& probe) {
+inline MidpointStep NextStep(const KernelGeometry& g, Real s, Real h, const Constants& k, Probe& probe) {
   const Real len = g.length;
   const Real t = s + h;
   const Real dx = g.e1x - g.dirSign * t * g.ux;
@@ -328,12 +328,12 @@ inline FirstStep NextStep(const KernelGeometry& g, Real s, Real h, const Constan
   return {last, k.two * (len - last), true};
 }
 
-// The first step: the sub-interval of width h = FirstWidth(g) starts at -h/2,
+// The first sub-interval: of width h = FirstWidth(g), it starts at -h/2,
 // which puts the end of the one before it at 0. When it is the last, it is
 // the whole interval, sampled at exactly L/2 with weight exactly L whatever
 // the widths (s + h/2 is exactly 0).
 template <class Probe>
-inline FirstStep FirstWidths(const KernelGeometry& g, const Constants& k, Probe& probe) {
+inline MidpointStep FirstWidths(const KernelGeometry& g, const Constants& k, Probe& probe) {
   const Real h = FirstWidth(g, k, probe);
   return NextStep(g, -h / k.two, h, k, probe);
 }
@@ -351,17 +351,18 @@ inline Complex FirstTerm(Real h, const Complex& f) {
 // is the single sample at L/2 with the weight h of its first step. Its
 // distance and its sine and cosine are what it costs; a caller with many of
 // them may find the distances of all first and the rest after.
-inline bool IsDistant(const KernelGeometry& g, const FirstStep& first, const Constants& k) {
+inline bool IsDistant(const KernelGeometry& g, const MidpointStep& first, const Constants& k) {
   return g.lambda == k.zero && first.last;
 }
 inline Real MiddleDistance(const KernelGeometry& g, const Constants& k) { return DistanceAt(g, g.length / k.two, k).r; }
 struct DistantSample {
   Real r, x, h;  // R at L/2, k R, the weight
 };
-inline DistantSample DistantSampleOf(const KernelGeometry& g, const FirstStep& first, Real r) {
+inline DistantSample DistantSampleOf(const KernelGeometry& g, const MidpointStep& first, Real r) {
   return {r, g.waveNumber * r, first.h};
 }
-// h (cos kR - j sin kR) / R, with lambda (0) added as step 7 adds it.
+// h (cos kR - j sin kR) / R, with lambda (0 here) added as the stepped rule
+// adds it, so that the sum is the stepped rule's to the bit.
 inline Complex DistantIntegral(const DistantSample& d, const Constants& k) {
   const Real sine = Sin(d.x);
   const Real cosine = Cos(d.x);
@@ -373,17 +374,18 @@ inline Complex DistantIntegral(const DistantSample& d, const Constants& k) {
   return psi;
 }
 
-// Step 5 after the first step, for an integral that is not distant: the
-// midpoint rule with steps of a fifth of the distance; step 7 adds lambda.
+// The stepped midpoint rule after its first sub-interval, for an integral
+// that is not distant: each sub-interval a fifth of the distance from the
+// observation point wide; the closed-form term lambda is added at the end.
 template <class Probe>
-inline Complex SteppedFrom(const KernelGeometry& g, const FirstStep& first, const EllipticCoefficients& c,
+inline Complex SteppedFrom(const KernelGeometry& g, const MidpointStep& first, const EllipticCoefficients& c,
                            const Constants& k, Probe& probe) {
   Real s = first.s;
   Real h = first.h;
   bool last = first.last;
   Complex psi = FirstTerm(h, Integrand(g, s, c, k));
   while (!last) {
-    const FirstStep step = NextStep(g, s, h, k, probe);
+    const MidpointStep step = NextStep(g, s, h, k, probe);
     s = step.s;
     h = step.h;
     last = step.last;
@@ -401,7 +403,7 @@ inline Complex SteppedFrom(const KernelGeometry& g, const FirstStep& first, cons
 template <class Probe>
 inline Complex IntegralOf(const KernelGeometry& g, const EllipticCoefficients& c, const Constants& k, Probe& probe) {
   probe.Integral(g);
-  const FirstStep first = FirstWidths(g, k, probe);
+  const MidpointStep first = FirstWidths(g, k, probe);
   probe.Sample(g, first.s);
   if (IsDistant(g, first, k)) return DistantIntegral(DistantSampleOf(g, first, MiddleDistance(g, k)), k);
   return SteppedFrom(g, first, c, k, probe);

@@ -29,11 +29,15 @@ __attribute__((target("avx2"))) void UpdateAvx2(double* re1, double* im1, Multip
   for (; j + 4 <= to; j += 4) {
     const __m256d a = _mm256_loadu_pd(xr + j);
     const __m256d b = _mm256_loadu_pd(xi + j);
-    _mm256_storeu_pd(re1 + j, _mm256_add_pd(_mm256_loadu_pd(re1 + j), _mm256_sub_pd(_mm256_mul_pd(r1, a), _mm256_mul_pd(i1, b))));
-    _mm256_storeu_pd(im1 + j, _mm256_add_pd(_mm256_loadu_pd(im1 + j), _mm256_add_pd(_mm256_mul_pd(i1, a), _mm256_mul_pd(r1, b))));
+    _mm256_storeu_pd(re1 + j, _mm256_add_pd(_mm256_loadu_pd(re1 + j),
+                                            _mm256_sub_pd(_mm256_mul_pd(r1, a), _mm256_mul_pd(i1, b))));
+    _mm256_storeu_pd(im1 + j, _mm256_add_pd(_mm256_loadu_pd(im1 + j),
+                                            _mm256_add_pd(_mm256_mul_pd(i1, a), _mm256_mul_pd(r1, b))));
     if (two) {
-      _mm256_storeu_pd(re2 + j, _mm256_add_pd(_mm256_loadu_pd(re2 + j), _mm256_sub_pd(_mm256_mul_pd(r2, a), _mm256_mul_pd(i2, b))));
-      _mm256_storeu_pd(im2 + j, _mm256_add_pd(_mm256_loadu_pd(im2 + j), _mm256_add_pd(_mm256_mul_pd(i2, a), _mm256_mul_pd(r2, b))));
+      _mm256_storeu_pd(re2 + j, _mm256_add_pd(_mm256_loadu_pd(re2 + j),
+                                              _mm256_sub_pd(_mm256_mul_pd(r2, a), _mm256_mul_pd(i2, b))));
+      _mm256_storeu_pd(im2 + j, _mm256_add_pd(_mm256_loadu_pd(im2 + j),
+                                              _mm256_add_pd(_mm256_mul_pd(i2, a), _mm256_mul_pd(r2, b))));
     }
   }
   for (; j < to; ++j) {
@@ -63,8 +67,8 @@ void UpdateSse2(double* re1, double* im1, Multiplier t1, double* re2, double* im
   }
 }
 
-using Kernel = void (*)(double*, double*, Multiplier, double*, double*, Multiplier, bool, const double*,
-                        const double*, std::size_t, std::size_t);
+using Kernel = void (*)(double*, double*, Multiplier, double*, double*, Multiplier, bool, const double*, const double*,
+                        std::size_t, std::size_t);
 
 Kernel Chosen() {
   static const Kernel kernel = [] {

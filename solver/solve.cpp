@@ -15,7 +15,7 @@ SolveFinding Finding(SolveOutcome outcome, int wire = 0, std::string overflow = 
   return {outcome, wire, std::move(overflow)};
 }
 
-// True when every current of the solution is a number: the coprocessor build
+// True when every current of the solution is a number: the double build
 // carries an overflow on as infinities and NaN instead of stopping.
 bool CurrentsFinite(const ProblemState& s) {
   for (int p = 1; p <= s.pulseCount; ++p) {
@@ -55,7 +55,8 @@ std::string FindingText(const SolveFinding& finding) {
   switch (finding.outcome) {
     case SolveOutcome::kSolved: return {};
     case SolveOutcome::kNoPulses: return "THIS GEOMETRY HAS NO PULSES - NOTHING TO SOLVE.";
-    case SolveOutcome::kWireWithoutRadius: return "WIRE " + std::to_string(finding.wire) + " HAS NO RADIUS - NO CURRENTS.";
+    case SolveOutcome::kWireWithoutRadius:
+      return "WIRE " + std::to_string(finding.wire) + " HAS NO RADIUS - NO CURRENTS.";
     case SolveOutcome::kSingular: return "MATRIX IS SINGULAR - NO CURRENTS.";
     case SolveOutcome::kOverflow: return finding.overflow + " - NO CURRENTS.";
   }

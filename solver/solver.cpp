@@ -57,7 +57,7 @@ Complex Multiplier(const Complex& aik, const Complex& akk, Real d) {
   return t;
 }
 
-// The elimination of the coprocessor build on a copy of the rows with their
+// The elimination of the double build on a copy of the rows with their
 // real and imaginary parts in separate arrays, so that the update of a row
 // streams through the vector unit (rows::Update; two rows per pass over the
 // pivot row). Every element gets the operations of FactorMatrixAsWritten in
@@ -106,7 +106,7 @@ class SplitRows {
   double* data_;
 };
 
-// n >= 2. Only the coprocessor build calls it.
+// n >= 2. Only the double build calls it.
 [[maybe_unused]] Real FactorSplit(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress,
                                   FactorWorkspace& workspace) {
   pivot[n] = 1;
@@ -160,7 +160,7 @@ class SplitRows {
 
 Real FactorMatrix(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress,
                   [[maybe_unused]] FactorWorkspace& workspace) {
-  // The rows stream through the vector unit in the coprocessor build; one
+  // The rows stream through the vector unit in the double build; one
   // row has nothing to eliminate.
   if constexpr (std::is_same_v<Real, double>) {
     if (n >= 2) return FactorSplit(a, n, pivot, progress, workspace);
@@ -222,8 +222,8 @@ bool HasZeroDiagonal(const ImpedanceMatrix& a, int n) {
   return false;
 }
 
-void Substitute(const ImpedanceMatrix& a, int n, const PivotArray& pivot, const ComplexArray& b,
-                ComplexArray& x, ProgressLine& progress) {
+void Substitute(const ImpedanceMatrix& a, int n, const PivotArray& pivot, const ComplexArray& b, ComplexArray& x,
+                ProgressLine& progress) {
   for (int i = 1; i <= n; ++i) x[i] = b[i];
   if (n > 1) {
     progress.Start(" Forward Substitution on Element = ");

@@ -81,7 +81,7 @@ void FactorMatrix(ProblemState& s, ProgressLine& progress, FactorWorkspace& work
 Real FactorMatrix(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress, FactorWorkspace& workspace);
 // The same elimination with every step plainly as written, one complex
 // element at a time: the twin that the factors of FactorMatrix (its rows
-// streamed through the vector unit in the coprocessor build) must equal to
+// streamed through the vector unit in the double build) must equal to
 // the last bit.
 Real FactorMatrixAsWritten(ImpedanceMatrix& a, int n, PivotArray& pivot, ProgressLine& progress);
 
@@ -92,8 +92,8 @@ bool SolveCurrents(ProblemState& s, ProgressLine& progress);
 // The substitution proper: x := b, then the forward and backward passes
 // through the factors of `a`, in matrix units. Every diagonal element of U
 // must have a squared magnitude above 0 (HasZeroDiagonal tells).
-void Substitute(const ImpedanceMatrix& a, int n, const PivotArray& pivot, const ComplexArray& b,
-                ComplexArray& x, ProgressLine& progress);
+void Substitute(const ImpedanceMatrix& a, int n, const PivotArray& pivot, const ComplexArray& b, ComplexArray& x,
+                ProgressLine& progress);
 bool HasZeroDiagonal(const ImpedanceMatrix& a, int n);
 
 // True when the last factorisation met an exactly zero pivot.

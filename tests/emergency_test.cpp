@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 // The hidden files a store or report stages in the folder.
 int Staged(const fs::path& folder) {
   int n = 0;
-  for (const auto& entry : fs::directory_iterator(folder)) n += entry.path().filename().string().rfind(".kovalen-", 0) == 0;
+  for (const auto& entry : fs::directory_iterator(folder))
+    n += entry.path().filename().string().rfind(".kovalen-", 0) == 0;
   return n;
 }
 

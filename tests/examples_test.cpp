@@ -17,7 +17,7 @@ namespace kov {
 namespace {
 
 struct Solved {
-  double r = 0, x = 0;          // feed impedance from the report, ohms
+  double r = 0, x = 0;            // feed impedance from the report, ohms
   double beamDb = 0, backDb = 0;  // the chosen component towards the horizon
 };
 
@@ -99,12 +99,9 @@ Solved SolveExample(const Example& e, std::string& report) {
 // The bands are wide enough for the coarse segmentation of the examples
 // (6 to 10 segments a wire, about 20 a wavelength).
 constexpr Example kExamples[] = {
-    {"dipole.dat", 70, 95, 30, 60, 0, false, 1.8, 2.5, 0},
-    {"monopole.dat", 35, 48, 15, 30, 0, false, 1.8, 2.5, 0},
-    {"invert-l.dat", 18, 32, -40, 40, 0, false, 1.2, 2.4, 0},
-    {"yagi.dat", 20, 40, -40, 40, 0, true, 6.5, 9.5, 15},
-    {"loop.dat", 100, 150, -60, 60, 90, true, 2.5, 4.2, 0},
-    {"gndplane.dat", 40, 65, -40, 40, 0, false, 1.5, 2.8, 0},
+    {"dipole.dat", 70, 95, 30, 60, 0, false, 1.8, 2.5, 0},    {"monopole.dat", 35, 48, 15, 30, 0, false, 1.8, 2.5, 0},
+    {"invert-l.dat", 18, 32, -40, 40, 0, false, 1.2, 2.4, 0}, {"yagi.dat", 20, 40, -40, 40, 0, true, 6.5, 9.5, 15},
+    {"loop.dat", 100, 150, -60, 60, 90, true, 2.5, 4.2, 0},   {"gndplane.dat", 40, 65, -40, 40, 0, false, 1.5, 2.8, 0},
 };
 
 TEST(Examples, EachIsReadSolvedAndReportedWithTheImpedanceTheoryExpects) {

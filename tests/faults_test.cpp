@@ -169,7 +169,12 @@ TEST(SolveFaults, AGeometryWithoutPulsesIsSaidAtEverySolveAndTheMenuReturns) {
   test::TestContext t;
   // The one segment is half a wavelength long: a notice at the frequency,
   // which takes no key.
-  const std::string keys = "I\rN1\r\r\r\r\r\r\r\r\r\rY\r\r\rk" "Ck" "Pk" "FO" + folder.Path() + "/\rr.txt\rnnkk";
+  const std::string keys =
+      "I\rN1\r\r\r\r\r\r\r\r\r\rY\r\r\rk"
+      "Ck"
+      "Pk"
+      "FO" +
+      folder.Path() + "/\rr.txt\rnnkk";
   ASSERT_TRUE(RunSession(t, 'G', keys));
   EXPECT_TRUE(test::EverShown(t.console, "WIRE 1: SEGMENTS OVER 0.1 WAVELENGTH - RESULTS DOUBTFUL"));
   EXPECT_EQ(t.s().pulseCount, 0);
@@ -213,9 +218,9 @@ TEST(SolveFaults, AWireWithoutRadiusGivesOneMessageAtEveryCommand) {
 
 // Numbers a person can type that leave the real type somewhere in the solve:
 // the compact build stops its arithmetic with a run-time error, the
-// coprocessor build carries infinities and NaN into the currents. Pins a
+// double build carries infinities and NaN into the currents. Pins a
 // fault: the compact build ended the program ("run-time error") and the
-// coprocessor build showed the NaN currents as results. Now both say there
+// double build showed the NaN currents as results. Now both say there
 // are no currents, mark the matrix and the currents invalid, and go on.
 TEST(SolveFaults, NumbersBeyondTheRealTypeGiveNoCurrentsAndTheMenuReturns) {
   const bool compact = kBuild.compact;
@@ -232,15 +237,13 @@ TEST(SolveFaults, NumbersBeyondTheRealTypeGiveNoCurrentsAndTheMenuReturns) {
     std::string message;
   } cases[] = {
       // The source's current overflows: 1e37 V (compact) or 1e307 V.
-      {"HugeSourceVoltage",
-       [](ProblemState& s) { s.sourceMagnitude[1] = Real(kBuild.compact ? 1e37 : 1e307); }, geometry("", "") + "Ck",
-       "FLOATING POINT OVERFLOW - NO CURRENTS."},
+      {"HugeSourceVoltage", [](ProblemState& s) { s.sourceMagnitude[1] = Real(kBuild.compact ? 1e37 : 1e307); },
+       geometry("", "") + "Ck", "FLOATING POINT OVERFLOW - NO CURRENTS."},
       // The currents are numbers, but not the power and the impedance made
       // from them (V I and |I|^2): 1e21 V (compact) or 1e300 V. Pins a fault:
       // kovalen87 showed IMPEDANCE = (NAN + J NAN) and POWER = INF.
-      {"SourceWhosePowerOverflows",
-       [](ProblemState& s) { s.sourceMagnitude[1] = Real(kBuild.compact ? 1e21 : 1e300); }, geometry("", "") + "Ck",
-       "FLOATING POINT OVERFLOW - NO CURRENTS."},
+      {"SourceWhosePowerOverflows", [](ProblemState& s) { s.sourceMagnitude[1] = Real(kBuild.compact ? 1e21 : 1e300); },
+       geometry("", "") + "Ck", "FLOATING POINT OVERFLOW - NO CURRENTS."},
       // A radius whose square vanishes in the type.
       {"VanishingRadius", [](ProblemState& s) { s.wireRadius[1] = Real(kBuild.compact ? 1e-30 : 1e-300); },
        geometry("k", "") + (compact ? "kCk" : "Ck"),

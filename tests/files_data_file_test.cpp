@@ -62,19 +62,18 @@ TEST(DataFile, DefaultProblemRecordsInTheExactLayout) {
   // Written out by hand from the record table: fields of 3, 14 and 23 (compact
   // 17) characters, one blank between adjacent numbers, CR LF after each line.
   const std::string expected =
-      kBuild.compact
-          ? "  1   7    8\r\n"
-            "  8  1.0000000E-03              1              1\r\n"
-            " 0.0000000E+00  0.0000000E+00  0.0000000E+00  0.0000000E+00  0.0000000E+00  5.0000000E-01\r\n"
-            " 2.9979245740E+02\r\n"
-            "1\r\n0\r\nA\r\n1\r\n"
-            "4  1.0000000000E+00  0.0000000000E+00\r\n"
-          : "  1   7    8\r\n"
-            "  8  1.00000E-0003              1              1\r\n"
-            " 0.00000E+0000  0.00000E+0000  0.00000E+0000  0.00000E+0000  0.00000E+0000  5.00000E-0001\r\n"
-            " 2.99792457400000E+0002\r\n"
-            "1\r\n0\r\nA\r\n1\r\n"
-            "4  1.00000000000000E+0000  0.00000000000000E+0000\r\n";
+      kBuild.compact ? "  1   7    8\r\n"
+                       "  8  1.0000000E-03              1              1\r\n"
+                       " 0.0000000E+00  0.0000000E+00  0.0000000E+00  0.0000000E+00  0.0000000E+00  5.0000000E-01\r\n"
+                       " 2.9979245740E+02\r\n"
+                       "1\r\n0\r\nA\r\n1\r\n"
+                       "4  1.0000000000E+00  0.0000000000E+00\r\n"
+                     : "  1   7    8\r\n"
+                       "  8  1.00000E-0003              1              1\r\n"
+                       " 0.00000E+0000  0.00000E+0000  0.00000E+0000  0.00000E+0000  0.00000E+0000  5.00000E-0001\r\n"
+                       " 2.99792457400000E+0002\r\n"
+                       "1\r\n0\r\nA\r\n1\r\n"
+                       "4  1.00000000000000E+0000  0.00000000000000E+0000\r\n";
   test::ExpectSameLines(DataFileText(t.s()), expected);
 }
 
@@ -209,7 +208,7 @@ TEST(DataFile, ReadFromAPathGivesItsFindingAsData) {
   EXPECT_EQ(bad.Text(), "LINE 4: FREQUENCY MUST BE ABOVE 0");
   EXPECT_EQ(ReadDataFileAt(folder / "missing.dat", t.s()).outcome, DataFileOutcome::kCannotOpen);
   EXPECT_EQ(ReadDataFileAt(folder.Path(), t.s()).outcome, DataFileOutcome::kCannotOpen);  // a folder
-  EXPECT_EQ(t.s().frequencyMHz, Real(10));  // nothing read
+  EXPECT_EQ(t.s().frequencyMHz, Real(10));                                                // nothing read
   const DataFileFinding good = ReadDataFileAt(folder / "good.dat", t.s());
   EXPECT_TRUE(good.Read()) << good.Text();
   EXPECT_EQ(t.s().frequencyMHz, Real(kLightSpeed));
@@ -234,7 +233,8 @@ TEST(DataFile, AFaultyFileNamesTheFaultAndItsLineAndChangesNothing) {
       {"1 7 8\r\n8 0.001 1 1\r\n0 0 0 0 0 0.5\r\n-300\r\n", "LINE 4: FREQUENCY MUST BE ABOVE 0"},
       {"1 7 8\r\n8 0.001 1 1\r\n0 0 0 0 0 0.5\r\n300\r\n1\r\n999\r\n",
        "LINE 6: NUMBER OF LOADS 999 IS OUTSIDE 0.." + cap},
-      {"1 7 8\r\n8 0.001 1 1\r\n0 0 0 0 0 0.5\r\n300\r\n1\r\n1\r\n0 50 0\r\n", "LINE 7: PULSE OF LOAD 1 0 IS OUTSIDE 1.." + cap},
+      {"1 7 8\r\n8 0.001 1 1\r\n0 0 0 0 0 0.5\r\n300\r\n1\r\n1\r\n0 50 0\r\n",
+       "LINE 7: PULSE OF LOAD 1 0 IS OUTSIDE 1.." + cap},
       {"1 7 8\r\n8 0.001 1 1\r\n0 0 0 0 0 0.5\r\n300\r\n1\r\n0\r\nA\r\n-1\r\n",
        "LINE 8: NUMBER OF SOURCES -1 IS OUTSIDE 0.." + cap},
       {"1 7 8\r\n8 0.001 1 1\r\n0 0 0 0 0 0.5\r\n300\r\n1\r\n0\r\nA\r\n1\r\n4 1 zero\r\n",

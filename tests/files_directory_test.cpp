@@ -22,7 +22,7 @@ TEST(DirectorySearch, DosWildcardsMatchWithoutRegardToCase) {
     bool matches;
   };
   const Case cases[] = {
-      {"*.*", "README", true},           // no extension: "*.*" still selects it
+      {"*.*", "README", true},  // no extension: "*.*" still selects it
       {"*.*", "a.b.c", true},
       {"*.*", "x.dat", true},
       {"*.DAT", "x.dat", true},
@@ -30,7 +30,7 @@ TEST(DirectorySearch, DosWildcardsMatchWithoutRegardToCase) {
       {"*.DAT", "x.dat.bak", false},
       {"*.DAT", "xdat", false},
       {"A?C.TXT", "abc.txt", true},
-      {"A?C.TXT", "ac.txt", false},      // '?' takes exactly one character here
+      {"A?C.TXT", "ac.txt", false},  // '?' takes exactly one character here
       {"DATA.*", "data", true},
       {"DATA.*", "data.1", true},
       {"DATA.*", "database", false},
@@ -97,8 +97,8 @@ TEST(DirectoryListing, SixFilesFillARowOfFiveAndStartASecond) {
   EXPECT_EQ(t.console.Text(1, 2, static_cast<int>(header.size())), header);
   EXPECT_EQ(t.console.RowText(3), std::string(80, ' '));
   EXPECT_EQ(t.console.RowText(4), std::string(80, ' '));
-  const std::string row = Padded("A1.DAT") + ":" + Padded("B2.DAT") + ":" + Padded("C3.DAT") + ":" +
-                          Padded("D4.DAT") + ":" + Padded("E5.DAT");
+  const std::string row = Padded("A1.DAT") + ":" + Padded("B2.DAT") + ":" + Padded("C3.DAT") + ":" + Padded("D4.DAT") +
+                          ":" + Padded("E5.DAT");
   ASSERT_EQ(row.size(), 64u);
   EXPECT_EQ(t.console.RowText(5), row + std::string(16, ' '));
   // A name longer than 12 characters is written whole: cut, it could not be typed back.
@@ -118,16 +118,16 @@ TEST(DirectoryListing, LongNamesTakeWholeColumnsAndControlCharactersShowAsQuesti
   const std::string thirteen = "B-THIRTEEN-CH", thirty = "E-A-NAME-OF-THIRTY-CHARACTERS!";
   const std::string forty = "G-" + std::string(38, 'g'), hundred = "H" + std::string(99, 'h');
   const std::string eighty = "K" + std::string(79, 'k'), hostile = "J\x1b[2J\r\n\b.DAT";
-  for (const std::string& n : {std::string("A.DAT"), thirteen, std::string("C.DAT"), std::string("D.DAT"), thirty,
-                               std::string("F.DAT"), forty, hundred, std::string("I.DAT"), hostile, eighty,
-                               std::string("L.DAT")}) {
+  for (const std::string& n :
+       {std::string("A.DAT"), thirteen, std::string("C.DAT"), std::string("D.DAT"), thirty, std::string("F.DAT"), forty,
+        hundred, std::string("I.DAT"), hostile, eighty, std::string("L.DAT")}) {
     test::WriteWhole(folder / n, "x");
   }
   test::TestContext t;
   RunListing(t, folder.Path() + "/");
   auto pad = [](const std::string& n, std::size_t width) { return n + std::string(width - n.size(), ' '); };
-  EXPECT_EQ(t.console.RowText(5), test::Row80(pad("A.DAT", 12) + ":" + pad(thirteen, 25) + ":" + pad("C.DAT", 12) +
-                                              ":" + pad("D.DAT", 12)));
+  EXPECT_EQ(t.console.RowText(5),
+            test::Row80(pad("A.DAT", 12) + ":" + pad(thirteen, 25) + ":" + pad("C.DAT", 12) + ":" + pad("D.DAT", 12)));
   EXPECT_EQ(t.console.RowText(6), test::Row80(pad(thirty, 38) + ":" + pad("F.DAT", 12)));
   EXPECT_EQ(t.console.RowText(7), test::Row80(pad(forty, 51)));
   EXPECT_EQ(t.console.RowText(8), hundred.substr(0, 80));

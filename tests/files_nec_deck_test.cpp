@@ -39,8 +39,8 @@ std::string Lines(std::initializer_list<std::string> lines) {
 }
 
 // A centre-fed dipole of 11 segments; the hostile decks change one line of it.
-const char* const kDipole[] = {"CM dipole", "CE", "GW 1 11 0 0 -0.25 0 0 0.25 0.001", "GE 0",
-                               "FR 0 1 0 0 299.7924574 0", "EX 0 1 6 0 1 0", "EN"};
+const char* const kDipole[] = {
+    "CM dipole", "CE", "GW 1 11 0 0 -0.25 0 0 0.25 0.001", "GE 0", "FR 0 1 0 0 299.7924574 0", "EX 0 1 6 0 1 0", "EN"};
 
 // The dipole with line `line` (from 1) replaced by `text`, or with `text`
 // inserted before it when `insert`; a line of "-" is left out.
@@ -105,92 +105,104 @@ TEST(NecDeck, HostileDecksAreNamedWithTheirLineAndChangeNothing) {
   std::vector<Case> cases;
   // Cards KOVALEN has nothing for: geometry cards before GE, program cards after it.
   for (const char* card : {"GA", "GH", "GM", "GR", "GX", "GC", "GF", "SP", "SM", "SC"}) {
-    cases.push_back({Dipole(4, std::string(card) + " 1 2 0 0 0", true), "4: card " + std::string(card) + " is not supported"});
+    cases.push_back(
+        {Dipole(4, std::string(card) + " 1 2 0 0 0", true), "4: card " + std::string(card) + " is not supported"});
   }
   for (const char* card : {"NT", "TL", "EK", "KH", "NE", "NH", "CP", "WG", "NX", "GD", "ZZ"}) {
-    cases.push_back({Dipole(6, std::string(card) + " 1 2 3 4", true), "6: card " + std::string(card) + " is not supported"});
+    cases.push_back(
+        {Dipole(6, std::string(card) + " 1 2 3 4", true), "6: card " + std::string(card) + " is not supported"});
   }
   const std::string notLinear = "; only EX 0 and a linear plane wave)";
   const std::string oneSegment = " is not supported: a KOVALEN load sits on one segment";
-  cases.insert(cases.end(), {
-      {Dipole(5, "GN 0 0 0 0 13 0.005", true),
-       "5: card GN 0 is not supported (a finite ground; KOVALEN's only ground is the perfect one of GN 1)"},
-      {Dipole(5, "GN 2 0 0 0 13 0.005", true),
-       "5: card GN 2 is not supported (a Sommerfeld ground; KOVALEN's only ground is the perfect one of GN 1)"},
-      {Dipole(6, "EX 4 1 6 0 1 0"), "6: card EX is not supported (EX 4, a current source" + notLinear},
-      {Dipole(6, "EX 5 1 6 0 1 0"), "6: card EX is not supported (EX 5, a current-slope voltage source" + notLinear},
-      {Dipole(6, "EX 2 1 1 0 90 0 0 0 0 0.5"),
-       "6: card EX is not supported (EX 2, an elliptic wave; only a linear plane wave)"},
-      {Dipole(6, "EX 1 3 1 0 0 0 0 10"), "6: EX 1 with 3 directions of incidence is not supported: one direction a deck"},
-      {Dipole(7, "EX 1 1 1 0 90 0 0", true), "7: a plane wave and voltage sources in one deck are not supported"},
-      {Dipole(6, "LD 2 1 6 6 10", true),
-       "6: card LD is not supported (LD 2, a load per unit length; only LD 0, 1 and 4 on one segment)"},
-      {Dipole(6, "LD 5 1 0 0 5.8e7", true),
-       "6: card LD is not supported (LD 5, a wire conductivity; only LD 0, 1 and 4 on one segment)"},
-      {Dipole(6, "LD 4 1 3 5 50", true), "6: LD on segments 3 to 5" + oneSegment},
-      {Dipole(6, "LD 4 1 0 0 50", true), "6: LD on every segment of tag 1" + oneSegment},
-      {Dipole(6, "LD 1 1 6 6 0 0 0", true), "6: LD 1 with no element is an open circuit, which no impedance can stand for"},
-      {Dipole(5, "FR 1 3 0 0 100 1.1"), "5: card FR is not supported (FR 1, multiplicative frequency steps; only FR 0)"},
-      {Dipole(6, "FR 0 1 0 0 100 0", true), "6: a second FR card is not supported: one sweep a deck"},
-      {Dipole(5, "FR 0 1 0 0 0 0"), "5: FR frequencies must be above 0 MHz"},
-      {Dipole(5, "FR 0 3 0 0 10 -5"), "5: FR frequencies must be above 0 MHz"},
-      {Dipole(7, "RP 1 10 1 0 0 0 10 0", true), "7: card RP is not supported (RP 1; only RP 0, the space-wave pattern)"},
-      {Dipole(7, "RP 0 400 1 1000 0 0 1 0", true),
-       "7: RP asks 400 zenith angles; KOVALEN tabulates at most " + zenith},
-      // Malformed lines.
-      {Dipole(3, "GW 1 1.5 0 0 -0.25 0 0 0.25 0.001"), "3: field 2 of GW is not an integer: '1.5'"},
-      {Dipole(6, "EX 0 1 6.0 0 1 0"), "6: field 3 of EX is not an integer: '6.0'"},
-      {Dipole(3, "GW 1 11 0 0 x 0 0 0.25 0.001"), "3: field 5 of GW is not a number KOVALEN can hold: 'x'"},
-      {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 nan"), "3: field 9 of GW is not a number KOVALEN can hold: 'nan'"},
-      {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 1e999"), "3: field 9 of GW is not a number KOVALEN can hold: '1e999'"},
-      {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 1e31"), "3: field 9 of GW is not a number KOVALEN can hold: '1e31'"},
-      {Dipole(3, "GW 1 11 0 0 -.25e 0 0 0.25 0.001"), "3: field 5 of GW is not a number KOVALEN can hold: '-.25e'"},
-      {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 0.001 7"), "3: GW has 9 fields; '7' is one too many"},
-      {Dipole(3, "GW 99999999 11 0 0 -0.25 0 0 0.25 0.001"), "3: field 1 of GW is not an integer: '99999999'"},
-      {Dipole(4, "G", true), "4: a card starts with its two-letter name: 'G'"},
-      // Messages stay one printable line.
-      {Dipole(3, "GW 1 1\x01 0 0 -0.25 0 0 0.25 0.001"), "3: field 2 of GW is not an integer: '1?'"},
-      {Dipole(6, "\x1b[ 1 2 3 4", true), "6: card ?[ is not supported"},
-      {Dipole(3, "GW 1 11 0 0 " + std::string(100, '7') + "x 0 0 0.25 0.001"),
-       "3: field 5 of GW is not a number KOVALEN can hold: '" + std::string(40, '7') + "...'"},
-      {Dipole(7, "-"), "6: the deck ends without an EN card"},
-      {Dipole(4, "-"), "4: card FR before GE: the geometry ends with a GE card"},
-      {Dipole(5, "GW 2 5 1 0 0 1 0 1 0.001", true), "5: card GW after GE: the geometry ends at the GE card"},
-      {Dipole(4, "CM late", true), "4: comment cards CM and CE come before the geometry"},
-      {Dipole(3, "-"), "3: the geometry has no GW card: no wires"},
-      {Dipole(3, "GW 1 0 0 0 -0.25 0 0 0.25 0.001"), "3: GW needs 1 segment or more, not 0"},
-      {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 0"),
-       "3: GW radius must be above 0 (a tapered wire, radius 0 and a GC card, is not supported)"},
-      {Dipole(3, "GW 1 11 0 0 0.25 0 0 0.25 0.001"), "3: GW ends coincide: the wire has no length"},
-      {Dipole(4, "GS 0 0 0", true), "4: GS scale must be above 0"},
-      {Dipole(4, "GS 0 0 1e20\nGS 0 0 1e20", true), "5: GS scales tag 1 beyond the numbers KOVALEN can hold"},
-      {Dipole(4, "GE 2"), "4: GE flag must be -1, 0 or 1, not 2"},
-      // Sources, loads and wires the problem cannot hold.
-      {Dipole(6, "EX 0 7 6 0 1 0"), "6: the source names tag 7, which no GW card has"},
-      {Dipole(6, "EX 0 1 12 0 1 0"), "6: the source names segment 12 of tag 1, which has 11 segments"},
-      {Dipole(6, "LD 4 0 99 99 50", true), "6: the load names segment 99 of the structure, which has 11 segments"},
-      {Lines({"GW 1 1 0 0 -0.25 0 0 0.25 0.001", "GE 0", "EX 0 1 1 0 1 0", "EN"}),
-       "3: the source on tag 1 has no pulse to sit on: a wire of one segment with free ends carries no current"
-       " (--segments-even cuts it in two)"},
-      {Lines({"GW 1 10 0 0 -0.25 0 0 0.25 0.001", "GW 2 5 0 0 0 0.2 0 0 0.001", "GE 0", "EN"}),
-       "2: end 1 of tag 2 meets tag 1 between its segments 5 and 6; KOVALEN joins wires only at their ends"
-       " (split tag 1 there into two GW cards)"},
-      {Dipole(5, "GN 1", true), "3: tag 1 goes below the ground plane z = 0"},
-      {Dipole(4, "GW 2 7 0 0 0.25 0 0 -0.25 0.002", true), "4: tag 2 lies on tag 1 (line 3)"},
-      {Lines({"GW 1 " + perWire + " 0 0 0 0 0 1 0.001", "GW 2 " + perWire + " 1 0 0 1 0 1 0.001", "GE 0", "EN"}),
-       "2: the wires need " + std::to_string(2 * (std::stoi(perWire) - 1)) + " pulses; KOVALEN holds at most " + pulses},
-      {Dipole(3, "GW 1 500 0 0 -0.25 0 0 0.25 0.001"),
-       "3: GW has 500 segments, more than the " + pulses + " pulses KOVALEN holds"},
-  });
+  cases.insert(
+      cases.end(),
+      {
+          {Dipole(5, "GN 0 0 0 0 13 0.005", true),
+           "5: card GN 0 is not supported (a finite ground; KOVALEN's only ground is the perfect one of GN 1)"},
+          {Dipole(5, "GN 2 0 0 0 13 0.005", true),
+           "5: card GN 2 is not supported (a Sommerfeld ground; KOVALEN's only ground is the perfect one of GN 1)"},
+          {Dipole(6, "EX 4 1 6 0 1 0"), "6: card EX is not supported (EX 4, a current source" + notLinear},
+          {Dipole(6, "EX 5 1 6 0 1 0"),
+           "6: card EX is not supported (EX 5, a current-slope voltage source" + notLinear},
+          {Dipole(6, "EX 2 1 1 0 90 0 0 0 0 0.5"),
+           "6: card EX is not supported (EX 2, an elliptic wave; only a linear plane wave)"},
+          {Dipole(6, "EX 1 3 1 0 0 0 0 10"),
+           "6: EX 1 with 3 directions of incidence is not supported: one direction a deck"},
+          {Dipole(7, "EX 1 1 1 0 90 0 0", true), "7: a plane wave and voltage sources in one deck are not supported"},
+          {Dipole(6, "LD 2 1 6 6 10", true),
+           "6: card LD is not supported (LD 2, a load per unit length; only LD 0, 1 and 4 on one segment)"},
+          {Dipole(6, "LD 5 1 0 0 5.8e7", true),
+           "6: card LD is not supported (LD 5, a wire conductivity; only LD 0, 1 and 4 on one segment)"},
+          {Dipole(6, "LD 4 1 3 5 50", true), "6: LD on segments 3 to 5" + oneSegment},
+          {Dipole(6, "LD 4 1 0 0 50", true), "6: LD on every segment of tag 1" + oneSegment},
+          {Dipole(6, "LD 1 1 6 6 0 0 0", true),
+           "6: LD 1 with no element is an open circuit, which no impedance can stand for"},
+          {Dipole(5, "FR 1 3 0 0 100 1.1"),
+           "5: card FR is not supported (FR 1, multiplicative frequency steps; only FR 0)"},
+          {Dipole(6, "FR 0 1 0 0 100 0", true), "6: a second FR card is not supported: one sweep a deck"},
+          {Dipole(5, "FR 0 1 0 0 0 0"), "5: FR frequencies must be above 0 MHz"},
+          {Dipole(5, "FR 0 3 0 0 10 -5"), "5: FR frequencies must be above 0 MHz"},
+          {Dipole(7, "RP 1 10 1 0 0 0 10 0", true),
+           "7: card RP is not supported (RP 1; only RP 0, the space-wave pattern)"},
+          {Dipole(7, "RP 0 400 1 1000 0 0 1 0", true),
+           "7: RP asks 400 zenith angles; KOVALEN tabulates at most " + zenith},
+          // Malformed lines.
+          {Dipole(3, "GW 1 1.5 0 0 -0.25 0 0 0.25 0.001"), "3: field 2 of GW is not an integer: '1.5'"},
+          {Dipole(6, "EX 0 1 6.0 0 1 0"), "6: field 3 of EX is not an integer: '6.0'"},
+          {Dipole(3, "GW 1 11 0 0 x 0 0 0.25 0.001"), "3: field 5 of GW is not a number KOVALEN can hold: 'x'"},
+          {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 nan"), "3: field 9 of GW is not a number KOVALEN can hold: 'nan'"},
+          {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 1e999"), "3: field 9 of GW is not a number KOVALEN can hold: '1e999'"},
+          {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 1e31"), "3: field 9 of GW is not a number KOVALEN can hold: '1e31'"},
+          {Dipole(3, "GW 1 11 0 0 -.25e 0 0 0.25 0.001"), "3: field 5 of GW is not a number KOVALEN can hold: '-.25e'"},
+          {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 0.001 7"), "3: GW has 9 fields; '7' is one too many"},
+          {Dipole(3, "GW 99999999 11 0 0 -0.25 0 0 0.25 0.001"), "3: field 1 of GW is not an integer: '99999999'"},
+          {Dipole(4, "G", true), "4: a card starts with its two-letter name: 'G'"},
+          // Messages stay one printable line.
+          {Dipole(3, "GW 1 1\x01 0 0 -0.25 0 0 0.25 0.001"), "3: field 2 of GW is not an integer: '1?'"},
+          {Dipole(6, "\x1b[ 1 2 3 4", true), "6: card ?[ is not supported"},
+          {Dipole(3, "GW 1 11 0 0 " + std::string(100, '7') + "x 0 0 0.25 0.001"),
+           "3: field 5 of GW is not a number KOVALEN can hold: '" + std::string(40, '7') + "...'"},
+          {Dipole(7, "-"), "6: the deck ends without an EN card"},
+          {Dipole(4, "-"), "4: card FR before GE: the geometry ends with a GE card"},
+          {Dipole(5, "GW 2 5 1 0 0 1 0 1 0.001", true), "5: card GW after GE: the geometry ends at the GE card"},
+          {Dipole(4, "CM late", true), "4: comment cards CM and CE come before the geometry"},
+          {Dipole(3, "-"), "3: the geometry has no GW card: no wires"},
+          {Dipole(3, "GW 1 0 0 0 -0.25 0 0 0.25 0.001"), "3: GW needs 1 segment or more, not 0"},
+          {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 0"),
+           "3: GW radius must be above 0 (a tapered wire, radius 0 and a GC card, is not supported)"},
+          {Dipole(3, "GW 1 11 0 0 0.25 0 0 0.25 0.001"), "3: GW ends coincide: the wire has no length"},
+          {Dipole(4, "GS 0 0 0", true), "4: GS scale must be above 0"},
+          {Dipole(4, "GS 0 0 1e20\nGS 0 0 1e20", true), "5: GS scales tag 1 beyond the numbers KOVALEN can hold"},
+          {Dipole(4, "GE 2"), "4: GE flag must be -1, 0 or 1, not 2"},
+          // Sources, loads and wires the problem cannot hold.
+          {Dipole(6, "EX 0 7 6 0 1 0"), "6: the source names tag 7, which no GW card has"},
+          {Dipole(6, "EX 0 1 12 0 1 0"), "6: the source names segment 12 of tag 1, which has 11 segments"},
+          {Dipole(6, "LD 4 0 99 99 50", true), "6: the load names segment 99 of the structure, which has 11 segments"},
+          {Lines({"GW 1 1 0 0 -0.25 0 0 0.25 0.001", "GE 0", "EX 0 1 1 0 1 0", "EN"}),
+           "3: the source on tag 1 has no pulse to sit on: a wire of one segment with free ends carries no current"
+           " (--segments-even cuts it in two)"},
+          {Lines({"GW 1 10 0 0 -0.25 0 0 0.25 0.001", "GW 2 5 0 0 0 0.2 0 0 0.001", "GE 0", "EN"}),
+           "2: end 1 of tag 2 meets tag 1 between its segments 5 and 6; KOVALEN joins wires only at their ends"
+           " (split tag 1 there into two GW cards)"},
+          {Dipole(5, "GN 1", true), "3: tag 1 goes below the ground plane z = 0"},
+          {Dipole(4, "GW 2 7 0 0 0.25 0 0 -0.25 0.002", true), "4: tag 2 lies on tag 1 (line 3)"},
+          {Lines({"GW 1 " + perWire + " 0 0 0 0 0 1 0.001", "GW 2 " + perWire + " 1 0 0 1 0 1 0.001", "GE 0", "EN"}),
+           "2: the wires need " + std::to_string(2 * (std::stoi(perWire) - 1)) + " pulses; KOVALEN holds at most " +
+               pulses},
+          {Dipole(3, "GW 1 500 0 0 -0.25 0 0 0.25 0.001"),
+           "3: GW has 500 segments, more than the " + pulses + " pulses KOVALEN holds"},
+      });
   // The compact build's real type ends near 1.7e38: such a frequency's wave
   // number squared leaves it.
   if (kBuild.compact) {
-    cases.push_back({Dipole(5, "FR 0 1 0 0 1e29 0"), "5: the wavelength of this frequency is beyond the real type of this build"});
+    cases.push_back(
+        {Dipole(5, "FR 0 1 0 0 1e29 0"), "5: the wavelength of this frequency is beyond the real type of this build"});
   }
   std::string manyWires;
-  for (int w = 1; w <= std::stoi(pulses) + 1; ++w) manyWires += "GW " + std::to_string(w) + " 2 " + std::to_string(w) + " 0 0 " + std::to_string(w) + " 0 1 0.001\n";
+  for (int w = 1; w <= std::stoi(pulses) + 1; ++w)
+    manyWires += "GW " + std::to_string(w) + " 2 " + std::to_string(w) + " 0 0 " + std::to_string(w) + " 0 1 0.001\n";
   cases.push_back({manyWires + "GE 0\nEN\n", std::to_string(std::stoi(pulses) + 1) + ": more than " + pulses +
-                                                  " wires; KOVALEN holds at most " + pulses});
+                                                 " wires; KOVALEN holds at most " + pulses});
 
   for (const Case& c : cases) {
     test::TestContext t;
@@ -233,10 +245,10 @@ TEST(NecDeck, SourcesGoToThePulseNearestTheCentreOfTheirSegment) {
     const char* name;
     std::string deck;
     bool even;
-    int pulse;          // where the source lands
-    double centreZ;     // the z of that pulse's centre point
-    int segments;       // of wire 1 after the import
-    bool movedNote;     // a note says it moved half a segment
+    int pulse;       // where the source lands
+    double centreZ;  // the z of that pulse's centre point
+    int segments;    // of wire 1 after the import
+    bool movedNote;  // a note says it moved half a segment
   };
   const std::string dipole10 = "GW 1 10 0 0 -0.25 0 0 0.25 0.001\nGE 0\n";
   const std::string monopole = "GW 1 10 0 0 0 0 0 0.25 0.001\nGE 1\nGN 1\n";
@@ -338,14 +350,14 @@ TEST(NecDeck, LoadsTakeTheirImpedanceAtTheFrequency) {
       {"LD 4 1 6 6 50 -25.5", 50, -25.5},
       {"LD 0 1 6 0 10 " + Text(l), 10, 50},
       {"LD 0 1 6 6 10 0 " + Text(c), 10, -50},
-      {"LD 0 1 6 6 10 " + Text(l) + " " + Text(c), 10, 0},  // series resonance
+      {"LD 0 1 6 6 10 " + Text(l) + " " + Text(c), 10, 0},    // series resonance
       {"LD 1 1 6 6 200 " + Text(l) + " " + Text(c), 200, 0},  // parallel resonance: R alone
-      {"LD 1 1 6 6 50 " + Text(l), 25, 25},  // 1 / (1/50 - j/50) = 25 + 25j
+      {"LD 1 1 6 6 50 " + Text(l), 25, 25},                   // 1 / (1/50 - j/50) = 25 + 25j
       {"LD 1 1 6 6 0 0 " + Text(c), 0, -50},
   };
   for (const Case& k : cases) {
-    const auto r = Import(Lines({"GW 1 11 0 0 -0.25 0 0 0.25 0.001", "GE 0", "FR 0 3 0 0 100 100", k.card,
-                                 "EX 0 1 6 0 1 0", "EN"}));
+    const auto r = Import(
+        Lines({"GW 1 11 0 0 -0.25 0 0 0.25 0.001", "GE 0", "FR 0 3 0 0 100 100", k.card, "EX 0 1 6 0 1 0", "EN"}));
     ASSERT_EQ(r->error, "") << k.card;
     const ProblemState& s = r->t.s();
     ASSERT_EQ(s.loadCount, 1) << k.card;
@@ -365,9 +377,9 @@ TEST(NecDeck, LoadsTakeTheirImpedanceAtTheFrequency) {
 }
 
 TEST(NecDeck, TheNameSweepPatternAndPlaneWaveAreKept) {
-  const auto r = Import(Lines({"CM Yagi for 2 m", "CM second line", "CE built by hand", "GW 1 11 0 0 -0.25 0 0 0.25 0.001",
-                               "GE 0", "FR 0 5 0 0 140 2.5", "EX 1 1 1 0 30 45 60", "PT -1", "XQ",
-                               "RP 0 19 4 1000 0 15 10 90", "RP 0 37 1 1000 0 0 10 0", "EN"}));
+  const auto r = Import(Lines({"CM Yagi for 2 m", "CM second line", "CE built by hand",
+                               "GW 1 11 0 0 -0.25 0 0 0.25 0.001", "GE 0", "FR 0 5 0 0 140 2.5", "EX 1 1 1 0 30 45 60",
+                               "PT -1", "XQ", "RP 0 19 4 1000 0 15 10 90", "RP 0 37 1 1000 0 0 10 0", "EN"}));
   ASSERT_EQ(r->error, "");
   EXPECT_EQ(r->deck.comments, (std::vector<std::string>{"Yagi for 2 m", "second line", "built by hand"}));
   const ProblemState& s = r->t.s();
@@ -410,15 +422,16 @@ TEST(NecDeck, TheExportWritesEveryCardOfTheProblem) {
   // Every number as the shortest text that reads back as its stored value,
   // the same in both builds although 0.001 and the frequency are not exact
   // in either real type.
-  EXPECT_EQ(body, "CE\n"
-                  "GW 1 21 0 0 0 0 0 0.25 0.001\n"
-                  "GE 1\n"
-                  "GN 1\n"
-                  "FR 0 1 0 0 299.7924574 0\n"
-                  "LD 4 1 11 11 50 -25.5\n"
-                  "EX 0 1 1 0 0 -1\n"
-                  "RP 0 1 1 1000 90 0 0 0\n"
-                  "EN\n")
+  EXPECT_EQ(body,
+            "CE\n"
+            "GW 1 21 0 0 0 0 0 0.25 0.001\n"
+            "GE 1\n"
+            "GN 1\n"
+            "FR 0 1 0 0 299.7924574 0\n"
+            "LD 4 1 11 11 50 -25.5\n"
+            "EX 0 1 1 0 0 -1\n"
+            "RP 0 1 1 1000 90 0 0 0\n"
+            "EN\n")
       << deck;
   EXPECT_EQ(deck.substr(0, 12), "CM MONO.DAT\n");
   EXPECT_NE(deck.find("CM Written by KOVALEN."), std::string::npos);
@@ -428,7 +441,8 @@ TEST(NecDeck, TheExportNotesWhatNec2WouldReadOtherwise) {
   // Two wires whose ends meet with both ends free: NEC-2 would join them. A
   // source on a pulse the geometry lacks is left out. The file name and the
   // notes are cut into CM cards that NEC-2's columns hold.
-  const auto r = Import(Lines({"GW 1 4 0 0 0 0 0 1 0.001", "GW 2 4 0 0 1 1 0 1 0.001", "GE 0", "EX 0 1 2 0 1 0", "EN"}));
+  const auto r = Import(
+      Lines({"GW 1 4 0 0 0 0 0 1 0.001", "GW 2 4 0 0 1 1 0 1 0.001", "GE 0", "EX 0 1 2 0 1 0", "EN"}));
   ASSERT_EQ(r->error, "");
   ProblemState& s = r->t.s();
   s.wireEnd1Connection[2] = 2;
@@ -548,9 +562,9 @@ TEST(NecDeck, YagiDeckSolvesAsTheSameYagiTypedIntoTheGeometryScreens) {
   keys += WireKeys(11, {-0.2, 0, -0.25, -0.2, 0, 0.25}, 1, "0.001");
   keys += WireKeys(11, {0, 0, -0.235, 0, 0, 0.235}, 2, "0.001");
   keys += WireKeys(11, {0.15, 0, -0.22, 0.15, 0, 0.22}, 3, "0.001");
-  keys += "Y";        // THIS GEOMETRY OK?
-  keys += "\r";       // PROGRAM CONTROL: 299.7924574 MHz, free space
-  keys += "\r";       // NO. OF LOADS: 0
+  keys += "Y";                 // THIS GEOMETRY OK?
+  keys += "\r";                // PROGRAM CONTROL: 299.7924574 MHz, free space
+  keys += "\r";                // NO. OF LOADS: 0
   keys += "A\rN15\r1\r0\r\r";  // one source: pulse 15, 1 V, phase 0
   const std::string typedReport = RunSession(typed, keys + ReportKeys(folder), folder);
 

@@ -12,13 +12,13 @@
 #include <sstream>
 #include <vector>
 
-#include "screens/files_menu.h"
 #include "files/report.h"
 #include "files_fixture.h"
 #include "fixture.h"
 #include "platform/format.h"
 #include "results/current.h"
 #include "results/pattern.h"
+#include "screens/files_menu.h"
 #include "solver_fixture.h"
 
 namespace kov {
@@ -61,9 +61,8 @@ std::string DefaultReport(const std::string& dataName, bool eject1, bool eject2)
     line("Wire           End 1                         End 2             #   Wire  Connect");
     line("No.    X         Y         Z         X         Y         Z    Seg  Radius   1  2");
     line("");
-    const std::string row =
-        " 1 " + R(0, 9) + " " + R(0, 9) + " " + R(0, 9) + " " + R(0, 9) + " " + R(0, 9) + " " + R(0.5, 9) + " " +
-        " 8 " + R(0.001, 8) + "  1  1";
+    const std::string row = " 1 " + R(0, 9) + " " + R(0, 9) + " " + R(0, 9) + " " + R(0, 9) + " " + R(0, 9) + " " +
+                            R(0.5, 9) + " " + " 8 " + R(0.001, 8) + "  1  1";
     EXPECT_EQ(row.size(), 80u);
     line(row);
   } else {
@@ -140,7 +139,8 @@ TEST(Report, AnswersGivenBeforehandGiveTheSameText) {
   struct Case {
     bool eject1, eject2, currents, pattern;
   };
-  for (const Case& c : {Case{false, false, false, false}, Case{true, true, false, false}, Case{false, true, true, true}}) {
+  for (const Case& c :
+       {Case{false, false, false, false}, Case{true, true, false, false}, Case{false, true, true, true}}) {
     SCOPED_TRACE(std::to_string(c.eject1) + std::to_string(c.eject2) + std::to_string(c.currents));
     test::TestContext command, program;
     DefaultWithCurrents(command.s());
@@ -229,7 +229,9 @@ TEST(Report, GroundedWireWithALoadAndASourceOnTheGroundPulse) {
   s.excitation[1] = Complex{2, 0};
   s.current[1] = Complex{0.016, -0.012};
   s.matrixFactored = s.currentsSolved = true;
-  RunReport(t, "", "LPT1", "name\rk" "nnnn");
+  RunReport(t, "", "LPT1",
+            "name\rk"
+            "nnnn");
   ASSERT_EQ(t.printer.jobs.size(), 1u);
   const std::string& text = t.printer.jobs[0];
   const std::vector<std::string> lines = test::SplitCrLf(text);
@@ -273,7 +275,9 @@ TEST(Report, PlaneWaveOverGroundListsTheLoadsAndNormalisesByTwiceTheAmplitude) {
   s.loadPulse[2] = 3, s.loadImpedance[2] = Complex{0, -100};
   s.current[1] = Complex{0.01, 0.02};
   s.current[3] = Complex{-0.004, 0.003};
-  RunReport(t, "", "PRN", "x\rk" "nnnn");
+  RunReport(t, "", "PRN",
+            "x\rk"
+            "nnnn");
   ASSERT_EQ(t.printer.jobs.size(), 1u);
   const std::string& text = t.printer.jobs[0];
   EXPECT_EQ(Block(text, B(29) + "****    SOURCE    ****", 6),
@@ -299,7 +303,9 @@ TEST(Report, AZeroSourceCurrentPrintsATextInsteadOfAnImpedance) {
   test::TestContext t;
   DefaultWithCurrents(t.s());
   t.s().current[4] = Complex{};
-  RunReport(t, "", "PRN", "x\rk" "nnnn");
+  RunReport(t, "", "PRN",
+            "x\rk"
+            "nnnn");
   ASSERT_EQ(t.printer.jobs.size(), 1u);
   const std::vector<std::string> block = Block(t.printer.jobs[0], B(29) + "****  SOURCE DATA ****", 6);
   ASSERT_EQ(block.size(), 6u);
@@ -313,7 +319,9 @@ TEST(Report, UnsolvedCurrentsAreSolvedFirst) {
   test::DefaultProblem(s);
   test::OneVoltAt(s, 4);
   s.matrixFactored = false;
-  RunReport(t, "", "PRN", "x\rk" "nnnn");
+  RunReport(t, "", "PRN",
+            "x\rk"
+            "nnnn");
   EXPECT_TRUE(s.matrixFactored);
   EXPECT_TRUE(s.currentsSolved);
   ASSERT_EQ(t.printer.jobs.size(), 1u);
@@ -339,7 +347,9 @@ TEST(Report, ValidCurrentsLeaveTheMatrixAlone) {
   DefaultWithCurrents(s);
   s.matrixRow(1, 1) = Complex{123, 456};
   const Complex before = s.current[2];
-  RunReport(t, "", "PRN", "x\rk" "nnnn");
+  RunReport(t, "", "PRN",
+            "x\rk"
+            "nnnn");
   EXPECT_EQ(s.matrixRow(1, 1), (Complex{123, 456}));
   EXPECT_EQ(s.current[2], before);
   EXPECT_TRUE(s.currentsSolved);
@@ -349,7 +359,9 @@ TEST(Report, PrintoutsAppendTheCurrentAndPatternTables) {
   test::TestContext t;
   ProblemState& s = t.s();
   DefaultWithCurrents(s);
-  RunReport(t, "", "PRN", "x\rk" "nnyY");
+  RunReport(t, "", "PRN",
+            "x\rk"
+            "nnyY");
   ASSERT_EQ(t.printer.jobs.size(), 1u);
   ReportWriter tables;
   WriteCurrentTable(s, tables);
@@ -501,7 +513,9 @@ TEST(ReportPrinter, ASpoolerThatFailsOrIsMissingGivesAMessageAndAKey) {
     test::TestContext t;
     DefaultWithCurrents(t.s());
     Context ctx{*t.state, t.console, t.progress, t.graphics, *printer, t.workspace};
-    t.console.Type("o").Line("").Line("PRN").Type("Dipole\rknnnn" "k");
+    t.console.Type("o").Line("").Line("PRN").Type(
+        "Dipole\rknnnn"
+        "k");
     FilesMenu(ctx);
     EXPECT_EQ(t.console.KeysLeft(), 0u);
     EXPECT_TRUE(test::EverShown(t.console, c.message));
@@ -573,7 +587,9 @@ TEST(ReportPrinter, PrintingIsShownWhileTheSpoolerRunsAndASilentOneIsNamed) {
   DefaultWithCurrents(t.s());
   WatchedPrinter printer(t.console);
   Context ctx{*t.state, t.console, t.progress, t.graphics, printer, t.workspace};
-  t.console.Type("o").Line("").Line("PRN").Type("Dipole\rknnnn" "k");
+  t.console.Type("o").Line("").Line("PRN").Type(
+      "Dipole\rknnnn"
+      "k");
   FilesMenu(ctx);
   EXPECT_EQ(t.console.KeysLeft(), 0u);
   EXPECT_EQ(printer.rowWhilePrinting, test::Row80("Printing..."));

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "screens/context.h"
 #include "platform/scripted_console.h"
+#include "screens/context.h"
 
 namespace kov::test {
 

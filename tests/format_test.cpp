@@ -9,7 +9,7 @@ namespace {
 struct ExponentCase {
   double value;
   int width;
-  const char* coprocessor;  // four exponent digits, width - 9 fraction digits
+  const char* doubleBuild;  // four exponent digits, width - 9 fraction digits
   const char* compact;      // two exponent digits, width - 7 fraction digits
 };
 
@@ -35,7 +35,7 @@ const ExponentCase kExponentCases[] = {
 
 TEST(Format, ExponentFormOfBothBuilds) {
   for (const ExponentCase& c : kExponentCases) {
-    EXPECT_EQ(FormatExponent(c.value, c.width, 4, 9), c.coprocessor) << c.value << " at " << c.width;
+    EXPECT_EQ(FormatExponent(c.value, c.width, 4, 9), c.doubleBuild) << c.value << " at " << c.width;
     EXPECT_EQ(FormatExponent(c.value, c.width, 2, 7), c.compact) << c.value << " at " << c.width;
   }
 }
@@ -51,8 +51,12 @@ TEST(Format, FixedForm) {
     int width, decimals;
     const char* text;
   } cases[] = {
-      {0.5, 13, 5, "      0.50000"}, {180.0, 13, 5, "    180.00000"}, {-12.25, 8, 1, "   -12.3"},
-      {2.5, 3, 0, "  3"},            {0.0, 6, 2, "  0.00"},           {123456.7, 3, 1, "123456.7"},
+      {0.5, 13, 5, "      0.50000"},
+      {180.0, 13, 5, "    180.00000"},
+      {-12.25, 8, 1, "   -12.3"},
+      {2.5, 3, 0, "  3"},
+      {0.0, 6, 2, "  0.00"},
+      {123456.7, 3, 1, "123456.7"},
       {0.001, 13, 5, "      0.00100"},
       // 9.999995 is 9.99999500000000018928... in binary: above the tie, up.
       {9.999995, 9, 5, " 10.00000"},

@@ -44,8 +44,8 @@ TEST(GraphicsLines, SolidLinesTakeTheNearestPixelOfEveryStep) {
   struct Case {
     int x1, y1, x2, y2;
   };
-  for (const Case& c : {Case{10, 5, 14, 5}, Case{0, 0, 6, 2}, Case{6, 2, 0, 0}, Case{2, 0, 0, 6}, Case{3, 3, 3, 0},
-                        Case{5, 5, 9, 9}}) {
+  for (const Case& c :
+       {Case{10, 5, 14, 5}, Case{0, 0, 6, 2}, Case{6, 2, 0, 0}, Case{2, 0, 0, 6}, Case{3, 3, 3, 0}, Case{5, 5, 9, 9}}) {
     Graph gr;
     gr.g.Line(c.x1, c.y1, c.x2, c.y2);
     Pixels expected;
@@ -88,8 +88,8 @@ TEST(GraphicsLines, DashedAndThickLines) {
     gr.g.SetLineStyle(Graphics::kSolidLine, 0, 2);
     gr.g.Line(10, 20, 13, 20);
     gr.g.Line(50, 30, 50, 32);
-    const Pixels expected = {{10, 20}, {11, 20}, {12, 20}, {13, 20}, {10, 21}, {11, 21}, {12, 21}, {13, 21},
-                             {50, 30}, {50, 31}, {50, 32}, {51, 30}, {51, 31}, {51, 32}};
+    const Pixels expected = {{10, 20}, {11, 20}, {12, 20}, {13, 20}, {10, 21}, {11, 21}, {12, 21},
+                             {13, 21}, {50, 30}, {50, 31}, {50, 32}, {51, 30}, {51, 31}, {51, 32}};
     EXPECT_EQ(SetPixels(gr.g.Frame()), expected);
   }
   {
@@ -336,9 +336,9 @@ TEST(GraphicsPresenter, SixelImageHasEveryRowTwice) {
   f.Set(10, 0);
   const std::string out = Presented(f, PlotOutput::kSixel, 25, 80);
   EXPECT_EQ(out.rfind("\x1b[H", 0), 0u);
-  EXPECT_NE(out.find("\x1bP"), std::string::npos);           // device control string
-  EXPECT_NE(out.find("640;400"), std::string::npos);         // raster: 640 x 400
-  EXPECT_EQ(out.substr(out.size() - 2), "\x1b\\");           // string terminator
+  EXPECT_NE(out.find("\x1bP"), std::string::npos);    // device control string
+  EXPECT_NE(out.find("640;400"), std::string::npos);  // raster: 640 x 400
+  EXPECT_EQ(out.substr(out.size() - 2), "\x1b\\");    // string terminator
 }
 
 // An 80 x 25 xterm of the VT340 kind with its default font has a text area
@@ -383,7 +383,8 @@ TEST(GraphicsPresenter, TheSixelPictureFitsTheTextAreaAndKeepsItsShape) {
       const bool edge = covers(y, 302, 200, 29, 29) && covers(x, 484, 640, 31, 607);
       const bool side = covers(x, 484, 640, 31, 31) && covers(y, 302, 200, 29, 179);
       expected += edge || side;
-      ASSERT_EQ(p[static_cast<std::size_t>(y) * 484 + static_cast<std::size_t>(x)], edge || side ? 1 : 0) << x << " " << y;
+      ASSERT_EQ(p[static_cast<std::size_t>(y) * 484 + static_cast<std::size_t>(x)], edge || side ? 1 : 0)
+          << x << " " << y;
     }
   }
   EXPECT_GT(expected, 484u / 2 + 302u / 2);  // the edge and the side are both there, unbroken
@@ -429,12 +430,12 @@ TEST(GraphicsPresenter, DeviceAttributesAnswerIsRecognisedAsItArrives) {
     const char* text;
     AnswerMatch match;
   };
-  for (const Case& c : {Case{"\x1b", AnswerMatch::kPartial}, Case{"\x1b[", AnswerMatch::kPartial},
-                        Case{"\x1b[?", AnswerMatch::kPartial}, Case{"\x1b[?62;4", AnswerMatch::kPartial},
-                        Case{"\x1b[?62;4;22c", AnswerMatch::kComplete}, Case{"\x1b[A", AnswerMatch::kNo},  // cursor up
-                        Case{"\x1b[1~", AnswerMatch::kNo}, Case{"\x1bOA", AnswerMatch::kNo},
-                        Case{"\x1b[?62;x", AnswerMatch::kNo}, Case{"\x1b[?1;2cx", AnswerMatch::kNo},
-                        Case{"x", AnswerMatch::kNo}}) {
+  for (const Case& c :
+       {Case{"\x1b", AnswerMatch::kPartial}, Case{"\x1b[", AnswerMatch::kPartial},
+        Case{"\x1b[?", AnswerMatch::kPartial}, Case{"\x1b[?62;4", AnswerMatch::kPartial},
+        Case{"\x1b[?62;4;22c", AnswerMatch::kComplete}, Case{"\x1b[A", AnswerMatch::kNo},  // cursor up
+        Case{"\x1b[1~", AnswerMatch::kNo}, Case{"\x1bOA", AnswerMatch::kNo}, Case{"\x1b[?62;x", AnswerMatch::kNo},
+        Case{"\x1b[?1;2cx", AnswerMatch::kNo}, Case{"x", AnswerMatch::kNo}}) {
     EXPECT_EQ(MatchDeviceAttributes(c.text), c.match) << c.text + 1;
   }
   // A run of digits far longer than any terminal sends is not an answer.
@@ -446,8 +447,8 @@ TEST(GraphicsPresenter, DeviceAttributesAnswerIsRecognisedAsItArrives) {
 // as its three UTF-8 bytes (kept as "#" for a set dot pattern and " " for
 // the blank U+2800), a text character as itself.
 struct Grid {
-  std::vector<std::string> rows;   // one character per cell
-  std::vector<std::string> dots;   // 'd' where a braille cell has dots, else ' '
+  std::vector<std::string> rows;  // one character per cell
+  std::vector<std::string> dots;  // 'd' where a braille cell has dots, else ' '
 };
 
 Grid Cells(const std::string& out, int rows) {
@@ -482,7 +483,8 @@ Grid Cells(const std::string& out, int rows) {
 // Column `column` (1-based) of rows first..last read downwards.
 std::string Downwards(const Grid& g, int column, int first, int last) {
   std::string out;
-  for (int r = first; r <= last; ++r) out += g.rows[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(column - 1)];
+  for (int r = first; r <= last; ++r)
+    out += g.rows[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(column - 1)];
   return out;
 }
 
@@ -500,7 +502,8 @@ TEST(GraphicsPresenter, BrailleWritesTheTextsAsCharactersNearestTheirPlaces) {
     // The title is centred on pixel column 320, the middle of the terminal;
     // its 8 pixel rows 0..7 centre on 4: cell row 4 * rows / 200 (from 0).
     const int start = columns / 2 - 22 + 1;
-    EXPECT_EQ(g.rows[static_cast<std::size_t>(4 * rows / 200)].substr(static_cast<std::size_t>(start - 1), 44), "Plot of Horizontal-E and Vertical-E Patterns")
+    EXPECT_EQ(g.rows[static_cast<std::size_t>(4 * rows / 200)].substr(static_cast<std::size_t>(start - 1), 44),
+              "Plot of Horizontal-E and Vertical-E Patterns")
         << columns;
     // Rows 192..199 centre on 196: cell row 196 * rows / 200 (from 0).
     EXPECT_EQ(g.rows[static_cast<std::size_t>(196 * rows / 200)].substr(static_cast<std::size_t>(columns / 2 - 3), 6),

@@ -12,7 +12,7 @@ TEST(MaxPulses, FollowsTheFreeMemoryFormula) {
   EXPECT_EQ(MaxPulsesFor(5000 + 10 * 2576), 10);
   EXPECT_EQ(MaxPulsesFor(5000 + 10 * 2576 - 1), 9);
   EXPECT_EQ(MaxPulsesFor(5000 + 161 * 2576), 160);  // never 161
-  EXPECT_EQ(MaxPulsesFor(1LL << 40), 160);           // a large machine
+  EXPECT_EQ(MaxPulsesFor(1LL << 40), 160);          // a large machine
   EXPECT_EQ(MaxPulsesFor(5000), 0);
   EXPECT_LE(MaxPulsesFor(0), 0);
 }

@@ -47,7 +47,10 @@ TEST(HostileFiles, EachIsNamedWithItsLineAndChangesNothing) {
   };
   const Case cases[] = {
       {"Empty", "", "LINE 1: NUMBER OF WIRES 0 IS OUTSIDE 1.." + wires},
-      {"OnlyAnEndOfFileMark", "\x1a" "2 7 8\r\n", "LINE 1: NUMBER OF WIRES 0 IS OUTSIDE 1.." + wires},
+      {"OnlyAnEndOfFileMark",
+       "\x1a"
+       "2 7 8\r\n",
+       "LINE 1: NUMBER OF WIRES 0 IS OUTSIDE 1.." + wires},
       // Cut inside the radius's exponent.
       {"TruncatedInANumber", "1 7 8\r\n8 1.0E-", "LINE 2: MALFORMED RADIUS OF WIRE 1"},
       // Cut inside the second load: its pulse is missing, so it reads as 0.
@@ -65,7 +68,8 @@ TEST(HostileFiles, EachIsNamedWithItsLineAndChangesNothing) {
        "LINE 7: PULSE OF LOAD 1 " + over + " IS OUTSIDE 1.." + cap},
       {"SourceCountOverTheTables", kWire + "300\r\n1\r\n0\r\nA\r\n" + over + "\r\n",
        "LINE 8: NUMBER OF SOURCES " + over + " IS OUTSIDE 0.." + cap},
-      {"SourceCountNegative", kWire + "300\r\n1\r\n0\r\nA\r\n-3\r\n", "LINE 8: NUMBER OF SOURCES -3 IS OUTSIDE 0.." + cap},
+      {"SourceCountNegative", kWire + "300\r\n1\r\n0\r\nA\r\n-3\r\n",
+       "LINE 8: NUMBER OF SOURCES -3 IS OUTSIDE 0.." + cap},
       {"SourcePulseNegative", kWire + "300\r\n1\r\n0\r\nA\r\n1\r\n-4 1 0\r\n",
        "LINE 9: PULSE OF SOURCE 1 -4 IS OUTSIDE 1.." + cap},
       {"NanRadius", "1 7 8\r\n8 nan 1 1\r\n", "LINE 2: MALFORMED RADIUS OF WIRE 1"},
@@ -122,7 +126,8 @@ TEST(HostileFiles, AFilePastAnyDataFilesSizeIsNotRead) {
 // after a line's last number, is skipped, and the file reads as its numbers.
 TEST(HostileFiles, AMegabyteOfBlanksOrTrailingTextIsSkippedAsAnyOtherFreeFormText) {
   const std::string megabyte(1 << 20, ' ');
-  const std::string text = "2 0 0 " + std::string(1 << 20, 'x') + "\r\n" + megabyte + "8 0.001 1 1\r\n0 0 0 0 0 0.5\r\n" +
+  const std::string text = "2 0 0 " + std::string(1 << 20, 'x') + "\r\n" + megabyte +
+                           "8 0.001 1 1\r\n0 0 0 0 0 0.5\r\n" +
                            "3 0.002 2 2\r\n1 0 0 1 0 1\r\n146\r\n1\r\n0\r\nA\r\n0\r\n";
   test::TestContext t;
   ASSERT_EQ(ReadDataText(text, t.s()), "");

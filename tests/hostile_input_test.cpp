@@ -89,21 +89,21 @@ Outcome RunSession(const std::string& keys, int scan, bool hostile, const test::
 // One whole session over every kind of prompt. Commented by where the keys go.
 std::string EveryPromptSession(const std::string& folder) {
   std::string k;
-  k += "~";              // title: any key
-  k += "~";              // geometry: Input Data or File? (default I)
-  k += "`#\r";           // NUMBER OF WIRES: an in-place field, kept
-  k += "~~";             // the wire's question, THIS GEOMETRY OK?
-  k += "~";              // PROGRAM CONTROL: IS THIS DATA CORRECT?
-  k += "#`\r";           // NO. OF LOADS: kept at 0
-  k += "~`\r~";          // SOURCE MENU (kind kept), NO. OF EXCITATIONS, its question
-  k += "~";              // main menu: no command
-  k += "C~~~";           // source data, CURRENT PRINTOUT (N), CURRENT PLOT (Y), the plot's key
-  k += "P~~~";           // pattern choice accepted, PATTERN PLOT (Y), the plot's key
-  k += "EN#`1`50\r~~";   // frequency 150 typed around extended keys; environment key; accepted
+  k += "~";                     // title: any key
+  k += "~";                     // geometry: Input Data or File? (default I)
+  k += "`#\r";                  // NUMBER OF WIRES: an in-place field, kept
+  k += "~~";                    // the wire's question, THIS GEOMETRY OK?
+  k += "~";                     // PROGRAM CONTROL: IS THIS DATA CORRECT?
+  k += "#`\r";                  // NO. OF LOADS: kept at 0
+  k += "~`\r~";                 // SOURCE MENU (kind kept), NO. OF EXCITATIONS, its question
+  k += "~";                     // main menu: no command
+  k += "C~~~";                  // source data, CURRENT PRINTOUT (N), CURRENT PLOT (Y), the plot's key
+  k += "P~~~";                  // pattern choice accepted, PATTERN PLOT (Y), the plot's key
+  k += "EN#`1`50\r~~";          // frequency 150 typed around extended keys; environment key; accepted
   k += "L#`1\rN`4\r#5`0\r\r~";  // one load at pulse 4 of 50 ohms
   k += "X~`\rN`3\r#2\r\r~";     // the source moved to pulse 3 with 2 V
   k += "C~~~";
-  k += "FS`" + folder + "/\ra`.dat\r";  // store: the path and the name with extended keys
+  k += "FS`" + folder + "/\ra`.dat\r";       // store: the path and the name with extended keys
   k += "FO" + folder + "/`\r#r`.txt\r~~~~";  // report: name, page ejects, printouts
   k += "q";
   return k;
@@ -175,7 +175,8 @@ TEST(HostileKeys, LongLinesAtFieldsAreCutToTheirCapacityAndRefusedWithTheCaret) 
     EXPECT_EQ(t.console.KeysLeft(), 0u);
     bool caret = false;
     for (const std::string& screen : t.console.Snapshots()) {
-      const std::size_t at = static_cast<std::size_t>(c.caretRow - 1) * 81 + static_cast<std::size_t>(c.caretColumn - 1);
+      const std::size_t at = static_cast<std::size_t>(c.caretRow - 1) * 81 +
+                             static_cast<std::size_t>(c.caretColumn - 1);
       caret = caret || screen[at] == '^';
     }
     EXPECT_TRUE(caret) << "no caret at (" << c.caretColumn << ", " << c.caretRow << ")";
@@ -194,7 +195,7 @@ TEST(HostileKeys, WireCountsOutsideTheRangeAreRefusedAndAskedAgain) {
   struct Case {
     std::string entry;
     bool caret;  // refused by the conversion, else by the count's own message
-  } cases[] = {{"-1", false},    {"0", false},  {tooMany, false}, {"32768", true}, {"-32769", true},
+  } cases[] = {{"-1", false},   {"0", false},  {tooMany, false}, {"32768", true}, {"-32769", true},
                {"$FFFF", true}, {"1.0", true}, {"1e1", true},    {"- 1", true},   {"$", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);

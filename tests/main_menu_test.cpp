@@ -61,9 +61,8 @@ TEST(MainMenu, FrameLinesAndTheUpperCasedKey) {
   EXPECT_EQ(t.console.Text(13, 22, 54), full + std::string(52, static_cast<char>(220)) + full);
   EXPECT_EQ(t.console.Text(13, 4, 54), full + std::string(52, ' ') + full);
   EXPECT_EQ(t.console.Text(35, 3, 12), "KOVALEN MENU");
-  const char* lines[] = {"Input Geometry           - G", "Change Environment       - E",
-                         "Change Loads             - L", "Files (Output)           - F",
-                         "Define Excitations       - X", "Solve for Currents       - C",
+  const char* lines[] = {"Input Geometry           - G", "Change Environment       - E", "Change Loads             - L",
+                         "Files (Output)           - F", "Define Excitations       - X", "Solve for Currents       - C",
                          "Display Pattern          - P", "QUIT                     - Q"};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(t.console.Text(26, 7 + 2 * i, 28), lines[i]);
   EXPECT_EQ(t.console.Text(1, 24, 14), "Your Choice:  ");

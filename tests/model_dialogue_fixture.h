@@ -27,7 +27,8 @@ class KeyLogConsole : public ScriptedConsole {
   // True when some screen the program waited on had `text` at (column, row).
   bool EverShowed(int column, int row, const std::string& text) const {
     for (const std::string& screen : Snapshots()) {
-      const std::size_t at = static_cast<std::size_t>(row - 1) * (kScreenColumns + 1) + static_cast<std::size_t>(column - 1);
+      const std::size_t at = static_cast<std::size_t>(row - 1) * (kScreenColumns + 1) +
+                             static_cast<std::size_t>(column - 1);
       if (screen.compare(at, text.size(), text) == 0) return true;
     }
     return false;

@@ -89,7 +89,8 @@ TEST(ProgramControl, EnvironmentChoice) {
     EXPECT_EQ(t.console.RowText(11), line + std::string(80 - line.size(), ' '));
     // 299.7924574 / 100 metres.
     ExpectConstantsOf(t.s(), 2.997924574);
-    EXPECT_EQ(t.console.Text(18, 9, kBuild.wavelengthWidth), FormatReal(Real(299.7924574) / Real(100), kBuild.wavelengthWidth));
+    EXPECT_EQ(t.console.Text(18, 9, kBuild.wavelengthWidth),
+              FormatReal(Real(299.7924574) / Real(100), kBuild.wavelengthWidth));
   }
 }
 
@@ -103,7 +104,7 @@ TEST(ProgramControl, FrequencyRefusals) {
     std::string entry;
     int caretColumn;
   } cases[] = {
-      {"Zero", "0", 18}, {"Negative", "-5", 18}, {"NegativeAfterBlanks", "  -5", 20},
+      {"Zero", "0", 18},        {"Negative", "-5", 18}, {"NegativeAfterBlanks", "  -5", 20},
       {"Malformed", "1,5", 19}, {"TooHigh", huge, 18},
   };
   for (const Case& c : cases) {
@@ -153,7 +154,8 @@ TEST(ProgramControl, KeptZeroFrequencyIsRefusedWhenAccepted) {
   EXPECT_EQ(t.console.KeysLeft(), 0u);
   EXPECT_TRUE(t.console.EverShowed(1, 24, "FREQUENCY MUST BE ABOVE ZERO  PRESS ANY KEY"));
   // No wavelength exists for it: the field stayed blank until 10 was typed.
-  EXPECT_TRUE(t.console.EverShowed(1, 9, "WAVELENGTH     = " + std::string(static_cast<std::size_t>(kBuild.wavelengthWidth), ' ') + " METERS"));
+  EXPECT_TRUE(t.console.EverShowed(
+      1, 9, "WAVELENGTH     = " + std::string(static_cast<std::size_t>(kBuild.wavelengthWidth), ' ') + " METERS"));
   ExpectConstantsOf(t.s(), 29.97924574);
 }
 

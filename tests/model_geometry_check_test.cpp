@@ -45,48 +45,77 @@ std::vector<DoubtCase> DoubtCases() {
   return {
       {"DefaultDipole", [](ProblemState& s) { DipoleOfRadius(s, 0.001); }, {}, {}},
       // 62.5 mm segments: 1.5 and 2.5 radii about the bound of 2.
-      {"RadiusOfTwoThirdsOfASegment", [](ProblemState& s) { DipoleOfRadius(s, 0.0625 / 1.5); },
-       {{D::kThickWire, 1}}, {}},
+      {"RadiusOfTwoThirdsOfASegment",
+       [](ProblemState& s) { DipoleOfRadius(s, 0.0625 / 1.5); },
+       {{D::kThickWire, 1}},
+       {}},
       {"RadiusOfTwoFifthsOfASegment", [](ProblemState& s) { DipoleOfRadius(s, 0.0625 / 2.5); }, {}, {}},
       {"RadiusOfOneMetre", [](ProblemState& s) { DipoleOfRadius(s, 1); }, {{D::kThickWire, 1}}, {}},
       // Half and twice the build's bound; 1e-11 m is 6.25e9 radii, past both builds'.
       {"HalfTheArithmeticsBound",
-       [](ProblemState& s) { DipoleOfRadius(s, 0.0625 / (kBuild.thinWireRatio / 2)); }, {}, {}},
+       [](ProblemState& s) { DipoleOfRadius(s, 0.0625 / (kBuild.thinWireRatio / 2)); },
+       {},
+       {}},
       {"TwiceTheArithmeticsBound",
-       [](ProblemState& s) { DipoleOfRadius(s, 0.0625 / (kBuild.thinWireRatio * 2)); }, {{D::kThinWire, 1}}, {}},
+       [](ProblemState& s) { DipoleOfRadius(s, 0.0625 / (kBuild.thinWireRatio * 2)); },
+       {{D::kThinWire, 1}},
+       {}},
       {"RadiusOf1e-11", [](ProblemState& s) { DipoleOfRadius(s, 1e-11); }, {{D::kThinWire, 1}}, {}},
       // Parallel wires: segment distance = the offset; the radii sum to 2 mm.
       {"ParallelWires1e-7Apart",
-       [](ProblemState& s) { SetTypedGeometry(s, {{0, 0, 0, 0, 0, 0.5, 8}, {1e-7, 0, 0, 1e-7, 0, 0.5, 8}}); },
-       {{D::kWiresTouch, 1, 2}}, {}},
+       [](ProblemState& s) {
+         SetTypedGeometry(s, {{0, 0, 0, 0, 0, 0.5, 8}, {1e-7, 0, 0, 1e-7, 0, 0.5, 8}});
+       },
+       {{D::kWiresTouch, 1, 2}},
+       {}},
       {"ParallelWires1nmApart",
-       [](ProblemState& s) { SetTypedGeometry(s, {{0, 0, 0, 0, 0, 0.5, 8}, {1e-9, 0, 0, 1e-9, 0, 0.5, 8}}); },
-       {{D::kWiresTouch, 1, 2}}, {}},
+       [](ProblemState& s) {
+         SetTypedGeometry(s, {{0, 0, 0, 0, 0, 0.5, 8}, {1e-9, 0, 0, 1e-9, 0, 0.5, 8}});
+       },
+       {{D::kWiresTouch, 1, 2}},
+       {}},
       {"ParallelWires1.9mmApart",
-       [](ProblemState& s) { SetTypedGeometry(s, {{0, 0, 0, 0, 0, 0.5, 8}, {0.0019, 0, 0, 0.0019, 0, 0.5, 8}}); },
-       {{D::kWiresTouch, 1, 2}}, {}},
+       [](ProblemState& s) {
+         SetTypedGeometry(s, {{0, 0, 0, 0, 0, 0.5, 8}, {0.0019, 0, 0, 0.0019, 0, 0.5, 8}});
+       },
+       {{D::kWiresTouch, 1, 2}},
+       {}},
       {"ParallelWires3mmApart",
-       [](ProblemState& s) { SetTypedGeometry(s, {{0, 0, 0, 0, 0, 0.5, 8}, {0.003, 0, 0, 0.003, 0, 0.5, 8}}); }, {},
+       [](ProblemState& s) {
+         SetTypedGeometry(s, {{0, 0, 0, 0, 0, 0.5, 8}, {0.003, 0, 0, 0.003, 0, 0.5, 8}});
+       },
+       {},
        {}},
       // Two wires crossing at their middles without a junction: distance 0.
       {"CrossingWires",
        [](ProblemState& s) {
          SetTypedGeometry(s, {{-0.25, 0, 0.5, 0.25, 0, 0.5, 8}, {0, -0.25, 0.5, 0, 0.25, 0.5, 8}});
        },
-       {{D::kWiresTouch, 1, 2}}, {}},
+       {{D::kWiresTouch, 1, 2}},
+       {}},
       // Joined end to end, in line or at a right angle: they meet only at
       // the junction, which does not count.
       {"CollinearJoinedWires",
-       [](ProblemState& s) { SetTypedGeometry(s, {{0, 0, 0, 0, 0, 0.5, 8}, {0, 0, 0.5, 0, 0, 1, 8, 1}}); }, {}, {}},
+       [](ProblemState& s) {
+         SetTypedGeometry(s, {{0, 0, 0, 0, 0, 0.5, 8}, {0, 0, 0.5, 0, 0, 1, 8, 1}});
+       },
+       {},
+       {}},
       {"RightAngleJunction",
-       [](ProblemState& s) { SetTypedGeometry(s, {{0, 0, 0, 0, 0, 0.5, 8}, {0, 0, 0.5, 0.5, 0, 0.5, 8, 1}}); }, {},
+       [](ProblemState& s) {
+         SetTypedGeometry(s, {{0, 0, 0, 0, 0, 0.5, 8}, {0, 0, 0.5, 0.5, 0, 0.5, 8, 1}});
+       },
+       {},
        {}},
       // Folded back from the junction 10 mm over 0.5 m: the second wire's
       // first junction lies 1.25 mm from the first wire, within 2 mm, past
       // the segments that share the junction.
       {"AcuteJunction",
-       [](ProblemState& s) { SetTypedGeometry(s, {{0, 0, 0, 0, 0, 0.5, 8}, {0, 0, 0.5, 0.01, 0, 0, 8, 1}}); },
-       {{D::kWiresTouch, 1, 2}}, {}},
+       [](ProblemState& s) {
+         SetTypedGeometry(s, {{0, 0, 0, 0, 0, 0.5, 8}, {0, 0, 0.5, 0.01, 0, 0, 8, 1}});
+       },
+       {{D::kWiresTouch, 1, 2}},
+       {}},
       // Over a ground plane: a wire on it, one reaching below it, one raised
       // 0.5 m, a grounded monopole (its grounded end does not count), and a
       // wire whose free end stands on it.
@@ -95,47 +124,63 @@ std::vector<DoubtCase> DoubtCases() {
          SetTypedGeometry(s, {{0, 0, 0, 0.5, 0, 0, 8}});
          s.groundPlane = 2;
        },
-       {}, {{D::kOnGround, 1}}},
-      {"HorizontalWireOnZ0InFreeSpace", [](ProblemState& s) { SetTypedGeometry(s, {{0, 0, 0, 0.5, 0, 0, 8}}); }, {},
+       {},
+       {{D::kOnGround, 1}}},
+      {"HorizontalWireOnZ0InFreeSpace",
+       [](ProblemState& s) {
+         SetTypedGeometry(s, {{0, 0, 0, 0.5, 0, 0, 8}});
+       },
+       {},
        {}},
       {"WireReachingBelowTheGround",
        [](ProblemState& s) {
          SetTypedGeometry(s, {{0, 0, 0.1, 0.5, 0, -0.1, 8}});
          s.groundPlane = 2;
        },
-       {}, {{D::kBelowGround, 1}}},
+       {},
+       {{D::kBelowGround, 1}}},
       {"HorizontalWireRaised",
        [](ProblemState& s) {
          SetTypedGeometry(s, {{0, 0, 0.5, 0.5, 0, 0.5, 8}});
          s.groundPlane = 2;
        },
-       {}, {}},
-      {"GroundedMonopole", [](ProblemState& s) { SetTypedGeometry(s, {{0, 0, 0, 0, 0, 0.25, 4, 0}}); }, {}, {}},
+       {},
+       {}},
+      {"GroundedMonopole",
+       [](ProblemState& s) {
+         SetTypedGeometry(s, {{0, 0, 0, 0, 0, 0.25, 4, 0}});
+       },
+       {},
+       {}},
       {"FreeEndOnTheGround",
        [](ProblemState& s) {
          SetTypedGeometry(s, {{0, 0, 0, 0, 0, 0.25, 4}});
          s.groundPlane = 2;
        },
-       {}, {{D::kOnGround, 1}}},
+       {},
+       {{D::kOnGround, 1}}},
       // 62.5 mm segments are a tenth of a wavelength at 479.67 MHz.
       {"470MHz",
        [](ProblemState& s) {
          s.frequencyMHz = 470;
          DipoleOfRadius(s, 0.001);
        },
-       {}, {}},
+       {},
+       {}},
       {"490MHz",
        [](ProblemState& s) {
          s.frequencyMHz = 490;
          DipoleOfRadius(s, 0.001);
        },
-       {}, {{D::kLongSegments, 1}}},
+       {},
+       {{D::kLongSegments, 1}}},
       {"300GHz",
        [](ProblemState& s) {
          s.frequencyMHz = 300000;
          DipoleOfRadius(s, 0.001);
        },
-       {}, {{D::kLongSegments, 1}}},
+       {},
+       {{D::kLongSegments, 1}}},
   };
 }
 
@@ -156,7 +201,8 @@ TEST(GeometryDoubts, TheirTextsFitBesidePressAnyKey) {
     EXPECT_LE(text.size(), 65u) << text;
     EXPECT_NE(text.find("WIRE"), std::string::npos) << text;
   }
-  EXPECT_EQ(GeometryFindingText({D::kWiresTouch, 1, 2}), "WIRES 1 AND 2 ARE CLOSER THAN THEIR RADII - RESULTS DOUBTFUL");
+  EXPECT_EQ(GeometryFindingText({D::kWiresTouch, 1, 2}),
+            "WIRES 1 AND 2 ARE CLOSER THAN THEIR RADII - RESULTS DOUBTFUL");
   EXPECT_EQ(GeometryFindingText({D::kThinWire, 3}),
             std::string("WIRE 3: SEGMENTS OVER ") + (kBuild.compact ? "1E+06" : "1E+08") + " RADII - RESULTS DOUBTFUL");
 }
@@ -213,7 +259,8 @@ TEST(GeometryDoubts, StandWhileTheQuestionWaitsAndTheKeyAnswersTheQuestion) {
     GeometryLoop(t.ctx);
     EXPECT_EQ(t.console.KeysLeft(), 0u);
     int entries = 0;
-    for (const std::string& shot : t.console.Snapshots()) entries += shot.find("Input Data or File") != std::string::npos;
+    for (const std::string& shot : t.console.Snapshots())
+      entries += shot.find("Input Data or File") != std::string::npos;
     EXPECT_GE(entries, 2);
     // The screen as the question waited: the question, the notice, and the
     // listing around them; then the screen after the key.
@@ -224,7 +271,7 @@ TEST(GeometryDoubts, StandWhileTheQuestionWaitsAndTheKeyAnswersTheQuestion) {
     EXPECT_EQ(t.console.RowText(c.questionRow), test::Row80("THIS GEOMETRY OK?  (Y/N) > Y"));
     EXPECT_EQ(t.console.RowText(c.noticeRow).find("DOUBTFUL"), std::string::npos);
     if (c.noticeRow == 23) {
-      EXPECT_EQ(t.console.RowText(23), test::Row80(""));  // the line before the question
+      EXPECT_EQ(t.console.RowText(23), test::Row80(""));      // the line before the question
       EXPECT_EQ(t.console.RowText(22).substr(63, 3), " 16");  // the last pulse's line
     }
     EXPECT_EQ(t.console.WhereY(), c.questionRow);

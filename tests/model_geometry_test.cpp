@@ -40,7 +40,7 @@ struct EntryCase {
   std::vector<PulseCodes> wireEnds;  // stored codes of end 1 and end 2, wire by wire
   std::vector<PulseCodes> pulses;    // pulseWireMinus and pulseWirePlus, pulse by pulse
   std::vector<Point> points;
-  std::vector<int> centres;          // centre point of each pulse
+  std::vector<int> centres;  // centre point of each pulse
   int groundPlane;
 };
 
@@ -72,15 +72,16 @@ std::vector<EntryCase> EntryCases() {
   // Two collinear wires of 2 segments; wire 2's end 1 lies on end 2 of wire 1
   // (the other end: +1). Points 4 to 7 belong to wire 2, point 4 one segment
   // into wire 1; pulse 2 is centred on the junction, point 5.
-  cases.push_back({"TwoCollinearWires",
-                   Count("2") + WireKeys{"2", "0", "0", "0", "1", "0", "0", "1", "1", ".001"}.Keys() +
-                       WireKeys{"2", "0", "0", "1", "1", "0", "0", "2", "2", ".001"}.Keys(),
-                   2,
-                   {{1, 1}, {1, 2}},
-                   {{1, 1}, {1, 2}, {2, 2}},
-                   {{1, 0, 0, 0}, {2, 0, 0, 0.5}, {3, 0, 0, 1}, {4, 0, 0, 0.5}, {5, 0, 0, 1}, {6, 0, 0, 1.5}, {7, 0, 0, 2}},
-                   {2, 5, 6},
-                   1});
+  cases.push_back(
+      {"TwoCollinearWires",
+       Count("2") + WireKeys{"2", "0", "0", "0", "1", "0", "0", "1", "1", ".001"}.Keys() +
+           WireKeys{"2", "0", "0", "1", "1", "0", "0", "2", "2", ".001"}.Keys(),
+       2,
+       {{1, 1}, {1, 2}},
+       {{1, 1}, {1, 2}, {2, 2}},
+       {{1, 0, 0, 0}, {2, 0, 0, 0.5}, {3, 0, 0, 1}, {4, 0, 0, 0.5}, {5, 0, 0, 1}, {6, 0, 0, 1.5}, {7, 0, 0, 2}},
+       {2, 5, 6},
+       1});
   // One segment, both ends free: no pulse, two points.
   cases.push_back({"OneSegmentFreeWire",
                    Count("") + WireKeys{"1", "0", "0", "0", "1", "0", "0", ".5", "1", ".001"}.Keys(),
@@ -190,7 +191,8 @@ TEST(GeometryEntry, ScreensShowEveryTextAtItsCell) {
   EXPECT_EQ(row(7).substr(0, 66), "END 1 COORDINATES (X Y Z) > " + zero + " " + zero + " " + zero);
   EXPECT_EQ(row(10).substr(0, 45), "CONNECTION          This Wire: No Connection;");
   EXPECT_EQ(row(11).substr(0, 62), "     END 1     Zero (0): Ground;  Other Wire: < This Wire; > 1");
-  EXPECT_EQ(row(14).substr(0, 66), "END 2 COORDINATES (X Y Z) > " + zero + " " + zero + " " + FormatReal(Real(0.5), 12));
+  EXPECT_EQ(row(14).substr(0, 66),
+            "END 2 COORDINATES (X Y Z) > " + zero + " " + zero + " " + FormatReal(Real(0.5), 12));
   EXPECT_EQ(row(17).substr(0, 45), "CONNECTION          This Wire: No Connection;");
   EXPECT_EQ(row(18).substr(0, 62), "     END 2     Zero (0): Ground;  Other Wire: < This Wire; > 0");
   EXPECT_EQ(row(21).substr(0, 21), "RADIUS > " + FormatReal(Real(0.001), 12));
@@ -220,7 +222,8 @@ TEST(GeometryEntry, EditedFieldsAreRewrittenInTheirFormsAtTheirCells) {
   EXPECT_EQ(text(55, 14, 12), FormatReal(Real(4), 12));
   EXPECT_EQ(text(10, 21, 12), FormatReal(Real(0.002), 12));
   // Fields were asked in order at their cells.
-  const int order[][2] = {{27, 5}, {29, 7}, {42, 7}, {55, 7}, {62, 11}, {29, 14}, {42, 14}, {55, 14}, {62, 18}, {10, 21}};
+  const int order[][2] = {{27, 5},  {29, 7},  {42, 7},  {55, 7},  {62, 11},
+                          {29, 14}, {42, 14}, {55, 14}, {62, 18}, {10, 21}};
   std::size_t from = 0;
   for (const auto& cell : order) {
     const int at = t.console.FirstReadAt(cell[0], cell[1], from);
@@ -306,7 +309,8 @@ std::vector<RefusalCase> RefusalCases() {
   const std::string nine(9, '\r');  // both ends and the radius kept
   return {
       {"WireCountZero", Nothing, "0\r 1\r\r", "NUMBER OF WIRES MUST BE 1 TO " + std::to_string(wireLimit), 1, 7},
-      {"WireCountAboveLimit", Nothing, tooMany + "\r \r\r", "NUMBER OF WIRES MUST BE 1 TO " + std::to_string(wireLimit), 1, 7},
+      {"WireCountAboveLimit", Nothing, tooMany + "\r \r\r", "NUMBER OF WIRES MUST BE 1 TO " + std::to_string(wireLimit),
+       1, 7},
       // Segments 0 typed: refused at the field, then 4 (both ends free: 3 pulses).
       {"SegmentsZeroTyped", Nothing, "\rN0\r 4\r" + nine + "Y", "NO. OF SEGMENTS MUST BE 1 OR MORE", 1, 3},
       // Segments 0 kept and accepted: refused, the wire is edited.
@@ -314,13 +318,16 @@ std::vector<RefusalCase> RefusalCases() {
       // Code 2 typed on wire 1: refused, the code field asked again (Enter keeps 1).
       {"ConnectionAboveOwnWireTyped", Nothing, "\rN\r\r\r\r2\r \r\r\r\r\r\rY", "CONNECTION MUST BE 0 TO 1", 1, 7},
       // Code 5 kept on wire 1 (as a data file may hold): refused at acceptance.
-      {"ConnectionAboveOwnWireKept", ConnectionBeyondOwnWire, "\r\r \r\r\r\r\r\r\r\r1\r\rY", "CONNECTION MUST BE 0 TO 1", 1, 7},
+      {"ConnectionAboveOwnWireKept", ConnectionBeyondOwnWire, "\r\r \r\r\r\r\r\r\r\r1\r\rY",
+       "CONNECTION MUST BE 0 TO 1", 1, 7},
       // Wire 2 kept with both ends at the origin: refused, then end 2 at
       // z = 3/4; 3 segments with free ends add 2 pulses to the 7 of wire 1.
-      {"ZeroLengthKept", SecondWireZeroLength, "\r\r\r \r\r\r\r\r\r\r.75\r\r\rY", "WIRE HAS ZERO LENGTH - ENDS MUST DIFFER", 2, 9},
+      {"ZeroLengthKept", SecondWireZeroLength, "\r\r\r \r\r\r\r\r\r\r.75\r\r\rY",
+       "WIRE HAS ZERO LENGTH - ENDS MUST DIFFER", 2, 9},
       // Wire 2 kept as wire 1 reversed: it lies on wire 1 and is refused; with
       // end 2 moved to z = 1 its 8 segments add 7 pulses to the 7 of wire 1.
-      {"WireOnAnEarlierWireKept", SecondWireOnTheFirst, "\r\r\r \r\r\r\r\r\r\r1\r\r\rY", "WIRE 2 LIES ON WIRE 1", 2, 14},
+      {"WireOnAnEarlierWireKept", SecondWireOnTheFirst, "\r\r\r \r\r\r\r\r\r\r1\r\r\rY", "WIRE 2 LIES ON WIRE 1", 2,
+       14},
       // Wire 2 on top of wire 1 with limit - 6 segments passes its field while
       // both ends are free (limit - 7 pulses); joining end 1 adds one pulse, one
       // past the limit, refused at acceptance; limit - 7 segments then fit.
@@ -430,7 +437,9 @@ void JoinedAtTheSameEnd(ProblemState& s) {
 TEST(GeometryListing, ConnectionColumnsShowGroundAndJoinedHalves) {
   const ListingCase cases[] = {
       // Default wire: 7 pulses, both columns 1.
-      {"DefaultWire", [](ProblemState&) {}, {{1, 1, 1}, {1, 1, 2}, {1, 1, 3}, {1, 1, 4}, {1, 1, 5}, {1, 1, 6}, {1, 1, 7}}},
+      {"DefaultWire",
+       [](ProblemState&) {},
+       {{1, 1, 1}, {1, 1, 2}, {1, 1, 3}, {1, 1, 4}, {1, 1, 5}, {1, 1, 6}, {1, 1, 7}}},
       // Ground pulse (-1, 1): its minus half lies on the image, END1 0; the
       // junction pulse (+1, 2) shows 1 where it lies on wire 1.
       {"GroundedAndJoined", GroundedAndJoined, {{0, 1, 1}, {1, 1, 2}, {1, 2, 3}, {2, 2, 4}}},
@@ -444,8 +453,10 @@ TEST(GeometryListing, ConnectionColumnsShowGroundAndJoinedHalves) {
     ASSERT_EQ(DeriveGeometry(t.s()), 0);
     GeometryListing(t.ctx);
     EXPECT_EQ(t.console.RowText(2).substr(0, 53), std::string(27, ' ') + "**** ANTENNA GEOMETRY ****");
-    EXPECT_EQ(t.console.RowText(4).substr(0, 68), std::string(14, ' ') + " COORDINATES" + std::string(24, ' ') + "  CONNECTION PULSE");
-    EXPECT_EQ(t.console.RowText(5).substr(0, 67), "      X            Y            Z          RADIUS    END1 END2  NO.");
+    EXPECT_EQ(t.console.RowText(4).substr(0, 68),
+              std::string(14, ' ') + " COORDINATES" + std::string(24, ' ') + "  CONNECTION PULSE");
+    EXPECT_EQ(t.console.RowText(5).substr(0, 67),
+              "      X            Y            Z          RADIUS    END1 END2  NO.");
     for (std::size_t k = 0; k < c.lines.size(); ++k) {
       const int row = 7 + static_cast<int>(k);
       const std::string line = t.console.RowText(row);
@@ -467,9 +478,8 @@ TEST(GeometryListing, PulseLineHoldsCentreRadiusInExponentForm) {
   // Pulse 1 of the default wire is centred at z = 1/16, radius 1/1000; the
   // exponent forms are those of the number format (four exponent digits and
   // three fraction digits at width 12, the compact build two and five).
-  const std::string expected = kBuild.compact
-                                   ? " 0.00000E+00  0.00000E+00  6.25000E-02  1.00000E-03    1    1    1"
-                                   : " 0.000E+0000  0.000E+0000  6.250E-0002  1.000E-0003    1    1    1";
+  const std::string expected = kBuild.compact ? " 0.00000E+00  0.00000E+00  6.25000E-02  1.00000E-03    1    1    1"
+                                              : " 0.000E+0000  0.000E+0000  6.250E-0002  1.000E-0003    1    1    1";
   EXPECT_EQ(t.console.RowText(7).substr(0, 66), expected);
   EXPECT_EQ(t.console.Text(27, 13, 12), kBuild.compact ? " 4.37500E-01" : " 4.375E-0001");  // pulse 7, z = 7/16
   EXPECT_EQ(t.s().dialogue.lastListedPoint, 8);

@@ -39,7 +39,7 @@ TEST(LoadsDialogue, CountZeroSkipsTheLoadScreensAndClearsTheFlags) {
 TEST(LoadsDialogue, EachLoadIsEditedInPlaceOnItsOwnScreen) {
   LoadsContext t;
   t.console.Type("2\r");
-  t.console.Type("N4\r50\r-25\r\r");     // load 1: edited, then accepted
+  t.console.Type("N4\r50\r-25\r\r");       // load 1: edited, then accepted
   t.console.Type("N7\r\r1e3\rN\r\r\r\r");  // load 2: edited twice
   LoadsDialogue(t.ctx);
   EXPECT_EQ(t.console.KeysLeft(), 0u);

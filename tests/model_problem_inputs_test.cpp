@@ -82,14 +82,10 @@ TEST(ProblemInputs, EveryInputFieldIsComparedAndCopiedWithinTheCounts) {
 
 TEST(ProblemInputs, WhatIsDerivedSolvedOrTheDialoguesOwnIsNoInput) {
   const std::function<void(ProblemState&)> changes[] = {
-      [](ProblemState& s) { s.pulseCount = 7; },
-      [](ProblemState& s) { s.wireSegmentLength[1] = 0.0625; },
-      [](ProblemState& s) { s.wavelength = 2; },
-      [](ProblemState& s) { s.current[1] = Complex{1, 1}; },
-      [](ProblemState& s) { s.normalisingPower = 1; },
-      [](ProblemState& s) { s.matrixFactored = true; },
-      [](ProblemState& s) { s.zenithAngle = 90; },
-      [](ProblemState& s) { s.dialogue.lastListedPoint = 4; },
+      [](ProblemState& s) { s.pulseCount = 7; },       [](ProblemState& s) { s.wireSegmentLength[1] = 0.0625; },
+      [](ProblemState& s) { s.wavelength = 2; },       [](ProblemState& s) { s.current[1] = Complex{1, 1}; },
+      [](ProblemState& s) { s.normalisingPower = 1; }, [](ProblemState& s) { s.matrixFactored = true; },
+      [](ProblemState& s) { s.zenithAngle = 90; },     [](ProblemState& s) { s.dialogue.lastListedPoint = 4; },
   };
   int n = 0;
   for (const auto& change : changes) {

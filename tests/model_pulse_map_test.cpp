@@ -53,8 +53,9 @@ TEST(PulseMap, EveryPulseSitsOnTheJunctionTheMapNames) {
       // One segment between two joints.
       {"ShortLink",
        [](ProblemState& s) {
-         test::SetTypedGeometry(
-             s, {{0, 0, 0, 0, 0, 1, 2}, {0, 0, 1, 0, 0, 1.5, 1, 1, -1}, {0, 0, 1.5, 0, 0, 2.5, 2, 2, -1}});
+         test::SetTypedGeometry(s, {{0, 0, 0, 0, 0, 1, 2},
+                                    {0, 0, 1, 0, 0, 1.5, 1, 1, -1},
+                                    {0, 0, 1.5, 0, 0, 2.5, 2, 2, -1}});
        },
        {1, 1, 2},
        {false, true, true, true, true, false}},

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fixture.h"
-#include "platform/format.h"
 #include "platform/console_progress.h"
+#include "platform/format.h"
 #include "platform/scripted_console.h"
 
 namespace kov {
@@ -52,9 +52,9 @@ TEST(ConsoleProgressLine, LeavesWhatWritingEveryNumberWholeLeaves) {
       {"carries up to four digits", Then({start}, Counting(23, 1, 1234, 4))},
       {"beyond its width", Then({start}, Counting(23, 9990, 10012, 4))},
       {"the fill's two counters", RowsAndColumns(23)},
-      {"back and down", Then(Then({start}, Counting(23, 1, 15, 4)), {{Step::kNumber, 23, 3, 4, {}},
-                                                                      {Step::kNumber, 23, 2, 4, {}},
-                                                                      {Step::kNumber, 23, 3, 4, {}}})},
+      {"back and down",
+       Then(Then({start}, Counting(23, 1, 15, 4)),
+            {{Step::kNumber, 23, 3, 4, {}}, {Step::kNumber, 23, 2, 4, {}}, {Step::kNumber, 23, 3, 4, {}}})},
       {"other widths", Then(Then({start}, Counting(23, 7, 12, 2)), Counting(23, 13, 15, 3))},
       {"negative", Then({start}, Counting(23, -12, 3, 4))},
       // Ending in column 80 moves to a new line, which scrolls the screen.

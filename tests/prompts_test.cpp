@@ -10,20 +10,18 @@ namespace {
 struct RealCase {
   const char* text;
   bool ok;
-  double value;   // when ok
-  int position;   // when refused: 1-based column of the caret
+  double value;  // when ok
+  int position;  // when refused: 1-based column of the caret
 };
 
 TEST(ParseReal, AcceptsOnlyTheDecimalGrammar) {
   const bool compact = kBuild.compact;
   const RealCase cases[] = {
-      {"1e-3", true, 1e-3, 0},     {"-2.5", true, -2.5, 0},   {"   7", true, 7, 0},
-      {".5", true, 0.5, 0},        {"5.", true, 5, 0},        {"+1E+2", true, 100, 0},
-      {"1.5 ", false, 0, 4},       {"1,5", false, 0, 2},      {"1e", false, 0, 3},
-      {"inf", false, 0, 1},        {"nan", false, 0, 1},      {"0x1p3", false, 0, 2},
-      {"1e999", false, 0, 2},      {"  -1e999", false, 0, 5}, {"-", false, 0, 2},
-      {"1e+", false, 0, 4},        {"   ", false, 0, 4},      {"1.2.3", false, 0, 4},
-      {"1e39", !compact, 1e39, 2}, {"-1.7e38", true, -1.7e38, 0},
+      {"1e-3", true, 1e-3, 0}, {"-2.5", true, -2.5, 0},   {"   7", true, 7, 0},        {".5", true, 0.5, 0},
+      {"5.", true, 5, 0},      {"+1E+2", true, 100, 0},   {"1.5 ", false, 0, 4},       {"1,5", false, 0, 2},
+      {"1e", false, 0, 3},     {"inf", false, 0, 1},      {"nan", false, 0, 1},        {"0x1p3", false, 0, 2},
+      {"1e999", false, 0, 2},  {"  -1e999", false, 0, 5}, {"-", false, 0, 2},          {"1e+", false, 0, 4},
+      {"   ", false, 0, 4},    {"1.2.3", false, 0, 4},    {"1e39", !compact, 1e39, 2}, {"-1.7e38", true, -1.7e38, 0},
   };
   for (const RealCase& c : cases) {
     Real v = 42;
@@ -45,11 +43,10 @@ TEST(ParseInteger, SixteenBitDecimalAndHexadecimal) {
     bool ok;
     int value, position;
   } cases[] = {
-      {"42", true, 42, 0},        {"-32768", true, -32768, 0}, {"32767", true, 32767, 0},
-      {"$7FFF", true, 32767, 0},  {"$1a", true, 26, 0},        {"  12", true, 12, 0},
-      {"32768", false, 0, 5},     {"-32769", false, 0, 6},     {"$8000", false, 0, 5},
-      {"123456", false, 0, 6},    {"12a", false, 0, 3},        {"1 ", false, 0, 2},
-      {"$", false, 0, 2},         {"1.0", false, 0, 2},        {"", false, 0, 1},
+      {"42", true, 42, 0},    {"-32768", true, -32768, 0}, {"32767", true, 32767, 0}, {"$7FFF", true, 32767, 0},
+      {"$1a", true, 26, 0},   {"  12", true, 12, 0},       {"32768", false, 0, 5},    {"-32769", false, 0, 6},
+      {"$8000", false, 0, 5}, {"123456", false, 0, 6},     {"12a", false, 0, 3},      {"1 ", false, 0, 2},
+      {"$", false, 0, 2},     {"1.0", false, 0, 2},        {"", false, 0, 1},
   };
   for (const auto& c : cases) {
     int v = 99;

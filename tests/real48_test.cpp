@@ -16,8 +16,16 @@ double D(Real48 x) { return static_cast<double>(x); }
 TEST(Real48, OccupiesSixBytes) { EXPECT_EQ(sizeof(Real48), 6u); }
 
 TEST(Real48, RepresentableValuesRoundTrip) {
-  const double values[] = {1.0, -1.0, 0.5, -3.25, std::ldexp(1.0, -100), 123456789.0, std::ldexp(1.0, 100),
-                           1.0 + std::ldexp(1.0, -39), std::ldexp(1.0, -128), 0.0};
+  const double values[] = {1.0,
+                           -1.0,
+                           0.5,
+                           -3.25,
+                           std::ldexp(1.0, -100),
+                           123456789.0,
+                           std::ldexp(1.0, 100),
+                           1.0 + std::ldexp(1.0, -39),
+                           std::ldexp(1.0, -128),
+                           0.0};
   for (double v : values) EXPECT_EQ(D(Real48(v)), v) << v;
 }
 
@@ -131,11 +139,11 @@ constexpr std::uint64_t kFractionBits = (std::uint64_t{1} << 39) - 1;
 std::uint64_t RandomFraction(Random& r) {
   const std::uint64_t bits = r.Next() & kFractionBits;
   switch (r.Below(8)) {
-    case 0: return kFractionBits;                                   // rounding carries into the exponent
-    case 1: return 0;                                               // a power of two
+    case 0: return kFractionBits;                                             // rounding carries into the exponent
+    case 1: return 0;                                                         // a power of two
     case 2: return kFractionBits & ~((std::uint64_t{1} << r.Below(39)) - 1);  // ones, then zeros
-    case 3: return (r.Next() & 0xff) << r.Below(32);                // few significant bits
-    case 4: return kFractionBits ^ (bits & 0xfff);                  // just below the next power of two
+    case 3: return (r.Next() & 0xff) << r.Below(32);                          // few significant bits
+    case 4: return kFractionBits ^ (bits & 0xfff);                            // just below the next power of two
     default: return bits;
   }
 }
@@ -282,11 +290,11 @@ TEST(Real48Differential, SingleOperandsAgreeWithTheFirstImplementationBitForBit)
     const Real48 px = Real48::FromBytes(positive);
     std::uint64_t bits = r.Next();
     switch (r.Below(32)) {
-      case 0: bits = (bits & ~std::uint64_t{0x1fff}) | 0x1000; break;                    // a tie
+      case 0: bits = (bits & ~std::uint64_t{0x1fff}) | 0x1000; break;                                      // a tie
       case 1: bits = (bits & 0x800fffffffffffff) | (std::uint64_t(1023 - 129 + r.Below(4)) << 52); break;  // 2^-128
       case 2: bits = (bits & 0x800fffffffffffff) | (std::uint64_t(1023 + 125 + r.Below(4)) << 52); break;  // largest
-      case 3: bits &= 0x800fffffffffffff; break;                                          // subnormal
-      case 4: bits |= 0x7ff0000000000000; break;                                          // infinity or NaN
+      case 3: bits &= 0x800fffffffffffff; break;                                                           // subnormal
+      case 4: bits |= 0x7ff0000000000000; break;  // infinity or NaN
       default: bits = (bits & 0x800fffffffffffff) | (std::uint64_t(1023 - 140 + r.Below(281)) << 52); break;
     }
     const double d = std::bit_cast<double>(bits);

@@ -169,8 +169,8 @@ TEST(ResultsAfterCommands, XAfterCOnlySubstitutesAtTheNextC) {
   progress.started.clear();
   t.console.Type("\rn");
   RunCommand(ctx, 'C');
-  EXPECT_EQ(progress.started, (std::vector<std::string>{" Forward Substitution on Element = ",
-                                                         " Backward Substitution on Element = "}));
+  EXPECT_EQ(progress.started,
+            (std::vector<std::string>{" Forward Substitution on Element = ", " Backward Substitution on Element = "}));
   EXPECT_EQ(s.current[4], first);
   EXPECT_EQ(t.console.KeysLeft(), 0u);
 }

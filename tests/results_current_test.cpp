@@ -27,8 +27,8 @@ TEST(CurrentPhase, QuadrantsAreNotFoldedIntoPlusMinus180) {
     double re, im, degrees;  // from the quadrant of re + j im, in [-90, 270)
   };
   const Case cases[] = {
-      {1, 0, 0},   {1, 1, 45},    {1, -1, -45},  {-1, 0, 180}, {-1, 1, 135},
-      {-1, -1, 225}, {0, 0, 90},  {0, 2, 90},    {0, -2, -90}, {-3, 4, 180 - 53.13010235415598},
+      {1, 0, 0},     {1, 1, 45}, {1, -1, -45}, {-1, 0, 180}, {-1, 1, 135},
+      {-1, -1, 225}, {0, 0, 90}, {0, 2, 90},   {0, -2, -90}, {-3, 4, 180 - 53.13010235415598},
   };
   for (const Case& c : cases) {
     // The program's degree factor 0.01745329252 differs from pi/180 by 1.1e-11 relative.
@@ -39,7 +39,9 @@ TEST(CurrentPhase, QuadrantsAreNotFoldedIntoPlusMinus180) {
 using test::Row80;
 
 // Field k (0 to 3) of a current row " pppp   re im magnitude phase": 17 columns each from column 9.
-double Field(const std::string& row, int k) { return std::strtod(row.substr(8 + 18 * static_cast<std::size_t>(k), 17).c_str(), nullptr); }
+double Field(const std::string& row, int k) {
+  return std::strtod(row.substr(8 + 18 * static_cast<std::size_t>(k), 17).c_str(), nullptr);
+}
 
 TEST(CurrentTable, ScreenAndReportShowTheSameRows) {
   test::TestContext t;
@@ -50,8 +52,10 @@ TEST(CurrentTable, ScreenAndReportShowTheSameRows) {
   ShowCurrentTable(t.ctx);
   auto& c = t.console;
   EXPECT_EQ(c.RowText(6), Row80(std::string(29, ' ') + "**** CURRENT DATA ****"));
-  EXPECT_EQ(c.RowText(8), Row80("  PULSE        REAL " + std::string(10, ' ') + "IMAGINARY         MAGNITUDE           PHASE"));
-  EXPECT_EQ(c.RowText(9), Row80("   NO.        (AMPS)" + std::string(10, ' ') + "  (AMPS)            (AMPS)          (DEGREES)"));
+  EXPECT_EQ(c.RowText(8),
+            Row80("  PULSE        REAL " + std::string(10, ' ') + "IMAGINARY         MAGNITUDE           PHASE"));
+  EXPECT_EQ(c.RowText(9),
+            Row80("   NO.        (AMPS)" + std::string(10, ' ') + "  (AMPS)            (AMPS)          (DEGREES)"));
   EXPECT_EQ(c.RowText(10), std::string(80, ' '));
   for (int p = 1; p <= 7; ++p) {
     const std::string row = c.RowText(10 + p);
@@ -109,15 +113,22 @@ TEST(CurrentPlotWalk, MagnitudesInTheOrderTheCurveTakesThem) {
       // Wire 2 continues wire 1 (its end 1 on end 2 of wire 1): pulses 1 on
       // wire 1, 2 at the junction, 3 on wire 2. Columns: 577 / 4 = 144.25 per
       // segment from 607 leftwards, halves rounded away from zero.
-      {"collinear", {{0, 0, 0, 0, 0, 1, 2}, {0, 0, 1, 0, 0, 2, 2, 1}}, 3, {0, 3, 2, 2, 1, 0},
-       {607, 463, 319, 319, 175, 31}, {320}},
+      {"collinear",
+       {{0, 0, 0, 0, 0, 1, 2}, {0, 0, 1, 0, 0, 2, 2, 1}},
+       3,
+       {0, 3, 2, 2, 1, 0},
+       {607, 463, 319, 319, 175, 31},
+       {320}},
       // Grounded end 1: its point is the ground pulse 1, not zero.
       {"grounded", {{0, 0, 0, 0, 0, 1, 4, 0}}, 4, {0, 4, 3, 2, 1}, {607, 463, 319, 174, 30}, {}},
       // Three one-segment free wires (no pulses), then wire 4 with end 1 on
       // end 2 of wire 3: the junction is pulse 1, carried to wire 3's end 2.
       {"pulse 1 joins wire 3",
        {{0, 0, 0, 0, 0, 1, 1}, {1, 0, 0, 1, 0, 1, 1}, {2, 0, 0, 2, 0, 1, 1}, {2, 0, 1, 2, 0, 3, 2, 3}},
-       2, {0, 2, 1, 1, 0, 0, 0, 0, 0}, {607, 492, 376, 376, 261, 261, 146, 146, 31}, {146, 262, 377}},
+       2,
+       {0, 2, 1, 1, 0, 0, 0, 0, 0},
+       {607, 492, 376, 376, 261, 261, 146, 146, 31},
+       {146, 262, 377}},
   };
   for (const Case& c : cases) {
     test::TestContext t;
@@ -200,7 +211,8 @@ TEST(CurrentPlot, TriangularCurrentOnTheDefaultWire) {
   test::TestContext ref;
   ref.graphics.InitGraph(1, 4, "");
   ref.graphics.SetTextJustify(1, 1);
-  ref.graphics.OutTextXY(320, 8, "Relative Plot of Current Magnitude - Maximum current = " + RealToText(1.0, 12) + " Amps");
+  ref.graphics.OutTextXY(320, 8,
+                         "Relative Plot of Current Magnitude - Maximum current = " + RealToText(1.0, 12) + " Amps");
   for (int y = 0; y < 20; ++y) {
     for (int x = 0; x < 640; ++x) ASSERT_EQ(f.Get(x, y), ref.graphics.Frame().Get(x, y)) << x << "," << y;
   }

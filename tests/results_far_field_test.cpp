@@ -151,7 +151,7 @@ TEST(FarField, PulseShapeFactorAndItsSeriesNearBroadside) {
   ProblemState& s = t.s();
   ASSERT_EQ(DeriveGeometry(s), 0);  // the default wire: segments of 0.0625 m
   DeriveElectricalConstants(s);
-  s.current[1] = {1, 0};  // pulse 1 is centred at z = 0.0625
+  s.current[1] = {1, 0};                                            // pulse 1 is centred at z = 0.0625
   const long double h = 2 * 3.14159265358979323846L * 0.0625L / 2;  // k * segment / 2
   for (double u : {0.0, 5e-8, 1e-7, 2e-7, 1e-3, 0.5}) {
     Direction d;

@@ -10,8 +10,8 @@
 
 #include "files/report.h"
 #include "files_fixture.h"
-#include "front/main_menu.h"
 #include "fixture.h"
+#include "front/main_menu.h"
 #include "geometry_fixture.h"
 #include "results/pattern.h"
 #include "results/source_data.h"
@@ -160,12 +160,10 @@ TEST(NotPhysical, OnlyAPatternOfTheWholeSphereIsWeighed) {
     int azimuthCount;
     bool full;
   } cases[] = {
-      {"InitialSettings", 0, 10, 37, 0, 1, false},      // one cut: a circle, not the sphere
+      {"InitialSettings", 0, 10, 37, 0, 1, false},     // one cut: a circle, not the sphere
       {"HalfAndTwelveCuts", 0, 10, 19, 30, 12, true},  // 0..180 x 0..330
-      {"ZenithShortOf180", 0, 10, 18, 30, 12, false},
-      {"AzimuthShortOfATurn", 0, 10, 19, 30, 11, false},
-      {"ZenithFromBelowZero", -10, 10, 21, 30, 12, true},
-      {"ZenithFrom10", 10, 10, 19, 30, 12, false},
+      {"ZenithShortOf180", 0, 10, 18, 30, 12, false},     {"AzimuthShortOfATurn", 0, 10, 19, 30, 11, false},
+      {"ZenithFromBelowZero", -10, 10, 21, 30, 12, true}, {"ZenithFrom10", 10, 10, 19, 30, 12, false},
       {"NegativeSteps", 180, -10, 19, -30, 12, false},
   };
   for (const Case& c : cases) {

@@ -78,9 +78,9 @@ TEST(ChoosePattern, EditedCountsAreClamped) {
   // no upper limit (a long list of cuts costs only time). Pins a fault: the
   // azimuth count was cut to the zenith limit.
   const int top = kBuild.zenithLimit;
-  for (const Case& k : {Case{"400", "0", top, 1}, Case{"0", "-5", 1, 1}, Case{"-3", "500", 1, 500},
-                        Case{"1", "32767", 1, 32767}, Case{kBuild.compact ? "181" : "361", "2", top, 2},
-                        Case{"2", "1000", 2, 1000}}) {
+  for (const Case& k :
+       {Case{"400", "0", top, 1}, Case{"0", "-5", 1, 1}, Case{"-3", "500", 1, 500}, Case{"1", "32767", 1, 32767},
+        Case{kBuild.compact ? "181" : "361", "2", top, 2}, Case{"2", "1000", 2, 1000}}) {
     test::TestContext t;
     ProblemState& s = t.s();
     auto& c = t.console;
@@ -106,7 +106,8 @@ TEST(PatternTable, InitialSettingsGive37RowsFrom0To360) {
   const std::vector<std::string> lines = Lines(report.Text());
   ASSERT_EQ(lines.size(), 8u + 37u);
   EXPECT_EQ(lines[1], std::string(29, ' ') + "****RADIATION PATTERN***");
-  EXPECT_EQ(lines[2], "ZENITH ANGLE : INITIAL INCREMENT NUMBER > " + RealToText(0, 12) + " " + RealToText(10, 12) + " 37");
+  EXPECT_EQ(lines[2],
+            "ZENITH ANGLE : INITIAL INCREMENT NUMBER > " + RealToText(0, 12) + " " + RealToText(10, 12) + " 37");
   EXPECT_EQ(lines[5], std::string(29, ' ') + "****  PATTERN DATA  ****");
   EXPECT_EQ(lines[6], "      ZENITH           AZIMUTH          HORIZONTAL         VERTICAL");
   EXPECT_EQ(lines[7], "      ANGLE             ANGLE          PATTERN (DB)      PATTERN (DB)");
@@ -123,7 +124,7 @@ TEST(PatternTable, InitialSettingsGive37RowsFrom0To360) {
       EXPECT_NEAR(Field(row, 3), 10 * std::log10(1.5 * st * st), 2e-3) << theta;
     }
   }
-  EXPECT_EQ(Field(lines[8], 3), -999);  // along the axis: exactly no field
+  EXPECT_EQ(Field(lines[8], 3), -999);      // along the axis: exactly no field
   EXPECT_DOUBLE_EQ(D(s.zenithAngle), 370);  // one increment beyond the last row
 }
 
@@ -244,10 +245,11 @@ bool ColumnClear(const Framebuffer& f, int x, int top, int bottom) {
 }
 
 // A vertical wire's cut at the initial settings: the vertical curve reaches
-// the top row at 90 and 270 degrees (steps 10 and 28), where the thick piece
-// that starts there adds row 30, and drops to the bottom at 180 degrees
-// (column 320: nothing between the frame's rows but the low ends of the
-// neighbouring pieces, sin^2 10 degrees = 0.03 of the top, row 174).
+// the top row at 90 and 270 degrees (the 10th and 28th zenith angles),
+// where the thick piece that starts there adds row 30, and drops to the
+// bottom at 180 degrees (column 320: nothing between the frame's rows but
+// the low ends of the neighbouring pieces, sin^2 10 degrees = 0.03 of the
+// top, row 174).
 void ExpectTwoHumps(const Framebuffer& f) {
   EXPECT_TRUE(f.Get(PatternColumn(10, 37), 30));
   EXPECT_TRUE(f.Get(PatternColumn(28, 37), 30));

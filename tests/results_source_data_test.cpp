@@ -145,8 +145,8 @@ TEST(SourceData, FollowUpAnswers) {
     bool table;
     bool plot;
   };
-  for (const Case& c : {Case{"\r\r ", false, true}, Case{"yn", true, false}, Case{"Yq ", true, true},
-                        Case{"Nn", false, false}}) {
+  for (const Case& c :
+       {Case{"\r\r ", false, true}, Case{"yn", true, false}, Case{"Yq ", true, true}, Case{"Nn", false, false}}) {
     test::TestContext t;
     ProblemState& s = t.s();
     ASSERT_EQ(DeriveGeometry(s), 0);

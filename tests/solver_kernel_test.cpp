@@ -64,10 +64,11 @@ TEST(SolverKernel, ImagePassEqualsTheExplicitMirrorImage) {
   // (wire 1 seeing its own image; a fat wire).
   test::TestContext t;
   ProblemState& s = t.s();
-  test::SetStoredGeometry(s, {{0.1, 0, 0.05, 0.3, 0.1, 0.25, 4, 0.06, 1, 1},
-                        {0.1, 0, -0.05, 0.3, 0.1, -0.25, 4, 0.06, 2, 2},
-                        {0.5, 0, 0.1, 0.5, 0, 0.4, 3, 0.001, 3, 3}},
-                    2);
+  test::SetStoredGeometry(s,
+                          {{0.1, 0, 0.05, 0.3, 0.1, 0.25, 4, 0.06, 1, 1},
+                           {0.1, 0, -0.05, 0.3, 0.1, -0.25, 4, 0.06, 2, 2},
+                           {0.5, 0, 0.1, 0.5, 0, 0.4, 3, 0.001, 3, 3}},
+                          2);
   // Pulse 2 of wire 1 is centred on point 3, pulse 5 of wire 2 on point 8.
   ASSERT_EQ(CentrePoint(s, 2), 3);
   ASSERT_EQ(CentrePoint(s, 5), 8);
@@ -77,9 +78,9 @@ TEST(SolverKernel, ImagePassEqualsTheExplicitMirrorImage) {
     double b;
     bool near;
   };
-  for (const Case c : {Case{12, 0, 0.5, 2, 0.001, false}, Case{12.5, 0, 1, 2, 0.001, false},
-                       Case{11, -0.5, 0, 1, 0.001, false}, Case{3, 0, 0.5, 2, 0.06, true},
-                       Case{2.5, -1, 0, 1, 0.06, true}}) {
+  for (const Case c :
+       {Case{12, 0, 0.5, 2, 0.001, false}, Case{12.5, 0, 1, 2, 0.001, false}, Case{11, -0.5, 0, 1, 0.001, false},
+        Case{3, 0, 0.5, 2, 0.06, true}, Case{2.5, -1, 0, 1, 0.06, true}}) {
     const KernelContext image = Context(c.observation, 3 + c.start, 3 + c.end, 2, c.half, 1, c.b, -1);
     const KernelContext mirror = Context(c.observation, 8 + c.start, 8 + c.end, 5, c.half, 2, c.b, 1);
     EXPECT_EQ(PrepareKernel(s, image).lambda != Real(0), c.near) << c.observation;

@@ -214,7 +214,9 @@ TEST(SolverFactor, OneByOne) {
 // A 3 x 3 complex system that needs interchanges, with a chosen solution x;
 // b = A x is formed here, independently of the solver.
 struct Manufactured {
-  std::vector<std::vector<C>> a = {{C(1, 1), C(2, 0), C(0, -1)}, {C(4, 0), C(1, -2), C(3, 1)}, {C(-2, 3), C(0, 1), C(1, 0)}};
+  std::vector<std::vector<C>> a = {{C(1, 1), C(2, 0), C(0, -1)},
+                                   {C(4, 0), C(1, -2), C(3, 1)},
+                                   {C(-2, 3), C(0, 1), C(1, 0)}};
   std::vector<C> x = {C(1, -1), C(0.5, 2), C(-3, 0.25)};
   std::vector<C> B() const {
     std::vector<C> b(3);
@@ -244,9 +246,9 @@ TEST(SolverSubstitute, ManufacturedThreeByThreeSolution) {
     EXPECT_EQ(ToStd(s.excitation[i]), b[i - 1]);  // b is only read
   }
   // Forward numbers k + 1 at column 36; backward counts 1..n-1 at column 37.
-  EXPECT_EQ(progress.events, (std::vector<std::string>{"start: Forward Substitution on Element = ", "36:2/4", "36:3/4",
-                                                       "start: Backward Substitution on Element = ", "37:1/4",
-                                                       "37:2/4"}));
+  EXPECT_EQ(progress.events,
+            (std::vector<std::string>{"start: Forward Substitution on Element = ", "36:2/4", "36:3/4",
+                                      "start: Backward Substitution on Element = ", "37:1/4", "37:2/4"}));
 
   // SolveCurrents adds the change of units: current = -j x / impedanceScale.
   ASSERT_TRUE(SolveCurrents(s, progress));

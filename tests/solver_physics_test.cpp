@@ -20,8 +20,7 @@ TEST(SolverPhysics, DefaultDipoleCurrentsAreSymmetricAboutTheCentre) {
   ASSERT_TRUE(test::Solve(s));
   const double peak = std::abs(ToStd(s.current[4]));
   for (int p = 1; p <= 3; ++p) {
-    EXPECT_NEAR(std::abs(ToStd(s.current[p]) - ToStd(s.current[8 - p])), 0.0, test::RealTolerance(256) * peak)
-        << p;
+    EXPECT_NEAR(std::abs(ToStd(s.current[p]) - ToStd(s.current[8 - p])), 0.0, test::RealTolerance(256) * peak) << p;
   }
   // The current falls off towards the free ends.
   EXPECT_GT(std::abs(ToStd(s.current[4])), std::abs(ToStd(s.current[3])));
@@ -88,7 +87,8 @@ TEST(SolverPhysics, ReciprocityOverGround) {
   // tilted wire.)
   test::TestContext t;
   ProblemState& s = t.s();
-  test::SetStoredGeometry(s, {{0, 0, 0, 0, 0, 0.25, 4, 0.001, -1, 1}, {0.3, 0, 0.05, 0.3, 0.2, 0.3, 5, 0.002, 2, 2}}, 2);
+  test::SetStoredGeometry(s, {{0, 0, 0, 0, 0, 0.25, 4, 0.001, -1, 1}, {0.3, 0, 0.05, 0.3, 0.2, 0.3, 5, 0.002, 2, 2}},
+                          2);
   test::OneVoltAt(s, 3);
   ASSERT_TRUE(test::Solve(s));
   const auto atB = ToStd(s.current[7]);

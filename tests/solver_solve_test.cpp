@@ -1,8 +1,8 @@
 // The solve entry without a console: what it finds, as data, and the
 // excitation it builds from the sources.
 
-#include "results/source_data.h"
 #include "solver/solve.h"
+#include "results/source_data.h"
 #include "solver_fixture.h"
 
 namespace kov {
@@ -42,7 +42,10 @@ TEST(SolveEntry, EachFindingComesBackAsDataWithItsMessage) {
     int wire;
     std::string text;
   } cases[] = {
-      {"NoPulses", [](ProblemState& s) { test::SetStoredGeometry(s, {{0, 0, 0, 0, 0, 1, 1, 0.001, 1, 1}}); },
+      {"NoPulses",
+       [](ProblemState& s) {
+         test::SetStoredGeometry(s, {{0, 0, 0, 0, 0, 1, 1, 0.001, 1, 1}});
+       },
        SolveOutcome::kNoPulses, 0, "THIS GEOMETRY HAS NO PULSES - NOTHING TO SOLVE."},
       {"SecondWireWithoutRadius",
        [](ProblemState& s) {

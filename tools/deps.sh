@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev libsixel-dev libgtest-dev
   libcairo2-dev nlohmann-json3-dev fonts-dejavu-core)
 if [ "${1:-build}" = test ]; then
-  packages+=(tmux libbenchmark-dev clang libclang-rt-14-dev valgrind python3)
+  packages+=(tmux libbenchmark-dev clang clang-format libclang-rt-14-dev valgrind python3)
   # The Debian package and its checks; the print test's private CUPS queue.
   packages+=(dpkg-dev lintian man-db groff-base file)
   packages+=(cups cups-bsd printer-driver-cups-pdf poppler-utils fonts-dejavu-core)

@@ -55,7 +55,7 @@ struct NecDeck {
 // the wires with their stored connection codes and the derived geometry, the
 // frequency and its electrical constants, the environment, the loads, the
 // voltage sources or the plane wave, and the pattern request of the first RP
-// card; both solve flags are cleared. Cards are read as nec2c reads them:
+// card; the solution is marked stale. Cards are read as nec2c reads them:
 // fields separated by blanks, tabs or commas, missing trailing fields zero,
 // the card's name case-blind. Returns an empty text when the deck was taken;
 // otherwise "DECK:LINE: what", and `s` and `deck` are as they were.

@@ -375,54 +375,34 @@ class Evaluator {
     const double x = a[0];
     double s = 0, c = 0;
     switch (f.function) {
-      case Function::kSin:
-        SinCosDegrees(x, v, c);
-        break;
-      case Function::kCos:
-        SinCosDegrees(x, s, v);
-        break;
+      case Function::kSin: SinCosDegrees(x, v, c); break;
+      case Function::kCos: SinCosDegrees(x, s, v); break;
       case Function::kTan:
         SinCosDegrees(x, s, c);
         if (c == 0) return Fail(at, "TAN of an odd multiple of 90 degrees");
         v = s / c;
         break;
-      case Function::kAtn:
-        v = std::atan(x) * 180 / std::numbers::pi;
-        break;
+      case Function::kAtn: v = std::atan(x) * 180 / std::numbers::pi; break;
       case Function::kSqrt:
         if (x < 0) return Fail(at, "the square root of a negative number");
         v = std::sqrt(x);
         break;
-      case Function::kExp:
-        v = std::exp(x);
-        break;
+      case Function::kExp: v = std::exp(x); break;
       case Function::kLog:
       case Function::kLog10:
         if (x <= 0) return Fail(at, "the logarithm of a number that is not positive");
         v = f.function == Function::kLog ? std::log(x) : std::log10(x);
         break;
-      case Function::kAbs:
-        v = std::fabs(x);
-        break;
-      case Function::kSgn:
-        v = x > 0 ? 1 : x < 0 ? -1 : 0;
-        break;
-      case Function::kInt:
-        v = std::floor(x);
-        break;
-      case Function::kFix:
-        v = std::trunc(x);
-        break;
+      case Function::kAbs: v = std::fabs(x); break;
+      case Function::kSgn: v = x > 0 ? 1 : x < 0 ? -1 : 0; break;
+      case Function::kInt: v = std::floor(x); break;
+      case Function::kFix: v = std::trunc(x); break;
       case Function::kMod:
         if (a[1] == 0) return Fail(at, "division by zero");
         v = std::fmod(x, a[1]);
         break;
-      case Function::kMax:
-        v = std::max(a[0], a[1]);
-        break;
-      case Function::kMin:
-        v = std::min(a[0], a[1]);
-        break;
+      case Function::kMax: v = std::max(a[0], a[1]); break;
+      case Function::kMin: v = std::min(a[0], a[1]); break;
     }
     if (!std::isfinite(v)) return Beyond(at, name);
     return true;

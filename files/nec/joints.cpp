@@ -100,10 +100,10 @@ bool ProblemBuilder::CheckMeetings(std::string& error) {
   for (int a = 0; a < WireTotal(); ++a) {
     for (int b = a + 1; b < WireTotal(); ++b) {
       const double tol = Tolerance(a, b);
-      const bool same =
-          Distance(EndOf(2 * a), EndOf(2 * b)) < tol && Distance(EndOf(2 * a + 1), EndOf(2 * b + 1)) < tol;
-      const bool crossed =
-          Distance(EndOf(2 * a), EndOf(2 * b + 1)) < tol && Distance(EndOf(2 * a + 1), EndOf(2 * b)) < tol;
+      const bool same = Distance(EndOf(2 * a), EndOf(2 * b)) < tol &&
+                        Distance(EndOf(2 * a + 1), EndOf(2 * b + 1)) < tol;
+      const bool crossed = Distance(EndOf(2 * a), EndOf(2 * b + 1)) < tol &&
+                           Distance(EndOf(2 * a + 1), EndOf(2 * b)) < tol;
       if (same || crossed) {
         const WireIn& wb = WireAt(b);
         return Fail(wb.line, Tag(wb) + " lies on " + Tag(WireAt(a)) + " (line " + std::to_string(WireAt(a).line) + ")",

@@ -216,14 +216,16 @@ bool ProblemBuilder::Fill(ProblemState& t, std::vector<NecLoad>& loads, std::str
     // A data file keeps the load's impedance at the first frequency, and
     // must read it back.
     if (LoadCircuitOpen(load.circuit, d_.frequencyStart)) {
-      return Fail(l.at.line, "the load's parallel L and C resonate at " + Number(d_.frequencyStart) +
-                                 " MHz: the ideal circuit is open there, which no load can be (give it a resistance)",
+      return Fail(l.at.line,
+                  "the load's parallel L and C resonate at " + Number(d_.frequencyStart) +
+                      " MHz: the ideal circuit is open there, which no load can be (give it a resistance)",
                   error);
     }
     const LoadCircuitValues z = LoadCircuitValuesAt(load.circuit, d_.frequencyStart);
     if (!(std::fabs(z.resistance) <= kLargestNumber) || !(std::fabs(z.reactance) <= kLargestNumber)) {
-      return Fail(l.at.line, "the load's impedance at " + Number(d_.frequencyStart) +
-                                 " MHz is beyond the numbers KOVALEN can hold",
+      return Fail(l.at.line,
+                  "the load's impedance at " + Number(d_.frequencyStart) +
+                      " MHz is beyond the numbers KOVALEN can hold",
                   error);
     }
     NoteMoved(t, l.at, load.pulse);

@@ -61,14 +61,13 @@ std::string BuildProblem(const DeckMessages& messages, nec::DeckContent& content
 }
 
 // The built problem's inputs into `s`, derived there as the geometry entry
-// leaves them; both solve flags cleared.
+// leaves them; the solution marked stale.
 void AdoptProblem(const ProblemState& scratch, ProblemState& s) {
   CopyInputs(scratch, s);
   DeriveGeometry(s);
   DeriveElectricalConstants(s);
   s.dialogue.lastListedPoint = s.pulseCount > 0 ? CentrePoint(s, s.pulseCount) : -1;
-  s.matrixFactored = false;
-  s.currentsSolved = false;
+  MarkSolutionStale(s);
 }
 
 // What the data file cannot hold, from the content into `deck`.

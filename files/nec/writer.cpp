@@ -292,9 +292,9 @@ std::string ProgramCards(const ProblemState& t, int geFlag, std::vector<std::str
   body += LoadCards(t, map, notes);
   body += SourceCards(t, map, notes);
   const PatternRange& rp = t.pattern;
-  body += CardLine("RP",
-                   {"0", std::to_string(rp.zenithCount), std::to_string(rp.azimuthCount), "1000", RealText(rp.zenithStart),
-                    RealText(rp.azimuthStart), RealText(rp.zenithStep), RealText(rp.azimuthStep)});
+  body += CardLine("RP", {"0", std::to_string(rp.zenithCount), std::to_string(rp.azimuthCount), "1000",
+                          RealText(rp.zenithStart), RealText(rp.azimuthStart), RealText(rp.zenithStep),
+                          RealText(rp.azimuthStep)});
   return body + "EN\n";
 }
 

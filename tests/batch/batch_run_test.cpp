@@ -6,18 +6,18 @@
 #include <sys/stat.h>
 
 #include <charconv>
-#include <thread>
 #include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "batch/engine.h"
 #include "batch/sweep.h"
 #include "batch_fixture.h"
 #include "model/geometry_check.h"
-#include "platform/report_writer.h"
 #include "platform/complex.h"
 #include "platform/format.h"
+#include "platform/report_writer.h"
 #include "results/current.h"
 #include "results/far_field.h"
 #include "results/pattern.h"
@@ -91,8 +91,9 @@ TEST_F(BatchTest, CurrentsInCsvAreTheEngineCurrentsExactlyAndRoundToTheReportRow
     EXPECT_EQ(f[6], "");
     EXPECT_EQ(f[7], "");
     // The report rounds exactly these doubles.
-    const std::string row = " " + FormatInt(p, 4) + "   " + FormatReal(Exact(f[2]), 17) + " " + FormatReal(Exact(f[3]), 17) +
-                            " " + FormatReal(Exact(f[4]), 17) + " " + FormatReal(Exact(f[5]), 17);
+    const std::string row = " " + FormatInt(p, 4) + "   " + FormatReal(Exact(f[2]), 17) + " " +
+                            FormatReal(Exact(f[3]), 17) + " " + FormatReal(Exact(f[4]), 17) + " " +
+                            FormatReal(Exact(f[5]), 17);
     EXPECT_EQ(row, reportRows[static_cast<std::size_t>(p - 1)]);
   }
 }
@@ -104,8 +105,8 @@ TEST_F(BatchTest, PatternInCsvIsTheEngineFarFieldExactlyAndRoundsToTheReportRows
   const BatchRun run = Run({"@DIPOLE.DAT", "--format", "csv", "--table", "pattern", "--pattern", "0:15:25,0:45:2"});
   ASSERT_EQ(run.code, 0) << run.err;
   const std::vector<Fields> rows = CsvRows(run.out);
-  ASSERT_EQ(rows.front(),
-            (Fields{"frequency_mhz", "zenith", "azimuth", "horizontal_db", "vertical_db", "total_db", "error", "warning"}));
+  ASSERT_EQ(rows.front(), (Fields{"frequency_mhz", "zenith", "azimuth", "horizontal_db", "vertical_db", "total_db",
+                                  "error", "warning"}));
   ASSERT_EQ(rows.size(), 1u + 50u);
 
   ProblemState& s = *engine.s;
@@ -165,8 +166,8 @@ TEST_F(BatchJobsTest, APatternOfManyCutsIsTheSameOnOneThreadOrEight) {
   // One frequency: the cuts share the threads; the zenith and azimuth angles
   // still advance by repeated addition, so 0.1-degree steps show any change
   // in the order of the additions.
-  const BatchRun a =
-      OnOneAndEightJobs({"@GROUND.DAT", "--format", "csv", "--table", "pattern", "--pattern", "0:0.1:37,0.3:0.1:24"});
+  const BatchRun a = OnOneAndEightJobs(
+      {"@GROUND.DAT", "--format", "csv", "--table", "pattern", "--pattern", "0:0.1:37,0.3:0.1:24"});
   const std::vector<Fields> rows = CsvRows(a.out);
   ASSERT_EQ(rows.size(), 1u + 37u * 24u);
   double azimuth = 0.3;
@@ -317,7 +318,8 @@ TEST_F(BatchTest, NumericalFailuresSayWhatTheInteractiveProgramSays) {
     EXPECT_EQ(text.err, Path(c.name) + ": " + c.message + "\n");
     const BatchRun csv = Run({"@" + c.name, "--sweep", "100:200:2", "--format", "csv"});
     EXPECT_EQ(csv.code, 1);
-    EXPECT_EQ(csv.err, Path(c.name) + ": 100 MHz: " + c.message + "\n" + Path(c.name) + ": 200 MHz: " + c.message + "\n");
+    EXPECT_EQ(csv.err,
+              Path(c.name) + ": 100 MHz: " + c.message + "\n" + Path(c.name) + ": 200 MHz: " + c.message + "\n");
     const std::vector<Fields> rows = CsvRows(csv.out);
     ASSERT_EQ(rows.size(), 3u);
     const std::size_t error = rows[0].size() - 2;
@@ -365,7 +367,8 @@ TEST_F(BatchTest, DoubtsAboutTheGeometryAreToldAndTheProblemIsSolved) {
 
   r = Run({"@THICK.DAT", "--sweep", "200:600:3", "--format", "csv"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.err, Path("THICK.DAT") + ": warning: " + thick + "\n" + Path("THICK.DAT") + ": warning: " + longSegments + "\n");
+  EXPECT_EQ(r.err,
+            Path("THICK.DAT") + ": warning: " + thick + "\n" + Path("THICK.DAT") + ": warning: " + longSegments + "\n");
   EXPECT_EQ(CsvRows(r.out).size(), 4u);
 }
 
@@ -411,9 +414,10 @@ TEST_F(BatchTest, ResultsThatAreNotPhysicalAreFlaggedInEveryTableAndOnStandardEr
   const struct {
     std::string file;
     std::string sourceWarning, patternWarning;
-  } cases[] = {
-      {"DIPOLE.DAT", "", ""}, {"LOW.DAT", notPhysical, notPhysical}, {"FAT.DAT", "", notPhysical},
-      {"ACTIVE.DAT", "", negative}};
+  } cases[] = {{"DIPOLE.DAT", "", ""},
+               {"LOW.DAT", notPhysical, notPhysical},
+               {"FAT.DAT", "", notPhysical},
+               {"ACTIVE.DAT", "", negative}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const BatchRun source = Run({"@" + c.file, "--format", "csv"});
@@ -439,7 +443,8 @@ TEST_F(BatchTest, ResultsThatAreNotPhysicalAreFlaggedInEveryTableAndOnStandardEr
     // Standard error: the source's warning with the source table, the
     // pattern's with the pattern table, as the geometry doubts are told.
     const std::string prefix = Path(c.file) + ": warning: ";
-    EXPECT_EQ(source.err.find(prefix + notPhysical + "\n") != std::string::npos, !c.sourceWarning.empty()) << source.err;
+    EXPECT_EQ(source.err.find(prefix + notPhysical + "\n") != std::string::npos, !c.sourceWarning.empty())
+        << source.err;
     if (!c.patternWarning.empty()) {
       EXPECT_NE(pattern.err.find(prefix + c.patternWarning + "\n"), std::string::npos) << pattern.err;
     } else {
@@ -479,15 +484,20 @@ TEST_F(BatchTest, FailuresGiveTheirMessageAndExitCodeAndLeaveNoFile) {
   const Case cases[] = {
       {{"@BAD.DAT", "--format", "csv", "--out", "@OUT.CSV"}, 1, Path("BAD.DAT") + ":2: MALFORMED SEGMENTS OF WIRE 1\n"},
       {{"@MISSING.DAT", "--out", "@OUT.CSV"}, 1, Path("MISSING.DAT") + ": NO SUCH FILE OR DIRECTORY\n"},
-      {{"@DIPOLE.DAT", "--frobnicate", "--out", "@OUT.CSV"}, 2,
+      {{"@DIPOLE.DAT", "--frobnicate", "--out", "@OUT.CSV"},
+       2,
        "kovalen-batch: unknown option --frobnicate\nTry 'kovalen-batch --help' for more information.\n"},
-      {{"@DIPOLE.DAT", "--sweep", "290:310:0", "--out", "@OUT.CSV"}, 2,
+      {{"@DIPOLE.DAT", "--sweep", "290:310:0", "--out", "@OUT.CSV"},
+       2,
        "kovalen-batch: --sweep: COUNT must be at least 1, not 0\nTry 'kovalen-batch --help' for more information.\n"},
-      {{"@DIPOLE.DAT", "@BAD.DAT", "--format", "json", "--out", "@OUT.CSV"}, 1,
+      {{"@DIPOLE.DAT", "@BAD.DAT", "--format", "json", "--out", "@OUT.CSV"},
+       1,
        Path("BAD.DAT") + ":2: MALFORMED SEGMENTS OF WIRE 1\n"},
       {{"@BAD.DAT", "--format", "csv", "--out", "@OLD.CSV"}, 1, Path("BAD.DAT") + ":2: MALFORMED SEGMENTS OF WIRE 1\n"},
       {{"@BAD.DAT", "--plot", "polar", "--out", "@OUT.PNG"}, 1, Path("BAD.DAT") + ":2: MALFORMED SEGMENTS OF WIRE 1\n"},
-      {{"@DIPOLE.DAT", "--out", "@NOFOLDER/OUT.CSV"}, 1, "kovalen-batch: " + Path("NOFOLDER/OUT.CSV") + ": NO SUCH FOLDER\n"},
+      {{"@DIPOLE.DAT", "--out", "@NOFOLDER/OUT.CSV"},
+       1,
+       "kovalen-batch: " + Path("NOFOLDER/OUT.CSV") + ": NO SUCH FOLDER\n"},
   };
   for (const Case& c : cases) {
     const BatchRun r = Run(c.args);
@@ -512,7 +522,8 @@ TEST_F(BatchTest, AnOutFileAppearsWholeWhenTheRunSucceeds) {
 TEST_F(BatchTest, EitherBuildsFileWithCrLfOrLfGivesTheSameNumbers) {
   // The compact build writes two exponent digits and fewer fraction digits;
   // for the default dipole every value still reads back the same.
-  std::filesystem::copy_file(std::filesystem::path(KOVALEN_SOURCE_DIR) / "tests/fuzz/corpus/fuzz_data_file/default-dipole-48.dat",
+  std::filesystem::copy_file(std::filesystem::path(KOVALEN_SOURCE_DIR) /
+                                 "tests/fuzz/corpus/fuzz_data_file/default-dipole-48.dat",
                              Path("DIPOLE48.DAT"));
   std::string lf = ReadWhole(Path("DIPOLE.DAT"));
   for (std::size_t at; (at = lf.find('\r')) != std::string::npos;) lf.erase(at, 1);
@@ -548,7 +559,8 @@ TEST_F(BatchTest, MoreJobsThanTheCoresCanUseAreCutAndTheCutIsSaid) {
   EXPECT_EQ(many.out, one.out);
   const std::string most = std::to_string(kThreadsPerCore * Cores());
   EXPECT_EQ(many.err, "kovalen-batch: --jobs 100000: solving on at most " + most + " threads (" +
-                          std::to_string(kThreadsPerCore) + " for each of the " + std::to_string(Cores()) + " cores)\n");
+                          std::to_string(kThreadsPerCore) + " for each of the " + std::to_string(Cores()) +
+                          " cores)\n");
   EXPECT_EQ(one.err, "");
 }
 
@@ -573,8 +585,9 @@ TEST_F(BatchTest, AnOutputThatNamesAnInputFileIsRefused) {
 }
 
 TEST_F(BatchTest, AStandardOutputThatTakesNothingIsToldAndGivesExit1) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, std::vector<std::string>{"--version"},
-                                               std::vector<std::string>{"@DIPOLE.DAT", "--format", "csv"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"--version"},
+        std::vector<std::string>{"@DIPOLE.DAT", "--format", "csv"}}) {
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
     std::vector<std::string> named = args;

@@ -119,7 +119,8 @@ TEST_F(NecDeckRun, TheDeckSweepIsTheRunsSweepPointForPoint) {
 
 TEST_F(NecDeckRun, TheDeckPatternRangesAreThePatterns) {
   // RP 0 3 2 1000 0 0 45 90: zenith 0, 45, 90 in the cuts at azimuth 0 and 90.
-  WriteDipole("pattern.nec", "FR 0 1 0 0 299.7924574 0\nEX 0 1 6 0 1 0\nRP 0 3 2 1000 0 0 45 90\nRP 0 37 1 1000 0 0 10 0\n");
+  WriteDipole("pattern.nec",
+              "FR 0 1 0 0 299.7924574 0\nEX 0 1 6 0 1 0\nRP 0 3 2 1000 0 0 45 90\nRP 0 37 1 1000 0 0 10 0\n");
   const BatchRun r = Run({"@pattern.nec", "--format", "csv", "--table", "pattern"});
   ASSERT_EQ(r.code, 0) << r.err;
   const std::vector<std::string> rows = Rows(r.out);
@@ -162,7 +163,8 @@ TEST_F(NecDeckRun, AFaultyDeckOrTargetWritesNothingAndLeavesTheOldFile) {
   EXPECT_EQ(folder.code, 1);
   EXPECT_EQ(folder.err.rfind("kovalen-batch: " + Path("no/such/folder/x.nec") + ": ", 0), 0u) << folder.err;
   const std::vector<std::string> names = SortedNames(dir_);
-  EXPECT_EQ(names, (std::vector<std::string>{"DIPOLE.DAT", "GROUND.DAT", "OLD.DAT", "PLANE.DAT", "bad.nec", "yagi3.nec"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"DIPOLE.DAT", "GROUND.DAT", "OLD.DAT", "PLANE.DAT", "bad.nec", "yagi3.nec"}));
 }
 
 // A parallel L and C of 1 uH and 1 pF resonate at 1 / (2 pi sqrt(LC)),
@@ -234,7 +236,8 @@ TEST_F(NecDeckRun, TheLaterOfTwoSourcesOnOneSegmentIsTheOnlyOne) {
 // A deck saved with a UTF-8 byte-order mark, or with the CR line ends of old
 // Macs, reads as the same deck with plain LF line ends.
 TEST_F(NecDeckRun, ADeckWithAByteOrderMarkOrCrLineEndsReadsAsAPlainOne) {
-  const std::string cards = "CM dipole\nCE\nGW 1 11 0 0 -0.25 0 0 0.25 0.001\nGE 0\nFR 0 1 0 0 299.79 0\nEX 0 1 6 0 1 0\nEN\n";
+  const std::string cards =
+      "CM dipole\nCE\nGW 1 11 0 0 -0.25 0 0 0.25 0.001\nGE 0\nFR 0 1 0 0 299.79 0\nEX 0 1 6 0 1 0\nEN\n";
   std::string cr = cards;
   for (char& c : cr) {
     if (c == '\n') c = '\r';
@@ -251,7 +254,8 @@ TEST_F(NecDeckRun, ADeckWithAByteOrderMarkOrCrLineEndsReadsAsAPlainOne) {
     EXPECT_EQ(r.out, plain.out) << name;
     // The notes name the same lines.
     std::string err = r.err;
-    for (std::size_t at; (at = err.find(name)) != std::string::npos;) err.replace(at, std::string(name).size(), "plain.nec");
+    for (std::size_t at; (at = err.find(name)) != std::string::npos;)
+      err.replace(at, std::string(name).size(), "plain.nec");
     EXPECT_EQ(err, plain.err) << name;
   }
 }
@@ -262,7 +266,8 @@ TEST_F(NecDeckRun, ConversionsRefuseTheOptionsOfARun) {
     std::string message;
   };
   const Case cases[] = {
-      {{"@DIPOLE.DAT", "--to-dat", "@X.DAT"}, "--to-dat writes a data file from a NEC-2 deck (DECK.nec or --from-nec DECK)"},
+      {{"@DIPOLE.DAT", "--to-dat", "@X.DAT"},
+       "--to-dat writes a data file from a NEC-2 deck (DECK.nec or --from-nec DECK)"},
       {{"@yagi3.nec", "--to-dat", "@X.DAT", "--sweep", "290:310:3"},
        "--to-dat converts and solves nothing: leave out the options of a run"},
       {{"@yagi3.nec", "--to-nec", "@x.nec", "--format", "csv"},

@@ -98,9 +98,9 @@ TEST(BatchOptions, HelpAndVersionNeedNoFile) {
 
 TEST(BatchOptions, HelpShowsAnExampleForEveryOption) {
   const std::string help = HelpText();
-  for (std::string_view option : {"--sweep", "--z0", "--pattern", "--format", "--table", "--plot", "--out", "--jobs",
-                                  "--shard", "--no-header", "--help", "--version", "--from-nec", "--to-dat",
-                                  "--to-nec", "--segments-even"}) {
+  for (std::string_view option :
+       {"--sweep", "--z0", "--pattern", "--format", "--table", "--plot", "--out", "--jobs", "--shard", "--no-header",
+        "--help", "--version", "--from-nec", "--to-dat", "--to-nec", "--segments-even"}) {
     // The option's own line (its first "--" word is the option), then the
     // first example line after it, which must use the option.
     std::size_t at = 0;

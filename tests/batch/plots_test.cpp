@@ -17,7 +17,8 @@ namespace {
 // Width and height from a PNG's IHDR chunk.
 std::pair<unsigned, unsigned> PngSize(const std::string& png) {
   auto word = [&](std::size_t at) {
-    return (unsigned(static_cast<unsigned char>(png[at])) << 24) | (unsigned(static_cast<unsigned char>(png[at + 1])) << 16) |
+    return (unsigned(static_cast<unsigned char>(png[at])) << 24) |
+           (unsigned(static_cast<unsigned char>(png[at + 1])) << 16) |
            (unsigned(static_cast<unsigned char>(png[at + 2])) << 8) | unsigned(static_cast<unsigned char>(png[at + 3]));
   };
   return {word(16), word(20)};
@@ -62,7 +63,8 @@ TEST_F(BatchTest, EveryPlotIsWrittenInEachKindAndTheSvgReadsBack) {
 
 TEST_F(BatchTest, APlotOfAFailedPointIsRefusedAndNoFileIsLeft) {
   // A wire without radius: the point fails, so there is nothing to draw.
-  std::ofstream(Path("BARE.DAT")) << "  1   7    0\r\n  8  0.0  1  1\r\n0 0 0 0 0 0.5\r\n299.79\r\n1\r\n0\r\nA\r\n1\r\n4 1 0\r\n";
+  std::ofstream(Path("BARE.DAT"))
+      << "  1   7    0\r\n  8  0.0  1  1\r\n0 0 0 0 0 0.5\r\n299.79\r\n1\r\n0\r\nA\r\n1\r\n4 1 0\r\n";
   const BatchRun r = Run({"@BARE.DAT", "--plot", "current", "--out", "@PLOT.PNG"});
   EXPECT_EQ(r.code, 1);
   // Told once, when the point fails.
@@ -190,8 +192,10 @@ TEST(BatchProgress, TheBarFillsInProportionAndStaysOneColumnShortOfTheWidth) {
   // 49, so the cursor never wraps. Half done in 30 s leaves 30 s; a quarter
   // done in 1 s leaves 3 s.
   EXPECT_EQ(ProgressBar::Line("A.DAT", 0, 4, 50, 2), "A.DAT [" + std::string(34, '-') + "] 0/4 0%");
-  EXPECT_EQ(ProgressBar::Line("A.DAT", 1, 4, 50, 1), "A.DAT [" + std::string(5, '#') + std::string(18, '-') + "] 1/4 25% 0:03 left");
-  EXPECT_EQ(ProgressBar::Line("A.DAT", 2, 4, 50, 30), "A.DAT [" + std::string(11, '#') + std::string(12, '-') + "] 2/4 50% 0:30 left");
+  EXPECT_EQ(ProgressBar::Line("A.DAT", 1, 4, 50, 1),
+            "A.DAT [" + std::string(5, '#') + std::string(18, '-') + "] 1/4 25% 0:03 left");
+  EXPECT_EQ(ProgressBar::Line("A.DAT", 2, 4, 50, 30),
+            "A.DAT [" + std::string(11, '#') + std::string(12, '-') + "] 2/4 50% 0:30 left");
   EXPECT_EQ(ProgressBar::Line("A.DAT", 4, 4, 50, 9), "A.DAT [" + std::string(32, '#') + "] 4/4 100%");
   EXPECT_EQ(ProgressBar::Line("A.DAT", 7, 4, 50, 9), ProgressBar::Line("A.DAT", 4, 4, 50, 9));
   // 1 of 1000 points in 10 s: 999 x 10 s left, 2 h 46 min 30 s.
@@ -199,7 +203,8 @@ TEST(BatchProgress, TheBarFillsInProportionAndStaysOneColumnShortOfTheWidth) {
   const struct {
     double seconds;
     std::string clock;
-  } clocks[] = {{0, "0:00"}, {0.2, "0:01"}, {59, "0:59"}, {61, "1:01"}, {3599, "59:59"}, {3600, "1:00:00"}, {86399, "23:59:59"}};
+  } clocks[] = {{0, "0:00"},     {0.2, "0:01"},     {59, "0:59"},       {61, "1:01"},
+                {3599, "59:59"}, {3600, "1:00:00"}, {86399, "23:59:59"}};
   for (const auto& c : clocks) EXPECT_EQ(ProgressBar::Clock(c.seconds), c.clock) << c.seconds;
 }
 

@@ -31,8 +31,15 @@ TEST(BatchTables, CsvQuotesOnlyTheFieldsThatNeedIt) {
 }
 
 TEST(BatchTables, RealsAreWrittenShortAndReadBackExactly) {
-  const double values[] = {0.1, 1.0 / 3, 300, -0.0, 1e-310, std::numeric_limits<double>::max(),
-                           std::numeric_limits<double>::denorm_min(), 80.04392919061232, -2.5e-17};
+  const double values[] = {0.1,
+                           1.0 / 3,
+                           300,
+                           -0.0,
+                           1e-310,
+                           std::numeric_limits<double>::max(),
+                           std::numeric_limits<double>::denorm_min(),
+                           80.04392919061232,
+                           -2.5e-17};
   for (double v : values) {
     const std::string text = ShortestText(v);
     double back = 0;
@@ -52,9 +59,9 @@ TEST(BatchTables, ReflectionAndSwrMatchTheirClosedForms) {
     Complex z;
     double z0, reflection, swr, tolerance;
   } cases[] = {
-      {{50, 0}, 50, 0, 1, 0},                    // matched
-      {{100, 0}, 50, 1.0 / 3, 2, 1e-15},          // |100-50|/|100+50|
-      {{25, 0}, 50, 1.0 / 3, 2, 1e-15},           // and its reciprocal
+      {{50, 0}, 50, 0, 1, 0},             // matched
+      {{100, 0}, 50, 1.0 / 3, 2, 1e-15},  // |100-50|/|100+50|
+      {{25, 0}, 50, 1.0 / 3, 2, 1e-15},   // and its reciprocal
       {{75, 0}, 75, 0, 1, 0},
       // |j50| / |100 + j50| = 1/sqrt(5); SWR (sqrt5 + 1)/(sqrt5 - 1), the golden ratio squared
       {{50, 50}, 50, 1 / std::sqrt(5.0), (3 + std::sqrt(5.0)) / 2, 1e-14},
@@ -91,9 +98,9 @@ TEST(BatchTables, AFailedPointIsOneRowWithItsFrequencyAndItsError) {
 }
 
 TEST(BatchTables, JsonHasNoFormForInfinitySoItIsNull) {
-  const nlohmann::ordered_json json =
-      JsonRows(TableKind::kCurrents, {Row{1.0, long{1}, std::numeric_limits<double>::infinity(), 2.0, 3.0, 4.0,
-                                          std::string()}});
+  const nlohmann::ordered_json json = JsonRows(TableKind::kCurrents,
+                                               {Row{1.0, long{1}, std::numeric_limits<double>::infinity(), 2.0, 3.0,
+                                                    4.0, std::string()}});
   EXPECT_TRUE(json[0]["real"].is_null());
   EXPECT_EQ(json[0]["imaginary"], 2.0);
   EXPECT_TRUE(json[0]["error"].is_null());
@@ -108,12 +115,13 @@ TEST(BatchTables, AJsonRowIsLaidOutAsTheLibraryDumpsTheSameObject) {
     TableKind table;
     Row row;
   } cases[] = {
-      {TableKind::kCurrents, {299.7924574, long{4}, 0.010170550215021648, -0.0048901741847869286, 1.0, -25.5,
-                              std::string(), std::string()}},
-      {TableKind::kPattern, {1e-9, 0.0, -0.0, -999.0, inf, -inf, std::string("FLOATING \"POINT\"\n"),
-                             std::string(kov::kNotPhysicalText)}},
-      {TableKind::kSource, {5e-324, long{-7}, std::monostate{}, 1e300, 50.0, 2.5, 3.0, 4.0, 5.0, 6.0,
-                            std::string("bytes \xff\xfe not UTF-8"), std::string("\x01")}},
+      {TableKind::kCurrents,
+       {299.7924574, long{4}, 0.010170550215021648, -0.0048901741847869286, 1.0, -25.5, std::string(), std::string()}},
+      {TableKind::kPattern,
+       {1e-9, 0.0, -0.0, -999.0, inf, -inf, std::string("FLOATING \"POINT\"\n"), std::string(kov::kNotPhysicalText)}},
+      {TableKind::kSource,
+       {5e-324, long{-7}, std::monostate{}, 1e300, 50.0, 2.5, 3.0, 4.0, 5.0, 6.0,
+        std::string("bytes \xff\xfe not UTF-8"), std::string("\x01")}},
   };
   for (const auto& c : cases) {
     for (std::size_t indent : {0u, 8u}) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_support.h"
 #include "files/data_file.h"
+#include "fuzz_support.h"
 #include "model/problem_inputs.h"
 #include "model/problem_state.h"
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_support.h"
 #include "files/data_file.h"
 #include "files/nec/deck.h"
+#include "fuzz_support.h"
 #include "model/geometry.h"
 #include "model/problem_state.h"
 
@@ -29,8 +29,9 @@ using kov::fuzz::Finite;
 
 // The problem's input and pattern request as text.
 std::string Inputs(const ProblemState& s) {
-  return kov::DataFileText(s) + std::to_string(s.pattern.zenithCount) + " " + std::to_string(s.pattern.azimuthCount) + " " +
-         std::to_string(kov::ToDouble(s.pattern.zenithStart)) + " " + std::to_string(kov::ToDouble(s.pattern.azimuthStep));
+  return kov::DataFileText(s) + std::to_string(s.pattern.zenithCount) + " " + std::to_string(s.pattern.azimuthCount) +
+         " " + std::to_string(kov::ToDouble(s.pattern.zenithStart)) + " " +
+         std::to_string(kov::ToDouble(s.pattern.azimuthStep));
 }
 
 void CheckTaken(ProblemState& s, std::string_view text) {

@@ -52,18 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!printable || !std::regex_match(text, kInteger)) Fail("integer accepted outside the grammar", text);
     std::string digits = text;
     const auto dollar = digits.find('$');
-    const long expected = dollar == std::string::npos
-                              ? std::strtol(digits.c_str(), nullptr, 10)
-                              : (digits.find('-') != std::string::npos ? -1 : 1) *
-                                    std::strtol(digits.c_str() + dollar + 1, nullptr, 16);
+    const long expected = dollar == std::string::npos ? std::strtol(digits.c_str(), nullptr, 10)
+                                                      : (digits.find('-') != std::string::npos ? -1 : 1) *
+                                                            std::strtol(digits.c_str() + dollar + 1, nullptr, 16);
     if (expected != n) Fail("integer differs from an independent conversion", text);
   } else {
     if (position < 1 || position > static_cast<int>(size) + 1) Fail("integer caret outside the text", text);
     if (printable && std::regex_match(text, kInteger) && text.size() < 12) {
       const auto dollar = text.find('$');
-      const long long magnitude = dollar == std::string::npos
-                                      ? std::llabs(std::strtoll(text.c_str(), nullptr, 10))
-                                      : std::strtoll(text.c_str() + dollar + 1, nullptr, 16);
+      const long long magnitude = dollar == std::string::npos ? std::llabs(std::strtoll(text.c_str(), nullptr, 10))
+                                                              : std::strtoll(text.c_str() + dollar + 1, nullptr, 16);
       const bool negative = text.find('-') != std::string::npos;
       if (magnitude <= (negative ? 32768 : 32767)) Fail("valid integer refused", text);
     }

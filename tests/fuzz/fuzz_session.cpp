@@ -54,8 +54,10 @@ void CheckState(const ProblemState& s) {
     Fail("pulse count outside its limit");
   }
   if (s.loadCount > kCapacity || s.sourceCount > kCapacity) Fail("load or source count outside the tables");
-  if (s.pattern.zenithCount < 1 || s.pattern.zenithCount > kov::kBuild.zenithLimit) Fail("zenith count outside 1..limit");
-  if (s.pattern.azimuthCount < 1 || s.pattern.azimuthCount > kov::kBuild.zenithLimit) Fail("azimuth count outside 1..limit");
+  if (s.pattern.zenithCount < 1 || s.pattern.zenithCount > kov::kBuild.zenithLimit)
+    Fail("zenith count outside 1..limit");
+  if (s.pattern.azimuthCount < 1 || s.pattern.azimuthCount > kov::kBuild.zenithLimit)
+    Fail("azimuth count outside 1..limit");
   if (s.groundPlane != 1 && s.groundPlane != 2) Fail("environment neither 1 nor 2");
   if (s.currentsSolved) {
     if (!s.matrixFactored) Fail("currents solved without a factored matrix");
