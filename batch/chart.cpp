@@ -1,5 +1,7 @@
 #include "batch/chart.h"
 
+#include "batch/cairo_canvas.h"
+
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -46,7 +48,11 @@ void SetStyle(cairo_t* cr, LineStyle style, double width) {
   }
 }
 
-void Font(cairo_t* cr, double size, bool bold = false) {
+}  // namespace
+
+namespace canvas {
+
+void Font(cairo_t* cr, double size, bool bold) {
   cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, size);
 }
@@ -68,10 +74,13 @@ double TextWidth(cairo_t* cr, const std::string& text) {
   return e.x_advance;
 }
 
+namespace {
 cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
   return CAIRO_STATUS_SUCCESS;
 }
+
+}  // namespace
 
 // Draws with `draw` on a canvas of width x height points into the file kind.
 std::string Render(ChartFile kind, double width, double height, double pngScale,
@@ -111,6 +120,12 @@ void Titles(cairo_t* cr, double width, const std::string& title, const std::stri
   Font(cr, 10.5);
   Text(cr, width / 2, 33, subtitle, 0.5, 0);
 }
+
+}  // namespace canvas
+
+namespace {
+
+using namespace canvas;
 
 struct Box {
   double left, top, right, bottom;
@@ -400,44 +415,6 @@ void DrawPanel(cairo_t* cr, const Panel& panel, const Box& box, double xLo, doub
 }
 
 }  // namespace
-
-std::vector<double> NiceTicks(double lo, double hi, int wanted) {
-  std::vector<double> ticks;
-  if (!(hi > lo) || !std::isfinite(lo) || !std::isfinite(hi) || wanted < 1) return ticks;
-  const double raw = (hi - lo) / wanted;
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  const double fraction = raw / power;
-  const double step = (fraction < 1.5 ? 1 : fraction < 3 ? 2 : fraction < 7 ? 5 : 10) * power;
-  const double first = std::ceil(lo / step - 1e-9);
-  for (double k = first;; k += 1) {
-    const double t = k * step;
-    if (t > hi + step * 1e-9) break;
-    ticks.push_back(std::abs(t) < step * 1e-9 ? 0.0 : t);
-  }
-  return ticks;
-}
-
-void NiceRange(double& lo, double& hi, int wanted) {
-  const std::vector<double> ticks = NiceTicks(lo, hi, wanted);
-  if (ticks.size() < 2) return;
-  const double step = ticks[1] - ticks[0];
-  if (ticks.front() > lo + step * 1e-9) lo = ticks.front() - step;
-  if (ticks.back() < hi - step * 1e-9) hi = ticks.back() + step;
-}
-
-std::string TickLabel(double value, double step) {
-  int decimals = 0;
-  if (step > 0 && step < 1) decimals = static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
-  if (std::abs(value) < step * 1e-6) value = 0;
-  const double magnitude = std::abs(value);
-  char buffer[64];
-  if (magnitude != 0 && (magnitude >= 1e6 || magnitude < 1e-4)) {
-    std::snprintf(buffer, sizeof buffer, "%.3g", value);
-  } else {
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  }
-  return buffer;
-}
 
 std::string RenderChart(const Chart& chart, ChartFile kind) {
   const double width = 720, height = 480;

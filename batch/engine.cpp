@@ -142,10 +142,10 @@ bool TextHasPattern(const PointRequest& request) {
 std::string DeckLoadFault(const std::vector<NecLoad>& loads, double frequencyMHz) {
   for (std::size_t k = 0; k < loads.size(); ++k) {
     const std::string load = "LOAD " + std::to_string(k + 1) + ": ";
-    if (LoadCircuitOpen(loads[k].circuit, frequencyMHz)) {
+    if (LoadTermsOpen(loads[k].terms, frequencyMHz)) {
       return load + "OPEN CIRCUIT - ITS PARALLEL L AND C RESONATE AT THIS FREQUENCY";
     }
-    const Complex z = LoadCircuitImpedance(loads[k].circuit, frequencyMHz);
+    const Complex z = LoadTermsImpedance(loads[k].terms, frequencyMHz);
     if (!std::isfinite(ToDouble(z.re)) || !std::isfinite(ToDouble(z.im))) {
       return load + "IMPEDANCE TOO LARGE AT THIS FREQUENCY";
     }
@@ -269,8 +269,9 @@ void DeferPattern(const ProblemState& solved, PointResult& r) {
     return;
   }
   r.patternCutSize = solved.pattern.zenithCount;
-  r.solved = std::make_unique<ProblemState>(solved);
-  r.solved->matrixRow = ImpedanceMatrix();  // the pattern needs the currents only
+  auto kept = std::make_shared<ProblemState>(solved);
+  kept->matrixRow = ImpedanceMatrix();  // the pattern needs the currents only
+  r.solved = std::move(kept);
   r.patternWarning = PatternWarningOf(solved, r.warning, nullptr);
 }
 
@@ -316,6 +317,7 @@ PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequenc
   GatherSources(data, r);
   if (InputPowerNotPhysical(s, data)) r.warning = std::string(kNotPhysicalText);
   r.patternWarning = PatternWarningOf(s, r.warning, nullptr);
+  for (int k = 1; k <= s.loadCount; ++k) r.loadImpedance.push_back(s.loadImpedance[k]);
   if (request.currents) {
     for (int p = 1; p <= s.pulseCount; ++p) {
       r.currents.push_back(CurrentTableRowOf(s, p));

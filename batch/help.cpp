@@ -17,7 +17,8 @@ Options (long options also take --name=value, and may be abbreviated):
                                  MHz, both ends included
                                    kovalen-batch DIPOLE.DAT --sweep 290:310:21
       --z0 OHMS                  reference resistance of the reflection
-                                 coefficient and the SWR (default 50)
+                                 coefficient and the SWR (default 50, or a
+                                 deck's ZO card)
                                    kovalen-batch DIPOLE.DAT --sweep 280:320:41 --z0 75
       --pattern ZSTART:ZSTEP:ZCOUNT[,ASTART:ASTEP:ACOUNT]
                                  pattern angles in degrees, as the pattern
@@ -29,10 +30,21 @@ Options (long options also take --name=value, and may be abbreviated):
                                  the table a CSV stream (or the text) holds;
                                  default: sweep with --sweep, else source
                                    kovalen-batch DIPOLE.DAT --format csv --table currents
-      --plot current|pattern|polar|swr
+      --plot current|pattern|polar|swr|pattern3d|geometry
                                  draw a plot into --out (PNG, SVG or PDF by
-                                 the name's extension); swr needs --sweep
+                                 the name's extension); swr needs --sweep;
+                                 pattern3d is the pattern as a surface of
+                                 gain (dBi, 30 dB deep), geometry the wires
+                                 in four views coloured by their current
                                    kovalen-batch DIPOLE.DAT --plot polar --pattern 0:2:181 --out dipole.png
+      --view                     write the 3-D view into --out FILE.html: one
+                                 page, needing no network, with the wires
+                                 coloured by their current, the sources and
+                                 loads, the pattern as a surface of gain and,
+                                 with a sweep, a slider over the frequencies;
+                                 the pattern is the whole sphere every 5
+                                 degrees unless --pattern says otherwise
+                                   kovalen-batch DIPOLE.DAT --view --sweep 280:320:9 --out dipole.html
   -o, --out FILE                 write the output to FILE instead of standard
                                  output; FILE is replaced only when complete
                                  (a device or a pipe is written straight)
@@ -48,8 +60,9 @@ Options (long options also take --name=value, and may be abbreviated):
       --no-header                leave out the CSV header line
                                    kovalen-batch DIPOLE.DAT --sweep 290:310:21 --format csv --no-header
       --from-nec DECK            read DECK as a NEC-2 card deck (a FILE named
-                                 *.nec is one too): its FR sweep, first RP card
-                                 and loads are used unless options say otherwise
+                                 *.nec is one too): its FR sweep, first RP card,
+                                 loads and ZO are used unless options say
+                                 otherwise
                                    kovalen-batch --from-nec yagi.deck --format csv
       --to-dat OUT               write the deck's problem as a data file OUT;
                                  nothing is solved

@@ -23,6 +23,7 @@ constexpr OptionRule kOptions[] = {
     {"format", 0, true},   {"table", 0, true},      {"plot", 0, true},    {"out", 'o', true},
     {"shard", 0, true},    {"no-header", 0, false}, {"help", 'h', false}, {"version", 0, false},
     {"from-nec", 0, true}, {"to-dat", 0, true},     {"to-nec", 0, true},  {"segments-even", 0, false},
+    {"view", 0, false},
 };
 
 bool ParseDouble(std::string_view text, double& value) {
@@ -107,6 +108,7 @@ std::string SetValue(Options& o, std::string_view name, std::string_view value) 
   }
   if (name == "z0") {
     if (!ParseDouble(value, o.z0) || !(o.z0 > 0)) return "--z0: " + Quoted(value) + " is not a resistance above 0 ohms";
+    o.z0Given = true;
     return {};
   }
   if (name == "jobs") {
@@ -134,7 +136,9 @@ std::string SetValue(Options& o, std::string_view name, std::string_view value) 
     else if (value == "pattern") o.plot = PlotKind::kPattern;
     else if (value == "polar") o.plot = PlotKind::kPolar;
     else if (value == "swr") o.plot = PlotKind::kSwr;
-    else return "--plot: " + Quoted(value) + " is not current, pattern, polar or swr";
+    else if (value == "pattern3d") o.plot = PlotKind::kPattern3d;
+    else if (value == "geometry") o.plot = PlotKind::kGeometry;
+    else return "--plot: " + Quoted(value) + " is not current, pattern, polar, swr, pattern3d or geometry";
     return {};
   }
   if (name == "out") {
@@ -168,6 +172,7 @@ void SetFlag(Options& o, std::string_view name) {
   if (name == "help") o.help = true;
   if (name == "version") o.version = true;
   if (name == "segments-even") o.segmentsEven = true;
+  if (name == "view") o.view = true;
 }
 
 // The edits (a character put in, left out, changed, or two neighbours
@@ -248,9 +253,19 @@ std::string CheckCombination(const Options& o) {
     if (!o.toDat.empty() && !IsNecDeck(o, o.files.front())) {
       return "--to-dat writes a data file from a NEC-2 deck (DECK.nec or --from-nec DECK)";
     }
-    if (o.sweep || o.plot != PlotKind::kNone || !o.out.empty() || o.shardCount > 1 || o.table != TableKind::kDefault ||
-        o.format != Format::kText || !o.header || o.jobs != 0) {
+    if (o.sweep || o.plot != PlotKind::kNone || o.view || !o.out.empty() || o.shardCount > 1 ||
+        o.table != TableKind::kDefault || o.format != Format::kText || !o.header || o.jobs != 0) {
       return which + " converts and solves nothing: leave out the options of a run";
+    }
+    return {};
+  }
+  if (o.view) {
+    if (o.plot != PlotKind::kNone) return "--view writes a page and --plot a picture: one at a time";
+    if (o.out.empty() || !IsHtmlName(o.out)) return "--view needs --out FILE.html";
+    if (o.files.size() != 1) return "--view shows one data file at a time";
+    if (o.shardCount > 1) return "--view shows the whole sweep: leave out --shard";
+    if (o.format != Format::kText || o.table != TableKind::kDefault || !o.header) {
+      return "--view writes a page: leave out --format, --table and --no-header";
     }
     return {};
   }
@@ -260,8 +275,9 @@ std::string CheckCombination(const Options& o) {
       return "--out: a plot is written as .png, .svg or .pdf, not " + Quoted(o.out);
     if (o.files.size() != 1) return "--plot draws one data file at a time";
     if (o.plot == PlotKind::kSwr && !o.sweep && !anyDeck) return "--plot swr needs --sweep";
-    if (o.plot != PlotKind::kSwr && o.sweep)
-      return "--plot current, pattern and polar draw one frequency: leave out --sweep";
+    if (o.plot != PlotKind::kSwr && o.sweep) {
+      return "--plot current, pattern, polar, pattern3d and geometry draw one frequency: leave out --sweep";
+    }
     if (o.shardCount > 1) return "--plot draws the whole sweep: leave out --shard";
   }
   if (o.format == Format::kCsv && o.files.size() > 1) {
@@ -353,6 +369,27 @@ PictureKind PictureKindOf(std::string_view path) {
   if (extension == "PDF") return PictureKind::kPdf;
   return PictureKind::kUnknown;
 }
+
+bool IsHtmlName(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || path.find('/', dot) != std::string_view::npos) return false;
+  const std::string extension = UpperText(path.substr(dot + 1));
+  return extension == "HTML" || extension == "HTM";
+}
+
+PatternOption SurfacePattern(bool overGround) {
+  PatternOption o;
+  o.hasAzimuth = true;
+  o.range.zenithStart = 0;
+  o.range.zenithStep = 5;
+  o.range.zenithCount = overGround ? 19 : 37;
+  o.range.azimuthStart = 0;
+  o.range.azimuthStep = 5;
+  o.range.azimuthCount = 72;
+  return o;
+}
+
+bool DrawsIn3d(const Options& o) { return o.view || o.plot == PlotKind::kPattern3d || o.plot == PlotKind::kGeometry; }
 
 std::string UsageHint() { return "Try 'kovalen-batch --help' for more information."; }
 

@@ -16,7 +16,7 @@ enum class Format { kText, kCsv, kJson };
 // kDefault: the sweep table with --sweep, else the whole report (text) or the
 // source table (CSV).
 enum class TableKind { kDefault, kSource, kCurrents, kPattern, kSweep };
-enum class PlotKind { kNone, kCurrent, kPattern, kPolar, kSwr };
+enum class PlotKind { kNone, kCurrent, kPattern, kPolar, kSwr, kPattern3d, kGeometry };
 
 // --sweep START:STOP:COUNT, MHz, both ends included.
 struct SweepRange {
@@ -44,11 +44,13 @@ struct Options {
   std::optional<SweepRange> sweep;
   std::optional<PatternOption> pattern;
   double z0 = 50;
-  int jobs = 0;  // 0: one per core
+  bool z0Given = false;  // --z0 was given: a deck's ZO card does not set it
+  int jobs = 0;          // 0: one per core
   Format format = Format::kText;
   TableKind table = TableKind::kDefault;
   PlotKind plot = PlotKind::kNone;
-  std::string out;  // empty: standard output
+  bool view = false;  // --view: the 3-D view as an HTML page into --out
+  std::string out;    // empty: standard output
   int shardIndex = 1, shardCount = 1;
   bool header = true;
   bool help = false;
@@ -77,5 +79,14 @@ TableKind ChosenTable(const Options& o);
 // The extension of --out chooses the picture's kind.
 enum class PictureKind { kUnknown, kPng, kSvg, kPdf };
 PictureKind PictureKindOf(std::string_view path);
+// Whether --out names an HTML page (*.html or *.htm, any case).
+bool IsHtmlName(std::string_view path);
+
+// The pattern grid of the 3-D pictures when --pattern is not given: the
+// whole sphere every 5 degrees, or the half space above a ground plane.
+PatternOption SurfacePattern(bool overGround);
+// Whether the run draws a 3-D picture of its pattern or currents: --view,
+// --plot pattern3d or --plot geometry.
+bool DrawsIn3d(const Options& o);
 
 }  // namespace kov::batch

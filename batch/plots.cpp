@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 
+#include "batch/plot_library.h"
 #include "batch/tables.h"
 #include "files/directory_listing.h"
 #include "platform/format.h"
@@ -281,6 +282,10 @@ std::string DrawPlot(PlotKind kind, PictureKind picture, const PointResult* poin
   const ChartFile file = picture == PictureKind::kSvg   ? ChartFile::kSvg
                          : picture == PictureKind::kPdf ? ChartFile::kPdf
                                                         : ChartFile::kPng;
+  const PlotLibrary* library = LoadPlotLibrary(error);
+  if (library == nullptr) return {};
+  const auto RenderChart = library->renderChart;
+  const auto RenderPolarChart = library->renderPolarChart;
   if (kind == PlotKind::kSwr) {
     const bool any = std::any_of(swr.begin(), swr.end(), [](const SwrPoint& p) { return p.solved; });
     if (!any) {

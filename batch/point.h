@@ -48,6 +48,7 @@ struct PointResult {
   std::string warning;
   std::string patternWarning;
   std::vector<SourceRow> sources;
+  std::vector<Complex> loadImpedance;  // each load's impedance at this frequency, ohms
   std::vector<CurrentRow> currents;
   std::string patternError;         // empty when the pattern is defined
   std::vector<PatternRow> pattern;  // cut after cut
@@ -57,7 +58,8 @@ struct PointResult {
   // A pattern too large to hold: the solved problem (without its matrix),
   // from which the pattern and the text are made as they are written; the
   // pattern, patternCutSize and text above are then left empty.
-  std::unique_ptr<ProblemState> solved;
+  // Shared by copies of the point, which only read it.
+  std::shared_ptr<const ProblemState> solved;
 };
 
 }  // namespace kov::batch

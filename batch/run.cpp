@@ -7,10 +7,14 @@
 
 #include "batch/engine.h"
 #include "batch/output.h"
+#include "batch/plot_library.h"
 #include "batch/plots.h"
+#include "batch/plots3d.h"
 #include "batch/progress_bar.h"
 #include "batch/sweep.h"
 #include "batch/tables.h"
+#include "batch/view_model.h"
+#include "batch/view_page.h"
 #include "files/data_file.h"
 #include "files/directory_listing.h"
 #include "files/nec/deck.h"
@@ -44,11 +48,15 @@ struct OutputFailed {};
 // own doubts, and those of the frequency and environment at the highest
 // frequency of the run (where segments are longest against the wavelength).
 // The problem is solved all the same.
-void SayDoubts(std::FILE* err, const std::string& path, const ProblemState& s, double highestMHz) {
+// The highest frequency is set in `s` for the environment's findings and
+// its own put back: a copy of the whole state (its matrix included) would
+// cost a small run more than its solve.
+void SayDoubts(std::FILE* err, const std::string& path, ProblemState& s, double highestMHz) {
   std::vector<GeometryFinding> doubts = GeometryFindings(s);
-  auto highest = std::make_unique<ProblemState>(s);
-  highest->frequencyMHz = Real(highestMHz);
-  for (const GeometryFinding& f : EnvironmentFindings(*highest)) doubts.push_back(f);
+  const Real own = s.frequencyMHz;
+  s.frequencyMHz = Real(highestMHz);
+  for (const GeometryFinding& f : EnvironmentFindings(s)) doubts.push_back(f);
+  s.frequencyMHz = own;
   for (const GeometryFinding& f : doubts) Say(err, path + ": warning: " + GeometryFindingText(f));
 }
 
@@ -71,7 +79,40 @@ std::unique_ptr<ProblemState> ReadInput(const Options& o, const std::string& pat
     return nullptr;
   }
   for (const std::string& note : deck.notes) Say(err, note);
+  // The matrix needs the problem's rows only: every point's copy of the
+  // state copies no more than those.
+  s->matrixRow.Allocate(s->pulseCount);
   return s;
+}
+
+// What a data file written from the deck cannot hold, one sentence each.
+std::vector<std::string> DataFileLosses(const NecDeck& deck, const ProblemState& s) {
+  std::vector<std::string> lost;
+  const std::string f = ShortestText(ToDouble(s.frequencyMHz));
+  if (deck.frequencyCount > 1) {
+    lost.push_back("the data file holds one frequency, " + f + " MHz: the other " +
+                   std::to_string(deck.frequencyCount - 1) + " of the FR sweep are not kept");
+  }
+  if (!deck.patterns.empty()) {
+    lost.push_back("the data file holds no pattern request: the RP card's angles are not kept");
+  }
+  bool changing = false;
+  for (const NecLoad& load : deck.loads) {
+    for (const LoadTerm& term : load.terms) {
+      changing = changing || term.kind == LoadTerm::kWireConductivity ||
+                 (term.circuit.kind != LoadCircuit::kFixed &&
+                  (term.circuit.inductance != 0 || term.circuit.capacitance != 0));
+    }
+  }
+  if (changing) {
+    lost.push_back("the data file holds each load as its impedance at " + f +
+                   " MHz: the inductances, capacitances and wire conductivities are not kept");
+  }
+  if (deck.referenceImpedance) {
+    lost.push_back("the data file holds no reference impedance: ZO's " + ShortestText(*deck.referenceImpedance) +
+                   " ohms is not kept");
+  }
+  return lost;
 }
 
 // The input file that `target` would replace, or an empty text: a file is
@@ -98,9 +139,10 @@ int Convert(const Options& o, std::FILE* err) {
   const std::string& target = o.toDat.empty() ? o.toNec : o.toDat;
   std::string text;
   if (!o.toDat.empty()) {
+    for (const std::string& lost : DataFileLosses(deck, *s)) Say(err, path + ": " + lost);
     text = DataFileText(*s);
   } else {
-    const std::string why = WriteNecDeck(*s, path, text);
+    const std::string why = WriteNecDeck(*s, path, text, IsNecDeck(o, path) ? &deck : nullptr);
     if (!why.empty()) {
       Say(err, path + ": " + why);
       return kExitFailure;
@@ -117,11 +159,12 @@ int Convert(const Options& o, std::FILE* err) {
 PointRequest RequestFor(const Options& o, TableKind table) {
   PointRequest r;
   const bool json = o.format == Format::kJson;
-  r.currents = json || (o.format == Format::kCsv && table == TableKind::kCurrents);
+  r.currents = json || (o.format == Format::kCsv && table == TableKind::kCurrents) || o.view ||
+               o.plot == PlotKind::kGeometry;
   r.pattern = json || (o.format == Format::kCsv && table == TableKind::kPattern) || o.plot == PlotKind::kPattern ||
-              o.plot == PlotKind::kPolar;
+              o.plot == PlotKind::kPolar || o.view || o.plot == PlotKind::kPattern3d;
   r.profile = o.plot == PlotKind::kCurrent;
-  if (o.format == Format::kText && o.plot == PlotKind::kNone) {
+  if (o.format == Format::kText && o.plot == PlotKind::kNone && !o.view) {
     if (o.table == TableKind::kDefault && !o.sweep) r.text = TextPart::kReport;
     else if (table == TableKind::kSource) r.text = TextPart::kSource;
     else if (table == TableKind::kCurrents) r.text = TextPart::kCurrents;
@@ -134,11 +177,24 @@ PointRequest RequestFor(const Options& o, TableKind table) {
 }
 
 // What a plot run keeps of its points: the one point of a current, pattern
-// or polar plot; the SWR chart's points of a sweep.
+// or polar plot; the SWR chart's points of a sweep; every point of a 3-D
+// picture or page, which shows them all.
 struct PlotPoints {
   std::unique_ptr<PointResult> point;
   std::unique_ptr<SwrSeries> swr;
+  std::vector<PointResult> all;
 };
+
+// A deck's comment cards as one name, a line each, blank ones left out.
+std::string JoinedComments(const std::vector<std::string>& comments) {
+  std::string name;
+  for (const std::string& c : comments) {
+    if (c.find_first_not_of(" \t") == std::string::npos) continue;
+    if (!name.empty()) name += "\n";
+    name += c;
+  }
+  return name;
+}
 
 // One data file's run: its points solved on the pool and written in order.
 class FileRun {
@@ -161,8 +217,12 @@ class FileRun {
     const std::unique_ptr<ProblemState> base = ReadInput(o_, path_, deck, err_);
     if (!base) return false;
     const bool fromDeck = IsNecDeck(o_, path_);
+    // A deck's ZO card gives the reference impedance unless --z0 does.
+    if (fromDeck && !o_.z0Given && deck.referenceImpedance) o_.z0 = *deck.referenceImpedance;
     if (o_.pattern) {
       ApplyPattern(*o_.pattern, *base);
+    } else if (DrawsIn3d(o_)) {
+      ApplyPattern(SurfacePattern(base->groundPlane == 2), *base);
     } else if (deck.patterns.size() > 1) {
       Say(err_,
           path_ + ": the pattern is that of the first of its " + std::to_string(deck.patterns.size()) + " RP cards");
@@ -192,8 +252,13 @@ class FileRun {
       Say(err_, path_ + ": --plot swr needs --sweep or an FR card of more than one frequency");
       return false;
     }
-    // The frequencies run one way, so the highest is at an end.
-    SayDoubts(err_, path_, *base, std::max(frequencyOf(0), frequencyOf(all - 1)));
+    // A --sweep runs one way, so its highest frequency is at an end; a
+    // deck's FR cards may run any way, one after another.
+    double highest = std::max(frequencyOf(0), frequencyOf(all - 1));
+    if (!o_.sweep || fromDeck) {
+      for (std::size_t i = 0; i < all; ++i) highest = std::max(highest, frequencyOf(i));
+    }
+    SayDoubts(err_, path_, *base, highest);
     const std::size_t count = ShardSize(all, o_.shardIndex, o_.shardCount);
     auto frequency = [&](std::size_t j) { return frequencyOf(ShardPoint(j, o_.shardIndex, o_.shardCount)); };
 
@@ -247,8 +312,18 @@ class FileRun {
       // The output's own failure is told when it is committed.
     }
     if (tables_ != nullptr) tables_->EndProblem();
+    if (DrawsIn3d(o_)) {
+      problem_ = std::make_unique<ProblemState>(*base);
+      name_ = fromDeck && !deck.comments.empty() ? JoinedComments(deck.comments) : path_;
+    }
     return true;
   }
+
+  // The problem as read (for the 3-D pictures) and its name; null before Run.
+  const ProblemState* Problem() const { return problem_.get(); }
+  const std::string& Name() const { return name_; }
+  // The reference impedance of the run's SWR, once Run has read the file.
+  double Z0() const { return o_.z0; }
 
  private:
   // The point's place in the messages: its frequency in a sweep.
@@ -274,8 +349,9 @@ class FileRun {
   void Emit(PointResult& point) {
     if (point.solved && o_.format != Format::kText) SetStreamedPatternWarning(point, threads_);
     Tell(point);
-    if (o_.plot != PlotKind::kNone) {
-      if (plot_.swr) plot_.swr->Add(point);
+    if (o_.plot != PlotKind::kNone || o_.view) {
+      if (DrawsIn3d(o_)) plot_.all.push_back(std::move(point));
+      else if (plot_.swr) plot_.swr->Add(point);
       else if (!plot_.point) plot_.point = std::make_unique<PointResult>(std::move(point));
       return;
     }
@@ -329,7 +405,7 @@ class FileRun {
         [&](std::size_t done) { cuts.Update(done); });
   }
 
-  Options o_;  // a deck's FR sweep makes the run a sweep
+  Options o_;  // a deck's FR sweep makes the run a sweep, its ZO card sets z0
   std::string path_;
   Output& out_;
   TableWriter* tables_;
@@ -339,6 +415,8 @@ class FileRun {
   TableKind table_;
   PointRequest request_;
   int threads_ = 1;
+  std::unique_ptr<ProblemState> problem_;
+  std::string name_;
 };
 
 // `text` to standard output whole; false (the reason told) when it cannot be.
@@ -382,11 +460,23 @@ int RunBatch(const std::vector<std::string_view>& arguments, std::FILE* out, std
 
   if (!o.toDat.empty() || !o.toNec.empty()) return Convert(o, err);
 
-  // A plot goes to --out and nothing to standard output; tables go to --out
-  // or standard output.
-  const bool plot = o.plot != PlotKind::kNone;
+  // A plot or a page goes to --out and nothing to standard output; tables
+  // go to --out or standard output. What a picture needs is found before
+  // anything is solved.
+  const bool plot = o.plot != PlotKind::kNone || o.view;
+  std::string error;
+  ViewLibraries libraries;
+  if (o.view) {
+    error = ReadViewLibraries(kThreeDirectory, libraries);
+  } else if (o.plot != PlotKind::kNone) {
+    LoadPlotLibrary(error);
+  }
+  if (!error.empty()) {
+    Say(err, std::string(kProgram) + ": " + error);
+    return kExitFailure;
+  }
   Output output(o.out, out);
-  std::string error = output.Open();
+  error = output.Open();
   if (!error.empty()) {
     Say(err, std::string(kProgram) + ": " + o.out + ": " + error);
     return kExitFailure;
@@ -399,9 +489,17 @@ int RunBatch(const std::vector<std::string_view>& arguments, std::FILE* out, std
   bool numericalFault = false;
   bool wroteHeader = false;
   PlotPoints kept;
+  double plotZ0 = o.z0;
+  std::unique_ptr<ProblemState> problem;
+  std::string name;
   for (const std::string& path : o.files) {
     FileRun run(o, path, output, tables.get(), err, wroteHeader, kept);
     if (!run.Run(numericalFault)) unreadable = true;
+    if (path == o.files.front()) plotZ0 = run.Z0();
+    if (run.Problem() != nullptr) {
+      problem = std::make_unique<ProblemState>(*run.Problem());
+      name = run.Name();
+    }
     if (output.Failed()) break;
   }
   if (tables) tables->Finish();
@@ -414,9 +512,15 @@ int RunBatch(const std::vector<std::string_view>& arguments, std::FILE* out, std
   if (plot) {
     if (unreadable) return kExitFailure;
     std::string why;
-    const std::vector<SwrPoint> none;
-    const std::string bytes = DrawPlot(o.plot, PictureKindOf(o.out), kept.point.get(),
-                                       kept.swr ? kept.swr->Points() : none, o.files.front(), o.z0, why);
+    std::string bytes;
+    if (DrawsIn3d(o)) {
+      const ViewModel model = ViewModelOf(*problem, name, o.files.front(), kept.all, plotZ0);
+      bytes = o.view ? ViewPageText(model, libraries) : DrawPicture3d(o.plot, PictureKindOf(o.out), model, why);
+    } else {
+      const std::vector<SwrPoint> none;
+      bytes = DrawPlot(o.plot, PictureKindOf(o.out), kept.point.get(), kept.swr ? kept.swr->Points() : none,
+                       o.files.front(), plotZ0, why);
+    }
     if (bytes.empty()) {
       // A point's own failure was told as it came.
       const bool told = kept.point && !kept.point->error.empty();

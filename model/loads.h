@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "model/problem_state.h"
 
@@ -31,13 +32,35 @@ Complex LoadCircuitImpedance(const LoadCircuit& load, double frequencyMHz);
 // Real: both not a number where a parallel L and C with no resistor
 // resonate exactly (the ideal circuit is open there, its impedance 0/0),
 // either one as large as the arithmetic gives near such a resonance.
-struct LoadCircuitValues {
-  double resistance, reactance;
-};
-LoadCircuitValues LoadCircuitValuesAt(const LoadCircuit& load, double frequencyMHz);
-// True where the circuit is open (LoadCircuitValuesAt is not a number): no
-// impedance, however large, stands for it.
+void LoadCircuitValues(const LoadCircuit& load, double frequencyMHz, double& re, double& im);
+// True where the circuit is open: no impedance, however large, stands for it.
 bool LoadCircuitOpen(const LoadCircuit& load, double frequencyMHz);
+
+// The internal impedance per metre (ohms/m) of a round wire of radius a (m)
+// and conductivity sigma (S/m) at the frequency (MHz), skin effect included:
+// Z = k J0(ka) / (2 pi a sigma J1(ka)) with k = (1 - j) / delta and the skin
+// depth delta = sqrt(2 / (omega mu0 sigma)). It tends to 1/(pi a^2 sigma) at
+// low frequency and to (1 + j) / (2 pi a sigma delta) when a >> delta.
+void WireInternalImpedance(double a, double sigma, double frequencyMHz, double& re, double& im);
+
+// One part of a pulse's load: a circuit, or `length` metres of round wire of
+// a conductivity, of which the pulse takes the fraction `share` (a load
+// spread along a segment belongs half to each junction of the segment).
+struct LoadTerm {
+  enum Kind { kCircuit, kWireConductivity };
+  Kind kind = kCircuit;
+  LoadCircuit circuit;      // kCircuit
+  double conductivity = 0;  // S/m, kWireConductivity
+  double wireRadius = 0;    // m
+  double length = 0;        // m
+  double share = 1;
+};
+// The impedance of a pulse's load at the frequency (MHz): the sum of its
+// terms in their order. One whole circuit is LoadCircuitImpedance's value.
+Complex LoadTermsImpedance(const std::vector<LoadTerm>& terms, double frequencyMHz);
+// True where one of the terms is a circuit that is open (LoadCircuitOpen).
+bool LoadTermsOpen(const std::vector<LoadTerm>& terms, double frequencyMHz);
+
 // What the loads dialogue refuses of the loads as they stand (a problem read
 // from a data file, accepted without a screen): an empty text, or its words
 // for the count, or "LOAD k: " and its words for load k's pulse.

@@ -104,16 +104,27 @@ TEST(NecDeck, HostileDecksAreNamedWithTheirLineAndChangeNothing) {
   };
   std::vector<Case> cases;
   // Cards KOVALEN has nothing for: geometry cards before GE, program cards after it.
-  for (const char* card : {"GA", "GH", "GM", "GR", "GX", "GC", "GF", "SP", "SM", "SC"}) {
-    cases.push_back(
-        {Dipole(4, std::string(card) + " 1 2 0 0 0", true), "4: card " + std::string(card) + " is not supported"});
+  const std::pair<const char*, const char*> geometryRefused[] = {
+      {"GF", "it reads a numerical Green's function file, which KOVALEN does not have"},
+      {"SP", "a surface patch; KOVALEN models wires only: a surface can be a grid of wires"},
+      {"SM", "surface patches; KOVALEN models wires only: a surface can be a grid of wires"},
+      {"SC", "a corner of a surface patch; KOVALEN models wires only"}};
+  for (const auto& [card, why] : geometryRefused) {
+    cases.push_back({Dipole(4, std::string(card) + " 1 2 0 0 0", true),
+                     "4: card " + std::string(card) + " is not supported (" + why + ")"});
   }
-  for (const char* card : {"NT", "TL", "EK", "KH", "NE", "NH", "CP", "WG", "NX", "GD", "ZZ"}) {
-    cases.push_back(
-        {Dipole(6, std::string(card) + " 1 2 3 4", true), "6: card " + std::string(card) + " is not supported"});
+  const std::pair<const char*, const char*> programRefused[] = {
+      {"NT", "two-port networks are not in KOVALEN yet"},
+      {"TL", "transmission lines are not in KOVALEN yet"},
+      {"GD", "a second ground medium goes with a finite ground, which KOVALEN does not have yet"},
+      {"WG", "it writes a numerical Green's function file, which KOVALEN does not have"},
+      {"NX", "a second structure in one deck; KOVALEN reads one a deck"}};
+  for (const auto& [card, why] : programRefused) {
+    cases.push_back({Dipole(6, std::string(card) + " 1 2 3 4", true),
+                     "6: card " + std::string(card) + " is not supported (" + why + ")"});
   }
-  const std::string notLinear = "; only EX 0 and a linear plane wave)";
-  const std::string oneSegment = " is not supported: a KOVALEN load sits on one segment";
+  cases.push_back({Dipole(6, "ZZ 1 2 3 4", true), "6: card ZZ is not supported"});
+  const std::string budget = " would make the structure more than 100000 segments, more than any deck KOVALEN reads";
   cases.insert(
       cases.end(),
       {
@@ -121,55 +132,131 @@ TEST(NecDeck, HostileDecksAreNamedWithTheirLineAndChangeNothing) {
            "5: card GN 0 is not supported (a finite ground; KOVALEN's only ground is the perfect one of GN 1)"},
           {Dipole(5, "GN 2 0 0 0 13 0.005", true),
            "5: card GN 2 is not supported (a Sommerfeld ground; KOVALEN's only ground is the perfect one of GN 1)"},
-          {Dipole(6, "EX 4 1 6 0 1 0"), "6: card EX is not supported (EX 4, a current source" + notLinear},
-          {Dipole(6, "EX 5 1 6 0 1 0"),
-           "6: card EX is not supported (EX 5, a current-slope voltage source" + notLinear},
+          {Dipole(6, "EX 4 1 6 0 1 0"),
+           "6: card EX is not supported (EX 4, a current source; only the voltage sources EX 0 and 5 and a linear plane"
+           " wave)"},
           {Dipole(6, "EX 2 1 1 0 90 0 0 0 0 0.5"),
            "6: card EX is not supported (EX 2, an elliptic wave; only a linear plane wave)"},
           {Dipole(6, "EX 1 3 1 0 0 0 0 10"),
            "6: EX 1 with 3 directions of incidence is not supported: one direction a deck"},
           {Dipole(7, "EX 1 1 1 0 90 0 0", true), "7: a plane wave and voltage sources in one deck are not supported"},
-          {Dipole(6, "LD 2 1 6 6 10", true),
-           "6: card LD is not supported (LD 2, a load per unit length; only LD 0, 1 and 4 on one segment)"},
-          {Dipole(6, "LD 5 1 0 0 5.8e7", true),
-           "6: card LD is not supported (LD 5, a wire conductivity; only LD 0, 1 and 4 on one segment)"},
-          {Dipole(6, "LD 4 1 3 5 50", true), "6: LD on segments 3 to 5" + oneSegment},
-          {Dipole(6, "LD 4 1 0 0 50", true), "6: LD on every segment of tag 1" + oneSegment},
+          // EX 5 sits at end 1 of its segment: a free end carries no pulse.
+          {Dipole(6, "EX 5 1 1 0 1 0"),
+           "6: the source on tag 1 segment 1 has no pulse to sit on: EX 5 sits at end 1 of the segment, a free end"},
           {Dipole(6, "LD 1 1 6 6 0 0 0", true),
            "6: LD 1 with no element is an open circuit, which no impedance can stand for"},
-          {Dipole(5, "FR 1 3 0 0 100 1.1"),
-           "5: card FR is not supported (FR 1, multiplicative frequency steps; only FR 0)"},
-          {Dipole(6, "FR 0 1 0 0 100 0", true), "6: a second FR card is not supported: one sweep a deck"},
+          {Dipole(6, "LD 3 1 1 11 0 0 0", true),
+           "6: LD 3 with no element is an open circuit, which no impedance can stand for"},
+          {Dipole(6, "LD 9 1 1 1 10", true), "6: card LD is not supported (LD 9, not a load of NEC-2; only LD 0 to 5)"},
+          {Dipole(6, "LD 5 1 0 0 0", true), "6: LD 5 conductivity must be above 0 S/m"},
+          {Dipole(6, "LD 5 1 0 0 -5.8e7", true), "6: LD 5 conductivity must be above 0 S/m"},
+          {Dipole(6, "LD 2 1 3 1 10", true), "6: LD segments 3 to 1 run backwards"},
+          {Dipole(6, "LD 0 1 -2 0 10", true), "6: LD segments must be 0 or more"},
+          {Dipole(6, "LD 0 1 0 5 10", true), "6: LD names a last segment but no first"},
+          {Dipole(6, "LD 4 1 5 99 50", true), "6: the load names segments 5 to 99 of tag 1, which has 11 segments"},
+          {Dipole(6, "LD 5 9 0 0 5.8e7", true), "6: the load names tag 9, which no wire has"},
+          {Dipole(5, "FR 2 3 0 0 100 1.1"), "5: FR type must be 0 or 1, not 2"},
+          {Dipole(5, "FR 1 3 0 0 10 0"),
+           "5: FR frequencies must be above 0 MHz and within the numbers KOVALEN can hold"},
+          {Dipole(5, "FR 1 3 0 0 10 -2"),
+           "5: FR frequencies must be above 0 MHz and within the numbers KOVALEN can hold"},
+          {Dipole(5, "FR 1 100 0 0 10 1e10"),
+           "5: FR frequencies must be above 0 MHz and within the numbers KOVALEN can hold"},
           {Dipole(5, "FR 0 1 0 0 0 0"), "5: FR frequencies must be above 0 MHz"},
           {Dipole(5, "FR 0 3 0 0 10 -5"), "5: FR frequencies must be above 0 MHz"},
           {Dipole(7, "RP 1 10 1 0 0 0 10 0", true),
            "7: card RP is not supported (RP 1; only RP 0, the space-wave pattern)"},
           {Dipole(7, "RP 0 400 1 1000 0 0 1 0", true),
            "7: RP asks 400 zenith angles; KOVALEN tabulates at most " + zenith},
-          // Malformed lines.
-          {Dipole(3, "GW 1 1.5 0 0 -0.25 0 0 0.25 0.001"), "3: field 2 of GW is not an integer: '1.5'"},
-          {Dipole(6, "EX 0 1 6.0 0 1 0"), "6: field 3 of EX is not an integer: '6.0'"},
-          {Dipole(3, "GW 1 11 0 0 x 0 0 0.25 0.001"), "3: field 5 of GW is not a number KOVALEN can hold: 'x'"},
-          {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 nan"), "3: field 9 of GW is not a number KOVALEN can hold: 'nan'"},
-          {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 1e999"), "3: field 9 of GW is not a number KOVALEN can hold: '1e999'"},
-          {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 1e31"), "3: field 9 of GW is not a number KOVALEN can hold: '1e31'"},
-          {Dipole(3, "GW 1 11 0 0 -.25e 0 0 0.25 0.001"), "3: field 5 of GW is not a number KOVALEN can hold: '-.25e'"},
-          {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 0.001 7"), "3: GW has 9 fields; '7' is one too many"},
-          {Dipole(3, "GW 99999999 11 0 0 -0.25 0 0 0.25 0.001"), "3: field 1 of GW is not an integer: '99999999'"},
+          {Dipole(6, "ZO 0", true), "6: ZO reference impedance must be above 0 ohms"},
+          {Dipole(6, "Z0 -50", true), "6: Z0 reference impedance must be above 0 ohms"},
+          {Dipole(6, "ZO nan", true), "6:4: field 1 of ZO: 'nan' is not a symbol, function or constant"},
+          {Dipole(6, "EK 1", true), "6: EK flag must be 0 or -1, not 1"},
+          // The geometry cards: missing, zero, negative, huge and NaN fields.
+          {Dipole(4, "GA 1 0 1 0 90 0.001", true), "4: GA needs 1 segment or more, not 0"},
+          {Dipole(4, "GA 1 4", true), "4: GA arc radius must be above 0"},
+          {Dipole(4, "GA 1 4 -1 0 90 0.001", true), "4: GA arc radius must be above 0"},
+          {Dipole(4, "GA 1 4 1 30 30 0.001", true), "4: GA angles are the same: the arc has no length"},
+          {Dipole(4, "GA 1 4 1 0 400 0.001", true), "4: GA runs over more than a whole turn"},
+          {Dipole(4, "GA 1 4 1 0 90 -0.001", true), "4: GA wire radius must be above 0"},
+          {Dipole(4, "GA 1 4 nan 0 90 0.001", true), "4:8: field 3 of GA: 'nan' is not a symbol, function or constant"},
+          {Dipole(4, "GA 1 9999999 1 0 90 0.001", true), "4: GA" + budget},
+          {Dipole(4, "GH 1 8 0.5 0 0.1 0.1 0.1 0.1 0.001", true),
+           "4: GH of length 0 is a flat spiral, which NEC-2 does not define"},
+          {Dipole(4, "GH 1 8 0 1 0.1 0.1 0.1 0.1 0.001", true), "4: GH turn spacing must not be 0"},
+          {Dipole(4, "GH 1 -3 0.5 1 0.1 0.1 0.1 0.1 0.001", true), "4: GH needs 1 segment or more, not -3"},
+          {Dipole(4, "GH 1 8 0.5 1 0.1 0.1 0.1 0.1", true), "4: GH wire radius must be above 0"},
+          {Dipole(4, "GH 1 8 0.5 1 1e31 0.1 0.1 0.1 0.001", true),
+           "4:14: field 5 of GH: '1e31' is beyond the numbers KOVALEN can hold"},
+          {Dipole(4, "GC 0 0 2 0.001 0.008", true),
+           "4: GC tapers the GW card of radius 0 just before it, and there is none"},
+          {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 0"),
+           "4: the GW card of radius 0 on line 3 needs a GC card after it to taper it"},
+          {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 0\nGC 0 0 0 0.001 0.008"),
+           "4: GC ratio of segment lengths must be above 0"},
+          {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 0\nGC 0 0 2 0 0.008"), "4: GC radii must be above 0"},
+          {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 0\nGC 0 0 2 0.001 -1"), "4: GC radii must be above 0"},
+          {Dipole(4, "GM 0 -1 0 0 0 0 0 1 0", true), "4: GM copies must be 0 or more, not -1"},
+          {Dipole(4, "GM 0 1 0 0 0 1 0 0 7", true), "4: GM starts at tag 7, which no segment has"},
+          {Dipole(4, "GM 0 1 0 0 0 0 0 0 0", true), "4: tag 1 lies on tag 1 (line 3)"},
+          {Dipole(4, "GM 0 2 0 0 0 1e30 0 0 0", true), "4: GM copies tag 1 beyond the numbers KOVALEN can hold"},
+          {Dipole(4, "GM 1 1000000 0 0 0 1 0 0 0", true), "4: GM" + budget},
+          {Lines({"GM 1 1 0 0 0 1 0 0", "GE 0", "EN"}), "1: GM has no structure to move: no wire comes before it"},
+          {Dipole(4, "GR 1 0", true), "4: GR needs 1 occurrence or more, not 0"},
+          {Dipole(4, "GR 1 -5", true), "4: GR needs 1 occurrence or more, not -5"},
+          {Dipole(4, "GR 1 1000000", true), "4: GR" + budget},
+          // The dipole stands on the z axis: its turned copy lies on it.
+          {Dipole(4, "GR 1 2", true), "4: tag 2 lies on tag 1 (line 3)"},
+          {Dipole(4, "GX 1 2", true), "4: GX planes are three digits of 0 or 1 (XYZ), not 2"},
+          {Dipole(4, "GX 1 -1", true), "4: GX planes are three digits of 0 or 1 (XYZ), not -1"},
+          {Dipole(4, "GX 1 100", true), "4: GX reflects tag 1 (line 3), which lies in the plane x = 0, onto itself"},
+          {Dipole(4, "GX 1 001", true), "4: tag 2 lies on tag 1 (line 3)"},
+          {Dipole(4, "GS 3 1 0.5", true), "4: GS tags 3 to 1 are no range of tags"},
+          {Dipole(4, "GS -1 2 0.5", true), "4: GS tags -1 to 2 are no range of tags"},
+          // Malformed lines: the column of the fault after the line.
+          {Dipole(3, "GW 1 1.5 0 0 -0.25 0 0 0.25 0.001"), "3:6: field 2 of GW: the value 1.5 is not a whole number"},
+          {Dipole(3, "GW 1 11 0 0 x 0 0 0.25 0.001"), "3:13: field 5 of GW: 'x' is not a symbol, function or constant"},
+          {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 nan"),
+           "3:28: field 9 of GW: 'nan' is not a symbol, function or constant"},
+          {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 1e999"),
+           "3:28: field 9 of GW: '1e999' is outside the range of numbers"},
+          {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 1e31"),
+           "3:28: field 9 of GW: '1e31' is beyond the numbers KOVALEN can hold"},
+          {Dipole(3, "GW 1 11 0 0 -.25e 0 0 0.25 0.001"), "3:14: field 5 of GW: '.25e' is not a number"},
+          {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 0.001 7"), "3:34: GW has 9 fields; '7' is one too many"},
+          {Dipole(3, "GW 1 11 0,001 0 -0.25 0 0 0.25 0.001"),
+           "3:32: GW has 9 fields; '0.001' is one too many (a decimal comma? the point is the decimal sign)"},
+          {Dipole(3, "GW 1e10 11 0 0 -0.25 0 0 0.25 0.001"),
+           "3:4: field 1 of GW: the value 1e+10 is too large for a whole number"},
+          // Symbols: a use before the definition, a name nobody defines, a loop
+          // (which is a use before a definition), a division by zero, a segment
+          // count that is no whole number, a faulty definition.
+          {Dipole(3, "GW 1 n 0 0 -0.25 0 0 0.25 0.001\nSY n=11"),
+           "3:6: field 2 of GW: 'n' is used before its definition on line 4"},
+          {Dipole(3, "SY h=0.25\nGW 1 11 0 0 -h 0 0 hh 0.001"),
+           "4:20: field 8 of GW: 'hh' is not a symbol, function or constant"},
+          {Dipole(3, "SY a=b+1, b=a\nGW 1 11 0 0 -a 0 0 a 0.001"),
+           "3:6: SY: 'b' is used before its definition on line 3"},
+          {Dipole(3, "SY d=0\nGW 1 11 0 0 -0.25/d 0 0 0.25 0.001"), "4:18: field 5 of GW: division by zero"},
+          {Dipole(3, "SY n=21/2\nGW 1 n 0 0 -0.25 0 0 0.25 0.001"),
+           "4:6: field 2 of GW: the value 10.5 is not a whole number"},
+          {Dipole(3, "SY 2h=1\n" + std::string(kDipole[2])),
+           "3:4: SY: '2h' is not a symbol name (a letter, then letters, digits or '_')"},
+          {Dipole(6, "EX 0 1 150% 0 1 0"), "6:8: field 3 of EX: a position of 150% is not on the wire (0% to 100%)"},
           {Dipole(4, "G", true), "4: a card starts with its two-letter name: 'G'"},
           // Messages stay one printable line.
-          {Dipole(3, "GW 1 1\x01 0 0 -0.25 0 0 0.25 0.001"), "3: field 2 of GW is not an integer: '1?'"},
+          {Dipole(3, "GW 1 1\x01 0 0 -0.25 0 0 0.25 0.001"), "3:7: field 2 of GW: an operator is missing before '?'"},
           {Dipole(6, "\x1b[ 1 2 3 4", true), "6: card ?[ is not supported"},
           {Dipole(3, "GW 1 11 0 0 " + std::string(100, '7') + "x 0 0 0.25 0.001"),
-           "3: field 5 of GW is not a number KOVALEN can hold: '" + std::string(40, '7') + "...'"},
+           "3:113: field 5 of GW: a number and a name need an operator between them: write '" + std::string(40, '7') +
+               "...'"},
           {Dipole(7, "-"), "6: the deck ends without an EN card"},
           {Dipole(4, "-"), "4: card FR before GE: the geometry ends with a GE card"},
           {Dipole(5, "GW 2 5 1 0 0 1 0 1 0.001", true), "5: card GW after GE: the geometry ends at the GE card"},
           {Dipole(4, "CM late", true), "4: comment cards CM and CE come before the geometry"},
           {Dipole(3, "-"), "3: the geometry has no GW card: no wires"},
           {Dipole(3, "GW 1 0 0 0 -0.25 0 0 0.25 0.001"), "3: GW needs 1 segment or more, not 0"},
-          {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 0"),
-           "3: GW radius must be above 0 (a tapered wire, radius 0 and a GC card, is not supported)"},
+          {Dipole(3, "GW 1 11 0 0 -0.25 0 0 0.25 -0.001"), "3: GW radius must be above 0"},
           {Dipole(3, "GW 1 11 0 0 0.25 0 0 0.25 0.001"), "3: GW ends coincide: the wire has no length"},
           {Dipole(4, "GS 0 0 0", true), "4: GS scale must be above 0"},
           {Dipole(4, "GS 0 0 1e20\nGS 0 0 1e20", true), "5: GS scales tag 1 beyond the numbers KOVALEN can hold"},
@@ -181,9 +268,6 @@ TEST(NecDeck, HostileDecksAreNamedWithTheirLineAndChangeNothing) {
           {Lines({"GW 1 1 0 0 -0.25 0 0 0.25 0.001", "GE 0", "EX 0 1 1 0 1 0", "EN"}),
            "3: the source on tag 1 has no pulse to sit on: a wire of one segment with free ends carries no current"
            " (--segments-even cuts it in two)"},
-          {Lines({"GW 1 10 0 0 -0.25 0 0 0.25 0.001", "GW 2 5 0 0 0 0.2 0 0 0.001", "GE 0", "EN"}),
-           "2: end 1 of tag 2 meets tag 1 between its segments 5 and 6; KOVALEN joins wires only at their ends"
-           " (split tag 1 there into two GW cards)"},
           {Dipole(5, "GN 1", true), "3: tag 1 goes below the ground plane z = 0"},
           {Dipole(4, "GW 2 7 0 0 0.25 0 0 -0.25 0.002", true), "4: tag 2 lies on tag 1 (line 3)"},
           {Lines({"GW 1 " + perWire + " 0 0 0 0 0 1 0.001", "GW 2 " + perWire + " 1 0 0 1 0 1 0.001", "GE 0", "EN"}),
@@ -230,6 +314,13 @@ TEST(NecDeck, TheCardFormsNec2cAcceptsReadAlike) {
       "en\nanything after EN is not read\n",
       // No CM lines, trailing fields left out.
       "GW 1 11 0 0 -0.25 0 0 0.25 0.001\nGE\nFR 0 1 0 0 299.7924574\nEX 0 1 6 0 1\nEN",
+      // Whole-line comments; an integer field written with its point.
+      "' a 4nec2 comment\nCM dipole\n! another\nCE\n# xnec2c's\nGW 1 11 0 0 -0.25 0 0 0.25 0.001\nGE 0\n"
+      "  ' indented\nFR 0 1 0 0 299.7924574 0\nEX 0 1 6.0 0 1 0\nEN\n",
+      // Symbols and expressions, blanks inside them, units, functions in
+      // degrees, and the centre segment as 50%.
+      "CM dipole\nCE\nSY len=0.5, n=11 ' the wire\nSY f = 299.7924574\n"
+      "GW 1 n 0 0 -len / 2 0 0 len*SIN(90)/2 1 * MM\nGE 0\nFR 0 1 0 0 f 0\nEX 0 1 50% 0 COS(0) 0\nEN\n",
   };
   for (const std::string& form : forms) {
     const auto r = Import(form);
@@ -311,14 +402,17 @@ TEST(NecDeck, WireEndsThatMeetAreJoinedToTheSmallerWire) {
   EXPECT_EQ(g.pulseWirePlus[40], 5);
   EXPECT_TRUE(HasNote(gp->deck, "deck.nec:4: tag 1 becomes wire 5"));
 
-  // Ends within a thousandth of the shorter segment are joined, and the later
-  // end is moved onto the earlier; ends further apart stay free.
+  // Ends within a thousandth of the shorter segment are joined at their mean
+  // position, as NEC-2 joins them: z = (1 + 1.0001) / 2 for both; ends further
+  // apart stay free.
   const std::string near = "GW 1 4 0 0 0 0 0 1 0.001\nGW 2 4 0 0 1.0001 1 0 1 0.001\nGE 0\nEN\n";
   const auto joined = Import(near);
   ASSERT_EQ(joined->error, "");
   EXPECT_EQ(joined->t.s().wireEnd1Connection[2], 1);
-  EXPECT_EQ(ToDouble(joined->t.s().wireZ1[2]), 1.0);
-  EXPECT_TRUE(HasNote(joined->deck, "end 1 of tag 2 is moved 0.0001 m onto the end of tag 1"));
+  EXPECT_NEAR(ToDouble(joined->t.s().wireZ1[2]), 1.00005, 1e-11);
+  EXPECT_EQ(joined->t.s().wireZ1[2], joined->t.s().wireZ2[1]);
+  EXPECT_TRUE(HasNote(joined->deck, "end 1 of tag 2 is moved 5e-05 m to the mean position of the ends it meets"));
+  EXPECT_TRUE(HasNote(joined->deck, "end 2 of tag 1 is moved 5e-05 m to the mean position of the ends it meets"));
   const auto apart = Import("GW 1 4 0 0 0 0 0 1 0.001\nGW 2 4 0 0 1.001 1 0 1 0.001\nGE 0\nEN\n");
   ASSERT_EQ(apart->error, "");
   EXPECT_EQ(apart->t.s().wireEnd1Connection[2], 2);

@@ -71,8 +71,24 @@ for binary in "$scratch"/root/usr/bin/*; do
   file -b "$binary" | grep -q ', stripped' || fail "$(basename "$binary") is not stripped"
 done
 
+# The plotting library, which kovalen-batch looks for beside its bin, and
+# the 3-D library the view inlines.
+[ -f "$scratch/root/usr/lib/kovalen/plugins/kovalen-plot.so" ] || fail "the package lacks /usr/lib/kovalen/plugins/kovalen-plot.so"
+dpkg-deb -f "$deb" Depends | grep -q 'libcairo2' || fail "the package does not depend on libcairo2 (the plotting library)"
+dpkg-deb -f "$deb" Depends | grep -q 'libjs-three' || fail "the package does not depend on libjs-three (the 3-D view)"
+if grep -qaF -e "$build" -e "$root" "$scratch/root/usr/lib/kovalen/plugins/kovalen-plot.so"; then
+  fail "kovalen-plot.so names the build or source folder"
+fi
+
 echo "-- the extracted programs"
 for program in kovalen87 kovalen; do
   bash "$root/tests/e2e/title_menu_quit.sh" "$scratch/root/usr/bin/$program"
 done
+# kovalen-batch finds its plotting library where the package puts it.
+"$scratch/root/usr/bin/kovalen-batch" "$scratch/root/usr/share/kovalen/examples/dipole.dat" --plot geometry \
+  --out "$scratch/geometry.png" || fail "the extracted kovalen-batch draws no plot"
+[ "$(head -c 4 "$scratch/geometry.png" | od -An -c | tr -d ' ')" = "211PNG" ] || fail "the extracted plot is no PNG"
+"$scratch/root/usr/bin/kovalen-batch" "$scratch/root/usr/share/kovalen/examples/dipole.dat" --view \
+  --out "$scratch/view.html" || fail "the extracted kovalen-batch writes no view"
+echo "ok kovalen-batch plots and views from the package"
 echo "Package checks passed: $(basename "$deb")"

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev libsixel-dev libgtest-dev
-  libcairo2-dev nlohmann-json3-dev fonts-dejavu-core)
+  libcairo2-dev nlohmann-json3-dev fonts-dejavu-core libjs-three)
 if [ "${1:-build}" = test ]; then
   packages+=(tmux libbenchmark-dev clang clang-format libclang-rt-14-dev valgrind python3)
   # The Debian package and its checks; the print test's private CUPS queue.
@@ -14,6 +14,10 @@ if [ "${1:-build}" = test ]; then
   # The batch program's SVG check; nec2c for its comparison with NEC-2 and
   # that of tests/validation, run as a black box.
   packages+=(librsvg2-bin nec2c)
+  # xnec2c only for the example decks of its documentation, read by the deck tests.
+  packages+=(xnec2c)
+  # The 3-D view's page in a headless browser.
+  packages+=(chromium)
 fi
 
 missing=()

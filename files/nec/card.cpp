@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "files/directory_listing.h"
 #include "files/nec/card_table.h"
@@ -12,40 +13,12 @@ namespace {
 
 bool Separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; }
 
-bool IsIntegerText(std::string_view t) {
-  std::size_t k = (t[0] == '+' || t[0] == '-') ? 1 : 0;
-  if (k == t.size()) return false;
-  for (; k < t.size(); ++k) {
-    if (t[k] < '0' || t[k] > '9') return false;
-  }
-  return true;
-}
-
-// A decimal number: sign, digits with at most one point (at least one
-// digit), and an exponent of E or e, a sign and digits.
-bool IsRealText(std::string_view t) {
-  std::size_t k = (t[0] == '+' || t[0] == '-') ? 1 : 0;
-  int digits = 0;
-  bool point = false;
-  for (; k < t.size(); ++k) {
-    if (t[k] >= '0' && t[k] <= '9') {
-      ++digits;
-    } else if (t[k] == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (digits == 0) return false;
-  if (k == t.size()) return true;
-  if (t[k] != 'e' && t[k] != 'E') return false;
-  ++k;
-  if (k < t.size() && (t[k] == '+' || t[k] == '-')) ++k;
-  if (k == t.size()) return false;
-  for (; k < t.size(); ++k) {
-    if (t[k] < '0' || t[k] > '9') return false;
-  }
-  return true;
+// The segment fields of a card, from 0: the segment of a source and the
+// first and last segments of a load, which may be written "P%".
+bool IsSegmentField(std::string_view name, int k) {
+  if (name == "EX") return k == 2;
+  if (name == "LD") return k == 2 || k == 3;
+  return false;
 }
 
 }  // namespace
@@ -73,7 +46,13 @@ std::string Number(double x, int significant) {
   return std::string(buffer, r.ptr);
 }
 
-bool ParseCard(std::string_view raw, int line, const DeckMessages& messages, Card& card, std::string& error) {
+bool IsCommentLine(std::string_view raw) {
+  const std::size_t k = raw.find_first_not_of(" \t");
+  return k != std::string_view::npos && (raw[k] == '\'' || raw[k] == '!' || raw[k] == '#');
+}
+
+bool ParseCard(std::string_view raw, int line, const DeckMessages& messages, SymbolTable& symbols, Card& card,
+               std::string& error, std::vector<std::string>& notes) {
   card = Card{};
   card.line = line;
   std::size_t start = 0;
@@ -91,44 +70,63 @@ bool ParseCard(std::string_view raw, int line, const DeckMessages& messages, Car
     card.text = ShownName(rest);  // other bytes kept as written
     return true;
   }
-  const FieldLayout layout = LayoutOf(card.name);
-  const int integers = layout.integers;
-  const int reals = layout.reals;
-  int field = 0;
-  std::size_t k = 2;
-  for (;;) {
-    while (k < t.size() && Separator(t[k])) ++k;
-    if (k >= t.size() || t[k] == '!' || t[k] == '\'') break;  // an end-of-line comment
-    std::size_t end = k;
-    while (end < t.size() && !Separator(t[end])) ++end;
-    const std::string_view token = t.substr(k, end - k);
-    k = end;
-    ++field;
-    const std::string which = "field " + std::to_string(field) + " of " + card.name;
-    if (field > integers + reals) {
-      error = messages.At(line, card.name + " has " + std::to_string(integers + reals) + " fields; " + Quoted(token) +
-                                    " is one too many");
+  if (card.name == "SY") {
+    const SymbolCard sy = DefineSymbols(raw, start + 2, symbols);
+    if (sy.fault.Failed()) {
+      error = messages.At(line, sy.fault.column, "SY: " + sy.fault.what);
       return false;
     }
-    if (field <= integers) {
-      long value = 0;
-      if (!IsIntegerText(token) || token.size() > 7) {
-        error = messages.At(line, which + " is not an integer: " + Quoted(token));
-        return false;
-      }
-      const std::string_view digits = token[0] == '+' ? token.substr(1) : token;
-      std::from_chars(digits.data(), digits.data() + digits.size(), value);
-      card.i[field - 1] = value;
-    } else {
-      double value = 0;
-      const std::string_view digits = token[0] == '+' ? token.substr(1) : token;
-      const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-      if (!IsRealText(token) || r.ec != std::errc() || !std::isfinite(value) || std::fabs(value) > kLargestNumber) {
-        error = messages.At(line, which + " is not a number KOVALEN can hold: " + Quoted(token));
-        return false;
-      }
-      card.f[field - 1 - integers] = value;
+    for (const std::string& name : sy.redefined) {
+      notes.push_back(messages.At(line, "SY defines " + Printable(name) + " again: its new value holds from here on"));
     }
+    return true;
+  }
+  const FieldLayout layout = LayoutOf(card.name);
+  const std::vector<FieldText> fields = SplitFields(raw, start + 2);
+  const int count = static_cast<int>(fields.size());
+  if (count > layout.integers + layout.reals) {
+    const FieldText& extra = fields[static_cast<std::size_t>(layout.integers + layout.reals)];
+    bool comma = false;
+    for (const FieldText& f : fields) comma = comma || f.commaBetweenDigits;
+    error = messages.At(line, extra.column,
+                        card.name + " has " + std::to_string(layout.integers + layout.reals) + " fields; " +
+                            Quoted(extra.text) + " is one too many" +
+                            (comma ? " (a decimal comma? the point is the decimal sign)" : ""));
+    return false;
+  }
+  for (int k = 0; k < count; ++k) {
+    const FieldText& field = fields[static_cast<std::size_t>(k)];
+    const std::string which = "field " + std::to_string(k + 1) + " of " + card.name + ": ";
+    if (k < layout.integers) {
+      if (IsSegmentField(card.name, k)) {
+        const SegmentValue v = EvaluateSegment(field, symbols);
+        if (v.fault.Failed()) {
+          error = messages.At(line, v.fault.column, which + v.fault.what);
+          return false;
+        }
+        card.i[k] = v.value;
+        card.percent[k] = v.percent;
+        card.percentage[k] = v.percentage;
+        continue;
+      }
+      const IntegerValue v = EvaluateInteger(field, symbols);
+      if (v.fault.Failed()) {
+        error = messages.At(line, v.fault.column, which + v.fault.what);
+        return false;
+      }
+      card.i[k] = v.value;
+      continue;
+    }
+    const RealValue v = EvaluateReal(field, symbols);
+    if (v.fault.Failed()) {
+      error = messages.At(line, v.fault.column, which + v.fault.what);
+      return false;
+    }
+    if (std::fabs(v.value) > kLargestNumber) {
+      error = messages.At(line, field.column, which + Quoted(field.text) + " is beyond the numbers KOVALEN can hold");
+      return false;
+    }
+    card.f[k - layout.integers] = v.value;
   }
   return true;
 }

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "files/nec/expression.h"
 
 namespace kov::nec {
 
@@ -23,7 +26,11 @@ struct Card {
   std::string name;  // upper case
   std::string text;  // CM and CE: the comment
   long i[4]{};
-  double f[7]{};
+  double f[10]{};
+  // A segment field written "P%": a position along its wire, resolved once
+  // the wires are known.
+  bool percent[4]{};
+  double percentage[4]{};
 };
 
 // Where a card's numbers sit.
@@ -37,17 +44,29 @@ class DeckMessages {
  public:
   explicit DeckMessages(std::string_view deckName) : deck_(deckName) {}
   std::string At(int line, const std::string& what) const { return deck_ + ":" + std::to_string(line) + ": " + what; }
+  // "DECK:LINE:COLUMN: what", for a fault inside a field.
+  std::string At(int line, int column, const std::string& what) const {
+    return deck_ + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what;
+  }
 
  private:
   std::string deck_;
 };
 
+// Whether a line is a comment as a whole: its first byte after blanks is
+// '\'', '!' or '#'.
+bool IsCommentLine(std::string_view raw);
+
 // Splits one line (not blank) into its card, its fields laid out as the card
-// table gives them for its name. Cards are read as nec2c reads them: fields
-// separated by blanks, tabs or commas, missing trailing fields zero, the
-// name case-blind, '!' or '\'' starting a comment. False, with the message,
-// when the line is not a card or a field is malformed.
-bool ParseCard(std::string_view raw, int line, const DeckMessages& messages, Card& card, std::string& error);
+// table gives them for its name and evaluated as expressions of the deck's
+// symbols (expression.h), an SY card's definitions made into `symbols`.
+// Cards are read as nec2c reads them: fields separated by blanks, tabs or
+// commas, missing trailing fields zero, the name case-blind, '!', '\'' or a
+// '#' not before a digit starting a comment. False, with the message
+// ("DECK:LINE:COLUMN: what" for a field), when the line is not a card or a
+// field is faulty; `notes` gets the symbols an SY card defines again.
+bool ParseCard(std::string_view raw, int line, const DeckMessages& messages, SymbolTable& symbols, Card& card,
+               std::string& error, std::vector<std::string>& notes);
 
 // The text with every control character and every byte outside ASCII as
 // '?', so that a message stays one printable line.

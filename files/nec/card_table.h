@@ -12,17 +12,15 @@
 namespace kov::nec {
 
 // Where a deck stands while it is read.
-enum class DeckSection { kComments, kGeometry, kProgram, kEnded };
+// A card of kAnywhere (SY) may stand in any section.
+enum class DeckSection { kComments, kGeometry, kProgram, kEnded, kAnywhere };
 
-// What a handler reads and writes: the content, the section it moves on, the
-// run's limits, and the message of a refusal.
+// What a handler reads and writes: the content, the section it moves on, and
+// the message of a refusal.
 struct CardContext {
-  CardContext(const DeckMessages& m, DeckContent& d, int pulses, int wires)
-      : messages(m), content(d), pulseLimit(pulses), wireLimit(wires) {}
+  CardContext(const DeckMessages& m, DeckContent& d) : messages(m), content(d) {}
   const DeckMessages& messages;
   DeckContent& content;
-  int pulseLimit;
-  int wireLimit;
   DeckSection section = DeckSection::kComments;
   std::string error;
 
@@ -66,14 +64,23 @@ std::string Unsupported(const Card& c, std::string_view why = {});
 // The handlers (geometry_cards.cpp and program_cards.cpp).
 bool TakeComment(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakeWire(CardContext& context, const Card& card, const CardEntry& entry);
+bool TakeTaper(CardContext& context, const Card& card, const CardEntry& entry);
+bool TakeArc(CardContext& context, const Card& card, const CardEntry& entry);
+bool TakeHelix(CardContext& context, const Card& card, const CardEntry& entry);
+bool TakeMove(CardContext& context, const Card& card, const CardEntry& entry);
+bool TakeRotations(CardContext& context, const Card& card, const CardEntry& entry);
+bool TakeReflections(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakeScale(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakeGeometryEnd(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakeDeckEnd(CardContext& context, const Card& card, const CardEntry& entry);
 bool SkipCard(CardContext& context, const Card& card, const CardEntry& entry);
+bool TakeSymbols(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakeGround(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakeExcitation(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakeLoad(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakeFrequency(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakePattern(CardContext& context, const Card& card, const CardEntry& entry);
+bool TakeReferenceImpedance(CardContext& context, const Card& card, const CardEntry& entry);
+bool TakeKernel(CardContext& context, const Card& card, const CardEntry& entry);
 
 }  // namespace kov::nec

@@ -35,10 +35,13 @@ struct PlaceIn {
   const char* what = "source";
   long tag = 0, segment = 0;
   // Found on the deck's wires:
-  int wire = 0;        // index into the wires, from 0
-  int seg = 0;         // segment of that wire, from 1 (before any cut)
-  int junction = 0;    // the junction of the wire (after any cut) that carries it
-  bool atEnd = false;  // that junction is a wire end
+  int wire = 0;          // index into the wires, from 0
+  int seg = 0;           // segment of that wire, from 1 (before any cut)
+  int junction = 0;      // the junction of the wire (after any cut) that carries it
+  bool atEnd = false;    // that junction is a wire end
+  bool atStart = false;  // on the junction before the segment (EX 5), not at its centre
+  bool percent = false;  // the segment was written "P%": at that fraction of the tag's segments
+  double percentage = 0;
 };
 
 struct SourceIn {
@@ -46,9 +49,24 @@ struct SourceIn {
   double re = 0, im = 0;
 };
 
+// An LD card: a lumped load on one segment (on the pulse nearest its
+// centre), or a load spread over a range of segments, each segment's part
+// shared by the pulses on its two halves.
 struct LoadIn {
-  PlaceIn at;
-  LoadCircuit circuit;
+  enum Spread { kLumped, kPerMetre, kConductivity };
+  int line = 0;
+  int type = 4;  // the card's LD type
+  Spread spread = kLumped;
+  LoadCircuit circuit;                          // kLumped: of one segment; kPerMetre: per metre
+  double conductivity = 0;                      // kConductivity, S/m
+  double values[3]{};                           // F1 to F3 as the card gives them
+  bool single = false;                          // a lumped load on one segment
+  PlaceIn at;                                   // single: that segment
+  long tag = 0, from = 0, to = 0;               // a range: segments from..to of the tag (0: absolute), 0..0: all
+  bool fromPercent = false, toPercent = false;  // from or to written "P%"
+  double fromPercentage = 0, toPercentage = 0;
+  // Found on the deck's pieces: (piece index, segment from 1 before any cut).
+  std::vector<std::pair<int, int>> segments;
 };
 
 struct PlaneIn {
@@ -56,9 +74,17 @@ struct PlaneIn {
   double theta = 0, phi = 0, eta = 0;
 };
 
+struct SweepIn {
+  int line = 0;
+  NecFrequencySweep sweep;
+};
+
 struct DeckContent {
   std::vector<std::string> comments;
+  // The structure's straight pieces in NEC-2's segment order (structure.h).
   std::vector<WireIn> wires;
+  // A GW card of radius 0, which the GC card after it tapers.
+  std::optional<WireIn> taper;
   int geFlag = 0;
   int geLine = 0;
   bool groundCard = false;  // GN 1 in force
@@ -66,13 +92,19 @@ struct DeckContent {
   std::vector<SourceIn> sources;
   std::optional<PlaneIn> plane;
   std::vector<LoadIn> loads;
-  bool haveFrequency = false;
-  int frequencyLine = 0;
-  double frequencyStart = kNecDefaultFrequency, frequencyStep = 0;
-  int frequencyCount = 1;
+  std::vector<SweepIn> sweeps;  // the FR cards in order
   std::vector<PatternRange> patterns;
+  std::optional<double> referenceImpedance;
+  int executionLine = 0;  // the first RP or XQ card
   std::vector<std::string> notes;
   int lastLine = 0;
+
+  double FirstFrequency() const { return sweeps.empty() ? kNecDefaultFrequency : sweeps.front().sweep.start; }
+  int FrequencyCount() const {
+    int count = 0;
+    for (const SweepIn& s : sweeps) count += s.sweep.count;
+    return sweeps.empty() ? 1 : count;
+  }
 };
 
 inline std::string Tag(const WireIn& w) { return "tag " + std::to_string(w.tag); }

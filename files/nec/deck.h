@@ -17,6 +17,7 @@
 // or load sits at a point where three or more wire ends meet, its wire is
 // given a later number so that it is not that wire and has a pulse of its own.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,24 +31,48 @@ struct NecImportOptions {
   bool segmentsEven = false;
 };
 
-// A load as the deck gives it, on the pulse it was placed on, so that its
-// impedance can be evaluated at every frequency of a sweep.
+// The impedance of the pulse a deck loads: the terms of every card that
+// loads it, evaluated at each frequency of a sweep.
 struct NecLoad {
   int pulse = 0;
-  LoadCircuit circuit;
+  std::vector<LoadTerm> terms;
+};
+
+// An LD card as a deck written from the problem gives it back: a lumped load
+// on the segment that stands for its pulse, or a load over segments of one
+// wire (numbered as the problem's wires, after any cut).
+struct NecLoadCard {
+  int type = 4;        // LD type, 0 to 5
+  double values[3]{};  // its F1 to F3
+  int pulse = 0;       // a lumped load on one pulse; 0 for a range
+  int wire = 0, firstSegment = 0, lastSegment = 0;
+};
+
+// One FR card: count frequencies from start (MHz), each the one before plus
+// step, or times step when multiplicative.
+struct NecFrequencySweep {
+  double start = 0, step = 0;
+  int count = 1;
+  bool multiplicative = false;
 };
 
 // What a deck holds beyond the data file.
 struct NecDeck {
   std::vector<std::string> comments;  // the CM and CE texts: the problem's name
-  // The FR sweep; its first frequency is the problem's frequencyMHz.
-  double frequencyStart = 0, frequencyStep = 0;
+  // The FR cards, one sweep after the other; the first frequency is the
+  // problem's frequencyMHz. frequencyCount counts them all.
+  std::vector<NecFrequencySweep> sweeps;
   int frequencyCount = 1;
   // Every RP card in deck order; the first is the problem's pattern request.
   std::vector<PatternRange> patterns;
+  // The loads of each loaded pulse, in the order of the problem's loads, and
+  // the cards that gave them.
   std::vector<NecLoad> loads;
+  std::vector<NecLoadCard> loadCards;
+  // ZO or Z0: xnec2c's reference impedance for the SWR, ohms.
+  std::optional<double> referenceImpedance;
   // "DECK:LINE: ..." for every source or load moved, wire cut or renumbered,
-  // end moved onto another to join it, and card skipped.
+  // end moved to join another, and card skipped.
   std::vector<std::string> notes;
 };
 
@@ -62,8 +87,12 @@ struct NecDeck {
 std::string ReadNecDeck(std::string_view text, std::string_view deckName, const NecImportOptions& options,
                         ProblemState& s, NecDeck& deck);
 
-// Frequency i (from 0) of the deck's FR sweep: start + i * step, MHz.
+// Frequency i (from 0) of the deck's FR sweeps, MHz: start + i * step, or
+// start times step i times over.
 Real NecSweepFrequency(const NecDeck& deck, int i);
+// Every frequency of the deck's sweeps in order, as NecSweepFrequency gives
+// each.
+std::vector<double> NecSweepFrequencies(const NecDeck& deck);
 // Sets loadImpedance of every load of a deck (its `loads`) for the
 // frequency (MHz).
 void SetNecLoads(const std::vector<NecLoad>& loads, double frequencyMHz, ProblemState& s);
@@ -74,6 +103,10 @@ void SetNecLoads(const std::vector<NecLoad>& loads, double frequencyMHz, Problem
 // wave), RP from the pattern request, EN. The geometry is derived afresh from
 // the stored wires. Returns an empty text and the deck in `deck`, or the
 // reason no deck can be written.
-std::string WriteNecDeck(const ProblemState& s, std::string_view fileName, std::string& deck);
+// From a deck (`from`, read with the problem), it keeps the deck's FR cards,
+// its further RP cards and its LD cards instead of the problem's one
+// frequency and its loads at that frequency.
+std::string WriteNecDeck(const ProblemState& s, std::string_view fileName, std::string& deck,
+                         const NecDeck* from = nullptr);
 
 }  // namespace kov

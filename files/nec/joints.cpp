@@ -32,6 +32,38 @@ double ProblemBuilder::Tolerance(int a, int b) const {
   return kJoinFraction * std::min(WireAt(a).SegmentLength(), WireAt(b).SegmentLength());
 }
 
+// NEC-2 joins a wire end to a junction inside another wire as to any segment
+// end; KOVALEN joins wires at their ends, so such a wire is cut in two there.
+bool ProblemBuilder::Split(std::string&) {
+  for (bool cut = true; cut;) {
+    cut = false;
+    for (int e = 0; e < 2 * WireTotal() && !cut; ++e) {
+      for (int w = 0; w < WireTotal() && !cut; ++w) {
+        if (w == e / 2) continue;
+        const WireIn wire = WireAt(w);
+        const double tol = Tolerance(e / 2, w);
+        for (int k = 1; k < wire.segments; ++k) {
+          double p[3];
+          for (int c = 0; c < 3; ++c) p[c] = wire.end[0][c] + k * (wire.end[1][c] - wire.end[0][c]) / wire.segments;
+          if (!(Distance(EndOf(e), p) < tol)) continue;
+          WireIn first = wire, second = wire;
+          first.segments = k;
+          second.segments = wire.segments - k;
+          for (int c = 0; c < 3; ++c) first.end[1][c] = second.end[0][c] = p[c];
+          Note(WireAt(e / 2).line, "end " + std::to_string(e % 2 + 1) + " of " + Tag(WireAt(e / 2)) + " meets " +
+                                       Tag(wire) + " between its segments " + std::to_string(k) + " and " +
+                                       std::to_string(k + 1) + ": that wire is cut in two there");
+          WireAt(w) = first;
+          d_.wires.insert(d_.wires.begin() + w + 1, second);
+          cut = true;
+          break;
+        }
+      }
+    }
+  }
+  return true;
+}
+
 bool ProblemBuilder::Ground(std::string& error) {
   ground_ = d_.groundCard;
   if (!d_.groundCard && d_.groundLine == 0 && d_.geFlag != 0) {

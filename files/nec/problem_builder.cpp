@@ -4,6 +4,7 @@
 #include "files/nec/problem_builder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -18,17 +19,101 @@ namespace {
 // A plane wave of NEC-2 has an electric field of 1 V/m; KOVALEN's field is
 // sqrt(240 pi A) for the Poynting amplitude A.
 constexpr double kOneVoltPerMetre = 1 / (kPlaneWaveField * std::numbers::pi);
+// Ends moved less than this fraction of their segment to join others are
+// moved without a note: a difference in the last digits of the numbers.
+constexpr double kSilentMove = 1e-9;
 
 }  // namespace
 
 std::vector<PlaceIn*> ProblemBuilder::Places() {
   std::vector<PlaceIn*> all;
   for (SourceIn& v : d_.sources) all.push_back(&v.at);
-  for (LoadIn& l : d_.loads) all.push_back(&l.at);
+  for (LoadIn& l : d_.loads) {
+    if (l.single) all.push_back(&l.at);
+  }
   return all;
 }
 
+// Within the run's pulses and wires: each piece of n segments carries n - 1
+// pulses or more, and each becomes a wire.
+bool ProblemBuilder::Fits(const ProblemState& t, std::string& error) {
+  for (const WireIn& w : d_.wires) {
+    if (w.segments - 1 > PulseLimit(t)) {
+      return Fail(w.line,
+                  "GW has " + std::to_string(w.segments) + " segments, more than the " + std::to_string(PulseLimit(t)) +
+                      " pulses KOVALEN holds",
+                  error);
+    }
+  }
+  const int limit = WireLimit(t);
+  if (WireTotal() > limit) {
+    return Fail(WireAt(limit).line,
+                "more than " + std::to_string(limit) + " wires; KOVALEN holds at most " + std::to_string(limit), error);
+  }
+  return true;
+}
+
+// The segments of a load over a range: from..to of its tag, every segment of
+// the tag (0..0), or absolute segment numbers under tag 0.
+// The segments of tag `tag` (of the whole structure for tag 0), and whether
+// any piece has the tag.
+long ProblemBuilder::SegmentsOfTag(long tag, bool& found) const {
+  long total = 0;
+  found = false;
+  for (const WireIn& w : d_.wires) {
+    if (tag != 0 && w.tag != tag) continue;
+    found = true;
+    total += w.segments;
+  }
+  return total;
+}
+
+// A segment written "P%": the segment of the tag at that fraction of its
+// segments, with a note of the rule (4nec2's own is not published).
+long ProblemBuilder::SegmentAtPercentOf(long tag, double percentage, int line) {
+  bool found = false;
+  const long total = SegmentsOfTag(tag, found);
+  const long segment = SegmentAtPercent(percentage, total);
+  const std::string whose = tag == 0 ? "the structure" : "tag " + std::to_string(tag);
+  if (found) {
+    Note(line, Number(percentage) + "% of " + whose + " is its segment " + std::to_string(segment) + " of " +
+                   std::to_string(total) + " (the segment holding that point, floor(P/100 n) + 1)");
+  }
+  return segment;
+}
+
+bool ProblemBuilder::LocateRange(LoadIn& l, std::string& error) {
+  if (l.fromPercent) l.from = SegmentAtPercentOf(l.tag, l.fromPercentage, l.line);
+  if (l.toPercent) l.to = SegmentAtPercentOf(l.tag, l.toPercentage, l.line);
+  if (l.to < l.from) {
+    return Fail(l.line, "LD segments " + std::to_string(l.from) + " to " + std::to_string(l.to) + " run backwards",
+                error);
+  }
+  long seen = 0;
+  bool tagFound = false;
+  for (int w = 0; w < WireTotal(); ++w) {
+    const WireIn& wire = WireAt(w);
+    if (l.tag != 0 && wire.tag != l.tag) continue;
+    tagFound = true;
+    for (int k = 1; k <= wire.segments; ++k) {
+      const long number = seen + k;
+      if (l.from == 0 || (number >= l.from && number <= l.to)) l.segments.emplace_back(w, k);
+    }
+    seen += wire.segments;
+  }
+  if (!tagFound) return Fail(l.line, "the load names tag " + std::to_string(l.tag) + ", which no wire has", error);
+  if (l.from != 0 && l.to > seen) {
+    const std::string whose = l.tag == 0 ? "the structure" : "tag " + std::to_string(l.tag);
+    return Fail(l.line,
+                "the load names segments " + std::to_string(l.from) + " to " + std::to_string(l.to) + " of " + whose +
+                    ", which has " + std::to_string(seen) + " segments",
+                error);
+  }
+  return true;
+}
+
 bool ProblemBuilder::LocateOne(PlaceIn& at, std::string& error) {
+  if (at.percent) at.segment = SegmentAtPercentOf(at.tag, at.percentage, at.line);
   long seen = 0;
   bool tagFound = false;
   for (int w = 0; w < WireTotal(); ++w) {
@@ -58,6 +143,9 @@ bool ProblemBuilder::Locate(std::string& error) {
   for (PlaceIn* at : Places()) {
     if (!LocateOne(*at, error)) return false;
   }
+  for (LoadIn& l : d_.loads) {
+    if (!l.single && !LocateRange(l, error)) return false;
+  }
   return true;
 }
 
@@ -68,13 +156,15 @@ bool ProblemBuilder::Locate(std::string& error) {
 bool ProblemBuilder::Junctions(std::string& error) {
   for (PlaceIn* at : Places()) {
     const WireIn& w = WireAt(at->wire);
-    at->junction = ChooseJunction(w.segments, at->seg, EndPulse(2 * at->wire), EndPulse(2 * at->wire + 1));
+    const bool end1Pulse = EndPulse(2 * at->wire), end2Pulse = EndPulse(2 * at->wire + 1);
+    at->junction = ChooseJunction(w.segments, at->seg, end1Pulse, end2Pulse);
+    if (at->atStart) at->junction = at->seg > 1 || end1Pulse ? at->seg - 1 : -1;
     at->atEnd = at->junction == 0 || at->junction == w.segments;
   }
   if (options_.segmentsEven) {
     for (PlaceIn* at : Places()) {
       WireIn& w = WireAt(at->wire);
-      if (at->atEnd || w.doubled) continue;
+      if (at->atEnd || at->atStart || w.doubled) continue;
       w.doubled = true;
       Note(w.line, Tag(w) + " is cut into " + std::to_string(2 * w.segments) +
                        " segments, so that its sources and loads fall on pulses (--segments-even)");
@@ -82,6 +172,10 @@ bool ProblemBuilder::Junctions(std::string& error) {
     for (PlaceIn* at : Places()) {
       const WireIn& w = WireAt(at->wire);
       if (!w.doubled) continue;
+      if (at->atStart) {
+        at->junction = 2 * at->junction;
+        continue;
+      }
       at->junction = at->junction == 0 ? 0 : at->atEnd ? 2 * w.segments : 2 * at->seg - 1;
     }
     for (WireIn& w : d_.wires) {
@@ -90,6 +184,12 @@ bool ProblemBuilder::Junctions(std::string& error) {
   }
   for (PlaceIn* at : Places()) {
     const WireIn& w = WireAt(at->wire);
+    if (at->junction < 0 && at->atStart) {
+      return Fail(at->line,
+                  "the source on " + Tag(w) +
+                      " segment 1 has no pulse to sit on: EX 5 sits at end 1 of the segment, a free end",
+                  error);
+    }
     if (at->junction < 0) {
       return Fail(at->line,
                   "the " + std::string(at->what) + " on " + Tag(w) +
@@ -112,6 +212,22 @@ bool ProblemBuilder::Codes(ProblemState& t) {
       for (double& v : e) v = ToDouble(Real(v));
     }
   }
+  // Ends that meet are joined at their mean position, as NEC-2 joins them:
+  // the first end's position plus the mean of the others' offsets from it,
+  // so that ends that coincide stay exactly where they are.
+  std::vector<std::array<double, 3>> mean(static_cast<std::size_t>(2 * WireTotal()));
+  for (int end = 0; end < 2 * WireTotal(); ++end) {
+    const std::vector<int> members = Members(end);
+    if (members.size() < 2 || members.front() != end) continue;
+    double offset[3] = {0, 0, 0};
+    for (int f : members) {
+      for (int c = 0; c < 3; ++c) offset[c] += EndOf(f)[c] - EndOf(end)[c];
+    }
+    for (int c = 0; c < 3; ++c) {
+      const double p = ToDouble(Real(EndOf(end)[c] + offset[c] / static_cast<double>(members.size())));
+      for (int f : members) mean[static_cast<std::size_t>(f)][static_cast<std::size_t>(c)] = p;
+    }
+  }
   t.wireCount = WireTotal();
   for (int k = 0; k < WireTotal(); ++k) {
     const int o = order_[static_cast<std::size_t>(k)];
@@ -125,17 +241,21 @@ bool ProblemBuilder::Codes(ProblemState& t) {
         continue;
       }
       if (Members(end).size() < 2) continue;
+      const std::array<double, 3>& m = mean[static_cast<std::size_t>(end)];
+      if (w.end[e][0] != m[0] || w.end[e][1] != m[1] || w.end[e][2] != m[2]) {
+        // A move within the rounding of the numbers (of ends computed by
+        // rotations, say) is made without a note.
+        const double moved = Distance(w.end[e], m.data());
+        if (moved > kSilentMove * w.SegmentLength()) {
+          Note(w.line, "end " + std::to_string(e + 1) + " of " + Tag(w) + " is moved " + Number(moved, 3) +
+                           " m to the mean position of the ends it meets");
+        }
+        for (int c = 0; c < 3; ++c) w.end[e][c] = m[static_cast<std::size_t>(c)];
+      }
       const int hub = HubOf(end);
       if (hub == end) continue;
       const int c = WireNumber(hub / 2);
       code[e] = hub % 2 == e ? -c : c;
-      const double* h = EndOf(hub);
-      if (w.end[e][0] != h[0] || w.end[e][1] != h[1] || w.end[e][2] != h[2]) {
-        Note(w.line, "end " + std::to_string(e + 1) + " of " + Tag(w) + " is moved " +
-                         Number(Distance(w.end[e], h), 3) + " m onto the end of " + Tag(WireAt(hub / 2)) +
-                         " to join them");
-        for (int c3 = 0; c3 < 3; ++c3) w.end[e][c3] = h[c3];
-      }
     }
     t.wireX1[i] = Real(w.end[0][0]);
     t.wireY1[i] = Real(w.end[0][1]);
@@ -190,6 +310,7 @@ int ProblemBuilder::PulseOf(const PulseMap& map, const PlaceIn& at) {
 
 void ProblemBuilder::NoteMoved(const ProblemState& t, const PlaceIn& at, int pulse) {
   const WireIn& w = WireAt(at.wire);
+  if (at.atStart) return;              // exactly on its junction
   if (w.doubled && !at.atEnd) return;  // exactly at the centre of its segment
   const double half = w.doubled ? w.SegmentLength() : w.SegmentLength() / 2;
   const bool towards1 = at.junction == 0 || (!at.atEnd && at.junction == at.seg - 1);
@@ -202,42 +323,161 @@ void ProblemBuilder::NoteMoved(const ProblemState& t, const PlaceIn& at, int pul
                     Number(half, 6) + " m) towards end " + (towards1 ? "1" : "2") + " of the wire");
 }
 
-bool ProblemBuilder::Fill(ProblemState& t, std::vector<NecLoad>& loads, std::string& error) {
+// The pulses on junction k of a wire: its own pulse there, or on a free end
+// the pulses of the wires joined to it (none on an end nothing meets).
+std::vector<int> ProblemBuilder::PulsesAt(const PulseMap& map, int wire, int junction) {
+  const int own = map.PulseAt(WireNumber(wire), junction);
+  if (own != 0) return {own};
+  std::vector<int> pulses;
+  for (int f : Members(2 * wire + (junction == 0 ? 0 : 1))) {
+    if (f / 2 == wire) continue;
+    const int j = WireNumber(f / 2);
+    pulses.push_back(f % 2 == 0 ? map.First(j) : map.Last(j));
+  }
+  return pulses;
+}
+
+// The loads of every pulse: a lumped load on one segment whole on its pulse;
+// a load over a range, each segment's part half on each of its two
+// junctions (a quarter, a half and a quarter on a wire cut in two).
+bool ProblemBuilder::FillLoads(ProblemState& t, std::vector<NecLoad>& loads, std::vector<NecLoadCard>& cards,
+                               std::string& error) {
   const PulseMap map(t);
-  t.frequencyMHz = Real(d_.frequencyStart);
-  t.groundPlane = ground_ ? 2 : 1;
-  if (!d_.haveFrequency) Note(d_.lastLine, "no FR card: " + Number(kNecDefaultFrequency) + " MHz, as NEC-2 takes it");
-  t.loadCount = 0;
-  for (const LoadIn& l : d_.loads) {
-    NecLoad load;
-    load.pulse = PulseOf(map, l.at);
-    if (load.pulse < 1) return Fail(l.at.line, "the load has no pulse to sit on", error);
-    load.circuit = l.circuit;
-    // A data file keeps the load's impedance at the first frequency, and
-    // must read it back.
-    if (LoadCircuitOpen(load.circuit, d_.frequencyStart)) {
-      return Fail(l.at.line,
-                  "the load's parallel L and C resonate at " + Number(d_.frequencyStart) +
-                      " MHz: the ideal circuit is open there, which no load can be (give it a resistance)",
-                  error);
+  // A data file keeps a load's impedance at the first frequency, and must
+  // read it back: not the open circuit of a parallel L and C resonating
+  // there, nor a value beyond the numbers a card may give.
+  const double first = d_.FirstFrequency();
+  auto UnheldCircuit = [&](const LoadCircuit& circuit) -> std::string {
+    if (LoadCircuitOpen(circuit, first)) {
+      return "the load's parallel L and C resonate at " + Number(first) +
+             " MHz: the ideal circuit is open there, which no load can be (give it a resistance)";
     }
-    const LoadCircuitValues z = LoadCircuitValuesAt(load.circuit, d_.frequencyStart);
-    if (!(std::fabs(z.resistance) <= kLargestNumber) || !(std::fabs(z.reactance) <= kLargestNumber)) {
-      return Fail(l.at.line,
-                  "the load's impedance at " + Number(d_.frequencyStart) +
-                      " MHz is beyond the numbers KOVALEN can hold",
-                  error);
+    double re = 0, im = 0;
+    LoadCircuitValues(circuit, first, re, im);
+    if (!(std::fabs(re) <= kLargestNumber) || !(std::fabs(im) <= kLargestNumber)) {
+      return "the load's impedance at " + Number(first) + " MHz is beyond the numbers KOVALEN can hold";
     }
-    NoteMoved(t, l.at, load.pulse);
-    loads.push_back(load);
-    ++t.loadCount;
-    t.loadPulse[t.loadCount] = load.pulse;
-    t.loadImpedance[t.loadCount] = LoadCircuitImpedance(load.circuit, d_.frequencyStart);
-    if ((l.circuit.inductance != 0 || l.circuit.capacitance != 0) && d_.frequencyCount > 1) {
-      Note(l.at.line, "the load's reactance changes over the FR sweep; the data file keeps its value at " +
-                          Number(d_.frequencyStart) + " MHz");
+    return {};
+  };
+  std::vector<int> index(static_cast<std::size_t>(t.pulseCount + 1), -1);
+  auto add = [&](int pulse, const LoadTerm& term) {
+    int& k = index[static_cast<std::size_t>(pulse)];
+    if (k < 0) {
+      k = static_cast<int>(loads.size());
+      loads.push_back(NecLoad{pulse, {}});
+    }
+    loads[static_cast<std::size_t>(k)].terms.push_back(term);
+  };
+  for (LoadIn& l : d_.loads) {
+    int open = -1;  // the range card of this load that the next segment may continue
+    NecLoadCard card;
+    card.type = l.type;
+    for (int v = 0; v < 3; ++v) card.values[v] = l.values[v];
+    if (l.single) {
+      const int pulse = PulseOf(map, l.at);
+      if (pulse < 1) return Fail(l.at.line, "the load has no pulse to sit on", error);
+      const std::string unheld = UnheldCircuit(l.circuit);
+      if (!unheld.empty()) return Fail(l.at.line, unheld, error);
+      NoteMoved(t, l.at, pulse);
+      add(pulse, LoadTerm{LoadTerm::kCircuit, l.circuit, 0, 0, 0, 1});
+      card.pulse = pulse;
+      cards.push_back(card);
+      continue;
+    }
+    bool lost = false;
+    std::vector<int> touched;
+    for (const auto& [w, k] : l.segments) {
+      const WireIn& wire = WireAt(w);
+      const double length = wire.SegmentLength() * (wire.doubled ? 2 : 1);  // the deck's segment
+      LoadTerm term;
+      if (l.spread == LoadIn::kConductivity) {
+        term.kind = LoadTerm::kWireConductivity;
+        term.conductivity = l.conductivity;
+        term.wireRadius = wire.radius;
+        term.length = length;
+      } else {
+        term.circuit = l.circuit;
+        if (l.spread == LoadIn::kPerMetre) {
+          term.circuit.resistance *= length;
+          term.circuit.inductance *= length;
+          term.circuit.capacitance *= length;
+        }
+        const std::string unheld = UnheldCircuit(term.circuit);
+        if (!unheld.empty()) return Fail(l.line, unheld, error);
+      }
+      const int firstJunction = wire.doubled ? 2 * k - 2 : k - 1;
+      const int lastJunction = wire.doubled ? 2 * k : k;
+      for (int j = firstJunction; j <= lastJunction; ++j) {
+        term.share = !wire.doubled ? 0.5 : j == firstJunction + 1 ? 0.5 : 0.25;
+        const std::vector<int> pulses = PulsesAt(map, w, j);
+        if (pulses.empty()) lost = true;
+        for (int p : pulses) {
+          add(p, term);
+          if (std::find(touched.begin(), touched.end(), p) == touched.end()) touched.push_back(p);
+        }
+      }
+      // The card as the problem's wires number the segments.
+      const int number = WireNumber(w);
+      const int segment1 = wire.doubled ? 2 * k - 1 : k, segment2 = wire.doubled ? 2 * k : k;
+      NecLoadCard* previous = open < 0 ? nullptr : &cards[static_cast<std::size_t>(open)];
+      if (previous != nullptr && previous->wire == number && previous->lastSegment + 1 == segment1) {
+        previous->lastSegment = segment2;
+      } else {
+        NecLoadCard range = card;
+        if (wire.doubled && l.spread == LoadIn::kLumped) {
+          // Half of the deck's segment on each of the problem's: half the
+          // impedance, in R and L, and twice the capacitance.
+          range.values[0] /= 2;
+          range.values[1] /= 2;
+          if (l.type != 4) range.values[2] *= 2;
+        }
+        range.wire = number;
+        range.firstSegment = segment1;
+        range.lastSegment = segment2;
+        cards.push_back(range);
+        open = static_cast<int>(cards.size()) - 1;
+      }
+    }
+    Note(l.line, "the load of LD " + std::to_string(l.type) + " over " + std::to_string(l.segments.size()) +
+                     " segments falls on " + std::to_string(touched.size()) +
+                     " pulses, half of each segment's on each of its junctions");
+    if (lost) {
+      Note(l.line, "the half segments at free wire ends carry no pulse in KOVALEN: their part of the load is left out");
     }
   }
+  if (static_cast<int>(loads.size()) > kCapacity) {
+    return Fail(d_.loads.back().line,
+                "the loads fall on " + std::to_string(loads.size()) + " pulses; KOVALEN holds at most " +
+                    std::to_string(kCapacity) + " loads",
+                error);
+  }
+  t.loadCount = 0;
+  const double f = d_.FirstFrequency();
+  for (const NecLoad& load : loads) {
+    ++t.loadCount;
+    t.loadPulse[t.loadCount] = load.pulse;
+    t.loadImpedance[t.loadCount] = LoadTermsImpedance(load.terms, f);
+  }
+  if (d_.FrequencyCount() > 1) {
+    for (const LoadIn& l : d_.loads) {
+      const bool reactive = l.spread != LoadIn::kConductivity &&
+                            (l.circuit.inductance != 0 || l.circuit.capacitance != 0);
+      if (reactive || l.spread == LoadIn::kConductivity) {
+        Note(l.line, std::string(reactive ? "the load's reactance" : "the wire's loss") +
+                         " changes over the FR sweep; the data file keeps its value at " + Number(f) + " MHz");
+      }
+    }
+  }
+  return true;
+}
+
+bool ProblemBuilder::Fill(ProblemState& t, std::vector<NecLoad>& loads, std::vector<NecLoadCard>& cards,
+                          std::string& error) {
+  const PulseMap map(t);
+  t.frequencyMHz = Real(d_.FirstFrequency());
+  t.groundPlane = ground_ ? 2 : 1;
+  if (d_.sweeps.empty()) Note(d_.lastLine, "no FR card: " + Number(kNecDefaultFrequency) + " MHz, as NEC-2 takes it");
+  if (!FillLoads(t, loads, cards, error)) return false;
   if (d_.plane) {
     t.sourceKind = 'P';
     t.sourceCount = 0;
@@ -255,6 +495,9 @@ bool ProblemBuilder::Fill(ProblemState& t, std::vector<NecLoad>& loads, std::str
       // A later source on a pulse already fed takes the earlier one's place.
       int k = 1;
       while (k <= t.sourceCount && t.sourcePulse[k] != p) ++k;
+      if (k > t.sourceCount && t.sourceCount == kCapacity) {
+        return Fail(v.at.line, "more than " + std::to_string(kCapacity) + " sources", error);
+      }
       if (k <= t.sourceCount) {
         Note(v.at.line, "a second source on pulse " + std::to_string(p) + ": KOVALEN takes the later one");
       } else {

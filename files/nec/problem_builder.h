@@ -22,9 +22,10 @@ class ProblemBuilder {
 
   // Builds the problem into `scratch` (a state fresh but for maxPulses) and
   // the deck's loads; false with the message when the deck is refused.
-  bool Build(ProblemState& scratch, std::vector<NecLoad>& loads, std::string& error) {
-    return Locate(error) && Ground(error) && Join(error) && Junctions(error) && Order(error) && Codes(scratch) &&
-           Recheck(error) && Derive(scratch, error) && Fill(scratch, loads, error);
+  bool Build(ProblemState& scratch, std::vector<NecLoad>& loads, std::vector<NecLoadCard>& cards, std::string& error) {
+    return Fits(scratch, error) && Split(error) && Fits(scratch, error) && Locate(error) && Ground(error) &&
+           Join(error) && Junctions(error) && Order(error) && Codes(scratch) && Recheck(error) &&
+           Derive(scratch, error) && Fill(scratch, loads, cards, error);
   }
 
  private:
@@ -44,17 +45,24 @@ class ProblemBuilder {
   std::vector<PlaceIn*> Places();
 
   // Placing (problem_builder.cpp).
+  bool Fits(const ProblemState& t, std::string& error);
   bool LocateOne(PlaceIn& at, std::string& error);
+  bool LocateRange(LoadIn& l, std::string& error);
+  long SegmentsOfTag(long tag, bool& found) const;
+  long SegmentAtPercentOf(long tag, double percentage, int line);
   bool Locate(std::string& error);
   bool Junctions(std::string& error);
   bool Codes(ProblemState& t);
   bool Derive(ProblemState& t, std::string& error);
   int PulseOf(const PulseMap& map, const PlaceIn& at);
   void NoteMoved(const ProblemState& t, const PlaceIn& at, int pulse);
-  bool Fill(ProblemState& t, std::vector<NecLoad>& loads, std::string& error);
+  std::vector<int> PulsesAt(const PulseMap& map, int wire, int junction);
+  bool FillLoads(ProblemState& t, std::vector<NecLoad>& loads, std::vector<NecLoadCard>& cards, std::string& error);
+  bool Fill(ProblemState& t, std::vector<NecLoad>& loads, std::vector<NecLoadCard>& cards, std::string& error);
 
   // Joints (joints.cpp).
   double Tolerance(int a, int b) const;
+  bool Split(std::string& error);
   bool Ground(std::string& error);
   bool Join(std::string& error);
   bool Recheck(std::string& error);

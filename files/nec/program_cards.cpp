@@ -1,7 +1,11 @@
-// The program cards: ground, sources, loads, frequencies and patterns, and
-// the cards that are skipped or end the deck.
+// The program cards: ground, sources, loads, frequencies, patterns and the
+// reference impedance, and the cards that are skipped or end the deck. The
+// deck is read as a whole, as xnec2c reads it: a card after the first RP or
+// XQ acts on the whole run, with a note where nec2c, which reads card by
+// card, would differ.
 
 #include <algorithm>
+#include <cmath>
 
 #include "files/nec/card_table.h"
 #include "platform/real.h"
@@ -15,9 +19,21 @@ void Place(const Card& c, const char* what, PlaceIn& at) {
   at.what = what;
   at.tag = c.i[1];
   at.segment = c.i[2];
+  at.percent = c.percent[2];
+  at.percentage = c.percentage[2];
+}
+
+// A card that changes the problem, after the first RP or XQ card.
+void NoteAfterExecution(CardContext& x, const Card& c) {
+  if (x.content.executionLine == 0) return;
+  x.Note(c.line, "card " + c.name + " after the RP or XQ card on line " + std::to_string(x.content.executionLine) +
+                     " acts on the whole run, as xnec2c reads a deck; nec2c, reading card by card, runs the cards"
+                     " before it without it");
 }
 
 }  // namespace
+
+bool TakeSymbols(CardContext&, const Card&, const CardEntry&) { return true; }
 
 bool TakeDeckEnd(CardContext& x, const Card&, const CardEntry&) {
   x.section = DeckSection::kEnded;
@@ -25,16 +41,19 @@ bool TakeDeckEnd(CardContext& x, const Card&, const CardEntry&) {
 }
 
 bool SkipCard(CardContext& x, const Card& c, const CardEntry& entry) {
+  if (c.name == "XQ" && x.content.executionLine == 0) x.content.executionLine = c.line;
   x.Note(c.line, "card " + c.name + " skipped: " + std::string(entry.why));
   return true;
 }
 
 bool TakeGround(CardContext& x, const Card& c, const CardEntry&) {
   if (c.i[0] == 1 || c.i[0] == -1) {
+    NoteAfterExecution(x, c);
     x.content.groundCard = c.i[0] == 1;
     x.content.groundLine = c.line;
     return true;
   }
+  // The finite grounds become handlers of their own once KOVALEN has them.
   const char* kind = c.i[0] == 0 ? "a finite ground" : c.i[0] == 2 ? "a Sommerfeld ground" : "an unknown ground";
   return x.Fail(c, "card GN " + std::to_string(c.i[0]) + " is not supported (" + kind +
                        "; KOVALEN's only ground is the perfect one of GN 1)");
@@ -43,15 +62,19 @@ bool TakeGround(CardContext& x, const Card& c, const CardEntry&) {
 bool TakeExcitation(CardContext& x, const Card& c, const CardEntry&) {
   DeckContent& d = x.content;
   const long type = c.i[0];
-  if (type == 0) {
+  if (type == 0 || type == 5) {
     if (d.plane) return x.Fail(c, "a plane wave and voltage sources in one deck are not supported");
-    if (static_cast<int>(d.sources.size()) >= kCapacity) {
-      return x.Fail(c, "more than " + std::to_string(kCapacity) + " sources");
-    }
+    NoteAfterExecution(x, c);
     SourceIn v;
     Place(c, "source", v.at);
     v.re = c.f[0];
     v.im = c.f[1];
+    v.at.atStart = type == 5;
+    if (type == 5) {
+      x.Note(c.line, "EX 5, NEC-2's current-slope source at end 1 of segment " + std::to_string(c.i[2]) +
+                         ", is a voltage source on the pulse at that junction");
+    }
+    if (c.i[3] != 0) x.Note(c.line, "EX field 4 only chooses what NEC-2 prints: skipped");
     d.sources.push_back(v);
     return true;
   }
@@ -66,6 +89,7 @@ bool TakeExcitation(CardContext& x, const Card& c, const CardEntry&) {
     if (type != 1 && c.f[5] != 0) {
       return x.Fail(c, Unsupported(c, "EX " + std::to_string(type) + ", an elliptic wave; only a linear plane wave"));
     }
+    NoteAfterExecution(x, c);
     PlaneIn p;
     p.line = c.line;
     p.theta = c.f[0];
@@ -75,71 +99,100 @@ bool TakeExcitation(CardContext& x, const Card& c, const CardEntry&) {
     x.Note(c.line, "the plane wave has NEC-2's field of 1 V/m: a Poynting amplitude of 1/(240 pi) and phase 0");
     return true;
   }
-  const char* kind = type == 4   ? "a current source"
-                     : type == 5 ? "a current-slope voltage source"
-                                 : "an unknown source";
-  return x.Fail(c, Unsupported(c, "EX " + std::to_string(type) + ", " + kind + "; only EX 0 and a linear plane wave"));
+  const char* kind = type == 4 ? "a current source" : "an unknown source";
+  return x.Fail(c, Unsupported(c, "EX " + std::to_string(type) + ", " + kind +
+                                      "; only the voltage sources EX 0 and 5 and a linear plane wave"));
 }
 
 bool TakeLoad(CardContext& x, const Card& c, const CardEntry&) {
   DeckContent& d = x.content;
   const long type = c.i[0];
   if (type == -1) {
+    NoteAfterExecution(x, c);
     d.loads.clear();
     return true;
   }
-  if (type != 0 && type != 1 && type != 4) {
-    const char* kind = type == 2 || type == 3 ? "a load per unit length"
-                       : type == 5            ? "a wire conductivity"
-                                              : "an unknown load";
-    return x.Fail(c,
-                  Unsupported(c, "LD " + std::to_string(type) + ", " + kind + "; only LD 0, 1 and 4 on one segment"));
+  if (type < 0 || type > 5) {
+    return x.Fail(c, Unsupported(c, "LD " + std::to_string(type) + ", not a load of NEC-2; only LD 0 to 5"));
   }
-  long from = c.i[2], to = c.i[3];
-  if (from == 0 && to == 0) {
-    return x.Fail(c, "LD on every segment of tag " + std::to_string(c.i[1]) +
-                         " is not supported: a KOVALEN load sits on one segment");
+  const long from = c.i[2], to = c.i[3] == 0 && !c.percent[3] ? c.i[2] : c.i[3];
+  if (from < 0 || to < 0) return x.Fail(c, "LD segments must be 0 or more");
+  if (from == 0 && !c.percent[2] && (c.i[3] != 0 || c.percent[3])) {
+    return x.Fail(c, "LD names a last segment but no first");
   }
-  if (to == 0) to = from;
-  if (from != to) {
-    return x.Fail(c, "LD on segments " + std::to_string(from) + " to " + std::to_string(to) +
-                         " is not supported: a KOVALEN load sits on one segment");
-  }
-  if (static_cast<int>(d.loads.size()) >= kCapacity) {
-    return x.Fail(c, "more than " + std::to_string(kCapacity) + " loads");
+  const bool percent = c.percent[2] || c.percent[3];
+  if (!percent && to < from) {
+    return x.Fail(c, "LD segments " + std::to_string(from) + " to " + std::to_string(to) + " run backwards");
   }
   LoadIn l;
-  Place(c, "load", l.at);
-  l.circuit.kind = static_cast<LoadCircuit::Kind>(type);
-  l.circuit.resistance = c.f[0];
-  if (type == 4) {
-    l.circuit.reactance = c.f[1];
+  l.line = c.line;
+  l.type = static_cast<int>(type);
+  for (int k = 0; k < 3; ++k) l.values[k] = c.f[k];
+  l.tag = c.i[1];
+  l.from = from;
+  l.to = to;
+  l.fromPercent = c.percent[2];
+  l.fromPercentage = c.percentage[2];
+  l.toPercent = c.i[3] == 0 && !c.percent[3] ? c.percent[2] : c.percent[3];
+  l.toPercentage = c.i[3] == 0 && !c.percent[3] ? c.percentage[2] : c.percentage[3];
+  if (type == 5) {
+    if (!(c.f[0] > 0)) return x.Fail(c, "LD 5 conductivity must be above 0 S/m");
+    l.spread = LoadIn::kConductivity;
+    l.conductivity = c.f[0];
   } else {
-    l.circuit.inductance = c.f[1];
-    l.circuit.capacitance = c.f[2];
-    if (type == 1 && l.circuit.resistance == 0 && l.circuit.inductance == 0 && l.circuit.capacitance == 0) {
-      return x.Fail(c, "LD 1 with no element is an open circuit, which no impedance can stand for");
+    l.spread = type == 2 || type == 3 ? LoadIn::kPerMetre : LoadIn::kLumped;
+    l.circuit.kind = type == 4                ? LoadCircuit::kFixed
+                     : type == 0 || type == 2 ? LoadCircuit::kSeries
+                                              : LoadCircuit::kParallel;
+    l.circuit.resistance = c.f[0];
+    if (type == 4) {
+      l.circuit.reactance = c.f[1];
+    } else {
+      l.circuit.inductance = c.f[1];
+      l.circuit.capacitance = c.f[2];
+      if ((type == 1 || type == 3) && c.f[0] == 0 && c.f[1] == 0 && c.f[2] == 0) {
+        return x.Fail(c, "LD " + std::to_string(type) +
+                             " with no element is an open circuit, which no impedance can stand for");
+      }
     }
   }
+  l.single = l.spread == LoadIn::kLumped && (from != 0 || c.percent[2]) &&
+             (percent ? c.i[3] == 0 && !c.percent[3] : from == to);
+  if (l.single) Place(c, "load", l.at);
+  NoteAfterExecution(x, c);
   d.loads.push_back(l);
   return true;
 }
 
 bool TakeFrequency(CardContext& x, const Card& c, const CardEntry&) {
   DeckContent& d = x.content;
-  if (c.i[0] == 1) return x.Fail(c, Unsupported(c, "FR 1, multiplicative frequency steps; only FR 0"));
-  if (c.i[0] != 0) return x.Fail(c, "FR type must be 0, not " + std::to_string(c.i[0]));
-  if (d.haveFrequency) return x.Fail(c, "a second FR card is not supported: one sweep a deck");
+  if (c.i[0] != 0 && c.i[0] != 1) return x.Fail(c, "FR type must be 0 or 1, not " + std::to_string(c.i[0]));
   if (c.i[1] < 0) return x.Fail(c, "FR needs 1 frequency or more, not " + std::to_string(c.i[1]));
-  const int count = c.i[1] == 0 ? 1 : static_cast<int>(c.i[1]);
-  if (!(Real(c.f[0]) > Real(0)) || !(Real(c.f[0] + (count - 1) * c.f[1]) > Real(0))) {
+  SweepIn s;
+  s.line = c.line;
+  s.sweep.count = c.i[1] == 0 ? 1 : static_cast<int>(c.i[1]);
+  s.sweep.start = c.f[0];
+  s.sweep.step = c.f[1];
+  s.sweep.multiplicative = c.i[0] == 1;
+  const int n = s.sweep.count;
+  if (s.sweep.multiplicative) {
+    // Each frequency the one before times the step: above 0 and finite.
+    double f = c.f[0];
+    bool held = Real(f) > Real(0);
+    for (int k = 1; k < n && held; ++k) {
+      f *= c.f[1];
+      held = f > 0 && f <= kLargestNumber;
+    }
+    if (!held) return x.Fail(c, "FR frequencies must be above 0 MHz and within the numbers KOVALEN can hold");
+  } else if (!(Real(c.f[0]) > Real(0)) || !(Real(c.f[0] + (n - 1) * c.f[1]) > Real(0))) {
     return x.Fail(c, "FR frequencies must be above 0 MHz");
   }
-  d.haveFrequency = true;
-  d.frequencyLine = c.line;
-  d.frequencyStart = c.f[0];
-  d.frequencyStep = c.f[1];
-  d.frequencyCount = count;
+  if (!d.sweeps.empty()) {
+    x.Note(c.line, "a further FR card: its frequencies follow those of the FR card on line " +
+                       std::to_string(d.sweeps.back().line) + " in one run");
+  }
+  NoteAfterExecution(x, c);
+  d.sweeps.push_back(s);
   return true;
 }
 
@@ -156,6 +209,7 @@ bool TakePattern(CardContext& x, const Card& c, const CardEntry&) {
     return x.Fail(c, "RP asks " + std::to_string(c.i[2]) + " azimuth angles; KOVALEN tabulates at most " +
                          std::to_string(kAzimuthLimit));
   }
+  if (x.content.executionLine == 0) x.content.executionLine = c.line;
   PatternRange p;
   p.zenithCount = static_cast<int>(c.i[1]);
   p.azimuthCount = static_cast<int>(c.i[2]);
@@ -164,6 +218,23 @@ bool TakePattern(CardContext& x, const Card& c, const CardEntry&) {
   p.zenithStep = Real(c.f[2]);
   p.azimuthStep = Real(c.f[3]);
   x.content.patterns.push_back(p);
+  return true;
+}
+
+// ZO or Z0: xnec2c's reference impedance for the SWR, in its first field.
+bool TakeReferenceImpedance(CardContext& x, const Card& c, const CardEntry&) {
+  if (!(c.f[0] > 0)) return x.Fail(c, c.name + " reference impedance must be above 0 ohms");
+  x.content.referenceImpedance = c.f[0];
+  x.Note(c.line, "the reference impedance of the SWR is " + Number(c.f[0]) + " ohms (the default of --z0)");
+  return true;
+}
+
+// EK: NEC-2's extended thin-wire kernel on (0) or off (-1).
+bool TakeKernel(CardContext& x, const Card& c, const CardEntry&) {
+  if (c.i[0] != 0 && c.i[0] != -1) return x.Fail(c, "EK flag must be 0 or -1, not " + std::to_string(c.i[0]));
+  x.Note(c.line, c.i[0] == 0 ? "card EK skipped: it chooses NEC-2's extended thin-wire kernel; KOVALEN's pulse model"
+                               " has a kernel of its own, which it keeps (results for thick wires may differ)"
+                             : "card EK -1 skipped: it chooses NEC-2's standard kernel");
   return true;
 }
 

@@ -284,17 +284,85 @@ std::string SourceCards(const ProblemState& t, const PulseMap& map, std::vector<
 }
 
 // The cards after the geometry: GE, GN, FR, loads, sources, RP and EN.
-std::string ProgramCards(const ProblemState& t, int geFlag, std::vector<std::string>& notes) {
+// The FR cards: the deck's sweeps when the problem comes from one (and is
+// still at its first frequency), else the problem's one frequency.
+std::string FrequencyCards(const ProblemState& t, const NecDeck* from) {
+  if (from == nullptr || from->sweeps.empty() || Real(from->sweeps.front().start) != t.frequencyMHz) {
+    return CardLine("FR", {"0", "1", "0", "0", RealText(t.frequencyMHz), "0"});
+  }
+  std::string body;
+  for (const NecFrequencySweep& f : from->sweeps) {
+    body += CardLine("FR", {f.multiplicative ? "1" : "0", std::to_string(f.count), "0", "0", Number(f.start),
+                            Number(f.step)});
+  }
+  return body;
+}
+
+// The deck's own LD cards, as the problem's wires and segments number them:
+// a lumped load on the segment that stands for its pulse, a load over a
+// range on the same segments.
+std::string DeckLoadCards(const ProblemState& t, const PulseMap& map, const NecDeck& from,
+                          std::vector<std::string>& notes) {
+  std::string body;
+  int k = 0;
+  for (const NecLoadCard& card : from.loadCards) {
+    ++k;
+    int type = card.type, wire = card.wire, first = card.firstSegment, last = card.lastSegment;
+    double values[3] = {card.values[0], card.values[1], card.values[2]};
+    std::string firstText, lastText;
+    if (card.pulse != 0) {
+      const auto at = PlaceOnSegment(t, map, "load", k, card.pulse, notes);
+      if (!at) continue;
+      wire = at->wire;
+      first = last = at->segment;
+    } else if (wire >= 1 && wire <= t.wireCount && first == 1 && last == t.wireSegments[wire]) {
+      first = last = 0;  // the whole wire: a range again when read back
+    } else if (first == last && (type == 0 || type == 1)) {
+      // One segment of a longer wire would read back as a load on one
+      // pulse; per metre over that segment it stays shared by its junctions.
+      const double length = ToDouble(t.wireSegmentLength[wire]);
+      type += 2;
+      values[0] /= length;
+      values[1] /= length;
+      values[2] /= length;
+    } else if (first == last && type == 4) {
+      notes.push_back("the LD 4 load on segment " + std::to_string(first) + " of wire " + std::to_string(wire) +
+                      " reads back on the pulse nearest its centre, not shared by its two junctions");
+    }
+    body += CardLine("LD", {std::to_string(type), std::to_string(wire), std::to_string(first), std::to_string(last),
+                            Number(values[0]), Number(values[1]), Number(values[2])});
+  }
+  return body;
+}
+
+std::string PatternCard(const PatternRange& rp) {
+  return CardLine("RP", {"0", std::to_string(rp.zenithCount), std::to_string(rp.azimuthCount), "1000",
+                         RealText(rp.zenithStart), RealText(rp.azimuthStart), RealText(rp.zenithStep),
+                         RealText(rp.azimuthStep)});
+}
+
+// The RP cards: the problem's pattern request, and after it the deck's
+// further RP cards when the first is that request.
+std::string PatternCards(const ProblemState& t, const NecDeck* from) {
+  std::string body = PatternCard(t.pattern);
+  if (from == nullptr || from->patterns.empty() || !(from->patterns.front() == t.pattern)) return body;
+  for (std::size_t k = 1; k < from->patterns.size(); ++k) body += PatternCard(from->patterns[k]);
+  return body;
+}
+
+// The cards after the geometry: GE, GN, FR, loads, sources, RP and EN.
+std::string ProgramCards(const ProblemState& t, int geFlag, const NecDeck* from, std::vector<std::string>& notes) {
   const PulseMap map(t);
   std::string body = CardLine("GE", {std::to_string(geFlag)});
   if (t.groundPlane == 2) body += CardLine("GN", {"1"});
-  body += CardLine("FR", {"0", "1", "0", "0", RealText(t.frequencyMHz), "0"});
-  body += LoadCards(t, map, notes);
+  body += FrequencyCards(t, from);
+  body += from != nullptr && !from->loadCards.empty() ? DeckLoadCards(t, map, *from, notes) : LoadCards(t, map, notes);
   body += SourceCards(t, map, notes);
-  const PatternRange& rp = t.pattern;
-  body += CardLine("RP", {"0", std::to_string(rp.zenithCount), std::to_string(rp.azimuthCount), "1000",
-                          RealText(rp.zenithStart), RealText(rp.azimuthStart), RealText(rp.zenithStep),
-                          RealText(rp.azimuthStep)});
+  body += PatternCards(t, from);
+  if (from != nullptr && from->referenceImpedance) {
+    notes.push_back("the deck's ZO card, xnec2c's reference impedance of " + Number(*from->referenceImpedance) +
+                    " ohms, is left out: NEC-2 has no such card");
+  }
   return body + "EN\n";
 }
 
@@ -311,7 +379,7 @@ std::string CommentCards(std::string_view fileName, const std::vector<std::strin
 
 }  // namespace
 
-std::string WriteNecDeck(const ProblemState& s, std::string_view fileName, std::string& deck) {
+std::string WriteNecDeck(const ProblemState& s, std::string_view fileName, std::string& deck, const NecDeck* from) {
   auto t = std::make_unique<ProblemState>();
   const std::string fault = DerivedCopy(s, *t);
   if (!fault.empty()) return fault;
@@ -319,7 +387,7 @@ std::string WriteNecDeck(const ProblemState& s, std::string_view fileName, std::
   const int geFlag = GroundFlag(*t, notes);
   NoteUnjoinedMeetings(*t, notes);
   const std::string geometry = GeometryCards(*t, notes);
-  const std::string program = ProgramCards(*t, geFlag, notes);
+  const std::string program = ProgramCards(*t, geFlag, from, notes);
   deck = CommentCards(fileName, notes) + geometry + program;
   return {};
 }

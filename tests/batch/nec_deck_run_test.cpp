@@ -146,11 +146,11 @@ TEST_F(NecDeckRun, SegmentsEvenPutsTheFeedOnAPulse) {
 }
 
 TEST_F(NecDeckRun, AFaultyDeckOrTargetWritesNothingAndLeavesTheOldFile) {
-  WriteDipole("bad.nec", "FR 0 1 0 0 299.7924574 0\nGA 1 2 0 0\nEX 0 1 6 0 1 0\n");
+  WriteDipole("bad.nec", "FR 0 1 0 0 299.7924574 0\nZZ 1 2 0 0\nEX 0 1 6 0 1 0\n");
   Write("OLD.DAT", "the file that was there\n");
   const BatchRun bad = Run({"@bad.nec", "--to-dat", "@OLD.DAT"});
   EXPECT_EQ(bad.code, 1);
-  EXPECT_EQ(bad.err, Path("bad.nec") + ":6: card GA is not supported\n");
+  EXPECT_EQ(bad.err, Path("bad.nec") + ":6: card ZZ is not supported\n");
   EXPECT_EQ(ReadWhole(dir_ / "OLD.DAT"), "the file that was there\n");
   const BatchRun run = Run({"@bad.nec"});
   EXPECT_EQ(run.code, 1);
@@ -258,6 +258,56 @@ TEST_F(NecDeckRun, ADeckWithAByteOrderMarkOrCrLineEndsReadsAsAPlainOne) {
       err.replace(at, std::string(name).size(), "plain.nec");
     EXPECT_EQ(err, plain.err) << name;
   }
+}
+
+TEST_F(NecDeckRun, ConversionsKeepWhatTheirTargetCanHold) {
+  // Two FR cards, two RP cards, a load of L over a range, wire conductivity
+  // and ZO.
+  WriteDipole("rich.nec",
+              "FR 0 46 0 0 290 0.5\nFR 1 2 0 0 400 1.5\nLD 0 1 3 4 1 1e-8\nLD 5 1 0 0 5.8e7\nEX 0 1 6 0 1 0\n"
+              "RP 0 19 1 1000 0 0 10 0\nRP 0 1 37 1000 90 0 0 10\nZO 75\n");
+  const BatchRun nec = Run({"@rich.nec", "--to-nec", "@back.nec"});
+  ASSERT_EQ(nec.code, 0) << nec.err;
+  const std::string deck = ReadWhole(dir_ / "back.nec");
+  for (const char* card :
+       {"\nFR 0 46 0 0 290 0.5\n", "\nFR 1 2 0 0 400 1.5\n", "\nLD 0 1 3 4 1 1e-08 0\n", "\nLD 5 1 0 0 5.8e+07 0 0\n",
+        "\nRP 0 19 1 1000 0 0 10 0\n", "\nRP 0 1 37 1000 90 0 0 10\n"}) {
+    EXPECT_NE(deck.find(card), std::string::npos) << card << deck;
+  }
+  EXPECT_NE(deck.find("ZO card"), std::string::npos) << deck;
+  // Read back, the deck sweeps the same 48 frequencies with the same loads.
+  const BatchRun first = Run({"@rich.nec", "--format", "csv"});
+  const BatchRun again = Run({"@back.nec", "--format", "csv", "--z0", "75"});
+  ASSERT_EQ(first.code, 0) << first.err;
+  ASSERT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(Rows(first.out).size(), 48u);
+  EXPECT_EQ(first.out, again.out);
+
+  // The data file holds one frequency and the loads' values there: each
+  // loss is said.
+  const BatchRun dat = Run({"@rich.nec", "--to-dat", "@RICH.DAT"});
+  ASSERT_EQ(dat.code, 0) << dat.err;
+  for (const char* lost :
+       {"the other 47 of the FR sweep are not kept", "the RP card's angles are not kept",
+        "the inductances, capacitances and wire conductivities are not kept", "ZO's 75 ohms is not kept"}) {
+    EXPECT_NE(dat.err.find(lost), std::string::npos) << lost << "\n" << dat.err;
+  }
+}
+
+TEST_F(NecDeckRun, TheDecksReferenceImpedanceIsTheDefaultOfZ0) {
+  WriteDipole("zo.nec", "FR 0 1 0 0 299.7924574 0\nEX 0 1 6 0 1 0\nZO 450\n");
+  const BatchRun deck = Run({"@zo.nec", "--format", "json"});
+  ASSERT_EQ(deck.code, 0) << deck.err;
+  EXPECT_NE(deck.out.find("\"z0_ohm\": 450"), std::string::npos) << deck.out;
+  const BatchRun given = Run({"@zo.nec", "--format", "json", "--z0", "50"});
+  ASSERT_EQ(given.code, 0) << given.err;
+  EXPECT_NE(given.out.find("\"z0_ohm\": 50"), std::string::npos) << given.out;
+  // The SWR against 450 ohms of the dipole's R + jX, by hand from the sweep row.
+  const BatchRun sweep = Run({"@zo.nec", "--sweep", "299.7924574:299.7924574:1", "--format", "csv"});
+  ASSERT_EQ(sweep.code, 0) << sweep.err;
+  const double r = Number(Rows(sweep.out)[0], 7), x = Number(Rows(sweep.out)[0], 8);
+  const double rho = std::hypot(r - 450, x) / std::hypot(r + 450, x);
+  EXPECT_NEAR(Number(Rows(sweep.out)[0], 11), (1 + rho) / (1 - rho), 1e-9 * (1 + rho) / (1 - rho));
 }
 
 TEST_F(NecDeckRun, ConversionsRefuseTheOptionsOfARun) {

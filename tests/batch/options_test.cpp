@@ -76,6 +76,20 @@ TEST(BatchOptions, EveryUsageFaultIsNamed) {
       {{"A.DAT", "--plot", "swr", "--out", "x.png"}, "--plot swr needs --sweep"},
       {{"A.DAT", "--plot", "polar"}, "--plot needs --out FILE.png, FILE.svg or FILE.pdf"},
       {{"A.DAT", "--plot", "polar", "--out", "x.gif"}, "--out: a plot is written as .png, .svg or .pdf, not 'x.gif'"},
+      {{"A.DAT", "--plot", "pattern3d", "--sweep", "1:2:2", "--out", "x.png"},
+       "--plot current, pattern, polar, pattern3d and geometry draw one frequency: leave out --sweep"},
+      {{"A.DAT", "--plot", "solid", "--out", "x.png"},
+       "--plot: 'solid' is not current, pattern, polar, swr, pattern3d or geometry"},
+      {{"A.DAT", "--view"}, "--view needs --out FILE.html"},
+      {{"A.DAT", "--view", "--out", "x.png"}, "--view needs --out FILE.html"},
+      {{"A.DAT", "--view", "--plot", "geometry", "--out", "x.html"},
+       "--view writes a page and --plot a picture: one at a time"},
+      {{"A.DAT", "B.DAT", "--view", "--out", "x.html"}, "--view shows one data file at a time"},
+      {{"A.DAT", "--view", "--out", "x.html", "--shard", "1/2"}, "--view shows the whole sweep: leave out --shard"},
+      {{"A.DAT", "--view", "--out", "x.html", "--format", "json"},
+       "--view writes a page: leave out --format, --table and --no-header"},
+      {{"A.DAT", "--view", "--to-nec", "x.nec"},
+       "--to-nec converts and solves nothing: leave out the options of a run"},
       {{"A.DAT", "B.DAT", "--format", "csv"},
        "a CSV stream holds one table of one data file: run once per file, or use --format json"},
   };
@@ -100,7 +114,7 @@ TEST(BatchOptions, HelpShowsAnExampleForEveryOption) {
   const std::string help = HelpText();
   for (std::string_view option :
        {"--sweep", "--z0", "--pattern", "--format", "--table", "--plot", "--out", "--jobs", "--shard", "--no-header",
-        "--help", "--version", "--from-nec", "--to-dat", "--to-nec", "--segments-even"}) {
+        "--help", "--version", "--from-nec", "--to-dat", "--to-nec", "--segments-even", "--view"}) {
     // The option's own line (its first "--" word is the option), then the
     // first example line after it, which must use the option.
     std::size_t at = 0;
@@ -125,6 +139,10 @@ TEST(BatchOptions, ThePictureKindComesFromTheExtension) {
   EXPECT_EQ(PictureKindOf("b.pdf"), PictureKind::kPdf);
   EXPECT_EQ(PictureKindOf("dir.png/plot"), PictureKind::kUnknown);
   EXPECT_EQ(PictureKindOf("plot"), PictureKind::kUnknown);
+  EXPECT_TRUE(IsHtmlName("view.html"));
+  EXPECT_TRUE(IsHtmlName("dir/VIEW.HTM"));
+  EXPECT_FALSE(IsHtmlName("dir.html/view"));
+  EXPECT_FALSE(IsHtmlName("view.xhtml"));
 }
 
 }  // namespace

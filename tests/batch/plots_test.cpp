@@ -7,7 +7,9 @@
 #include <cmath>
 
 #include "batch/chart.h"
+#include "batch/plot_library.h"
 #include "batch/plots.h"
+#include "batch/plots3d.h"
 #include "batch/progress_bar.h"
 #include "batch_fixture.h"
 
@@ -34,6 +36,8 @@ TEST_F(BatchTest, EveryPlotIsWrittenInEachKindAndTheSvgReadsBack) {
       {{"--plot", "pattern", "--pattern", "0:5:73"}, {1200, 800}},
       {{"--plot", "polar", "--pattern", "0:5:73,0:90:2"}, {1000, 1000}},
       {{"--plot", "swr", "--sweep", "250:350:21"}, {1200, 800}},
+      {{"--plot", "pattern3d"}, {1200, 900}},
+      {{"--plot", "geometry"}, {1200, 900}},
   };
   for (const auto& plot : plots) {
     for (const char* extension : {"png", "svg", "pdf"}) {
@@ -70,6 +74,61 @@ TEST_F(BatchTest, APlotOfAFailedPointIsRefusedAndNoFileIsLeft) {
   // Told once, when the point fails.
   EXPECT_EQ(r.err, Path("BARE.DAT") + ": WIRE 1 HAS NO RADIUS - NO CURRENTS.\n");
   EXPECT_FALSE(std::filesystem::exists(Path("PLOT.PNG")));
+}
+
+TEST_F(BatchTest, WithoutThePlottingLibraryAPlotNamesThePackageAndARunWithoutOneGoesOn) {
+  // The program alone in a folder: no ../lib/kovalen, nothing beside it.
+  const std::string alone = Path("bin/kovalen-batch");
+  std::filesystem::create_directories(Path("bin"));
+  std::filesystem::copy_file(KOVALEN_BATCH, alone);
+  const std::string plot = "'" + alone + "' '" + Path("DIPOLE.DAT") + "' --plot geometry --out '" + Path("G.PNG") +
+                           "' 2>'" + Path("err.txt") + "'";
+  EXPECT_EQ(WEXITSTATUS(std::system(plot.c_str())), 1);
+  const std::string err = ReadWhole(Path("err.txt"));
+  EXPECT_NE(err.find("plots need the plotting library kovalen-plot.so"), std::string::npos) << err;
+  EXPECT_NE(err.find("(reinstall the package kovalen)"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists(Path("G.PNG")));
+  const std::string table = "'" + alone + "' '" + Path("DIPOLE.DAT") + "' --format csv >/dev/null 2>&1";
+  EXPECT_EQ(WEXITSTATUS(std::system(table.c_str())), 0);
+}
+
+TEST(BatchPictures, TheGeometryIsColouredByTheCurrentAndThePatternNamesItsLargestGain) {
+  // Two pieces of one wire: the feed's (1 mA) and a free end's (none).
+  ViewModel m;
+  m.file = "X.DAT";
+  m.pieces = {{0, 0, 0, 0, 0, 0.1, 1, {{1, 1}}}, {0, 0, 0.1, 0, 0, 0.2, 1, {}}};
+  m.markers = {{MarkerKind::kSource, 1, 1, 0, 0, 0, "source 1", ""}, {MarkerKind::kPort, 1, 1, 0, 0, 0, "port 1", ""}};
+  ViewPoint p;
+  p.frequencyMHz = 145;
+  p.currentRe = {0.0006};
+  p.currentIm = {-0.0008};
+  p.zenith = {0, 90};
+  p.azimuth = {0, 180};
+  p.gainDbi = {-999, 5.126, -999, 1};
+  p.hasLargest = true;
+  p.largestGainDbi = 5.126;
+  p.largestZenith = 90;
+  p.largestAzimuth = 0;
+  m.points.push_back(p);
+  const GeometryPicture g = GeometryPictureOf(m);
+  ASSERT_EQ(g.pieces.size(), 2u);
+  EXPECT_EQ(g.pieces[0].value, 1);
+  EXPECT_EQ(g.pieces[1].value, 0);
+  EXPECT_NEAR(g.largestCurrentMa, 1, 1e-12);  // |0.6 - j0.8| mA
+  ASSERT_EQ(g.markers.size(), 1u);            // the picture draws sources and loads
+  EXPECT_TRUE(g.markers[0].source);
+  const PatternPicture q = PatternPictureOf(m);
+  EXPECT_EQ(q.largestText, "largest 5.13 dBi at zenith 90\u00b0, azimuth 0\u00b0");
+  EXPECT_EQ(q.range, 30);
+  EXPECT_EQ(q.gainDbi, p.gainDbi);
+  EXPECT_EQ(q.subtitle, "X.DAT at 145 MHz");
+  EXPECT_EQ(q.unit, "dBi");
+  // Under a plane wave the values are normalised by the wave's amplitude:
+  // no gain.
+  m.planeWave = true;
+  const PatternPicture w = PatternPictureOf(m);
+  EXPECT_EQ(w.unit, "dB");
+  EXPECT_EQ(w.largestText, "largest 5.13 dB at zenith 90\u00b0, azimuth 0\u00b0");
 }
 
 TEST(BatchCharts, TicksAreRoundStepsInsideTheRange) {
@@ -167,7 +226,10 @@ TEST(BatchCharts, ACurveFarAboveItsPanelIsCutAtTheEdgeAndDrawsNothingAcrossIt) {
     s.markers = true;
     panel.series.push_back(s);
     chart.panels.push_back(panel);
-    const Pixels p = Decode(RenderChart(chart, ChartFile::kPng));
+    std::string error;
+    const PlotLibrary* library = LoadPlotLibrary(error);
+    ASSERT_NE(library, nullptr) << error;
+    const Pixels p = Decode(library->renderChart(chart, ChartFile::kPng));
     ASSERT_EQ(p.width, 1200u);
     ASSERT_EQ(p.height, 800u);
     // The panel in pixels: 78..696 by 56..432 points, at 1200/720 pixels a point.

@@ -34,7 +34,29 @@ std::string Inputs(const ProblemState& s) {
          std::to_string(kov::ToDouble(s.pattern.azimuthStep));
 }
 
-void CheckTaken(ProblemState& s, std::string_view text) {
+// The deck written from the problem reads again (unless an end lies inside
+// another wire, or a load on one segment would lose its pulse, which its
+// notes name); its cards fit NEC-2's 132 columns.
+void CheckWritten(const ProblemState& s, const std::string& deck, std::string_view text) {
+  for (std::size_t k = 0; k < deck.size();) {
+    const std::size_t end = deck.find('\n', k);
+    if (end - k > 132) Fail("a written card is longer than NEC-2's 132 columns", text);
+    k = end + 1;
+  }
+  auto again = std::make_unique<ProblemState>();
+  again->maxPulses = s.maxPulses;
+  kov::NecDeck extra;
+  const std::string refused = kov::ReadNecDeck(deck, "f.nec", kov::NecImportOptions{}, *again, extra);
+  // A load on one segment of a longer wire that the notes name comes back on
+  // one pulse, which a joint of three wires with sources may not leave it.
+  const bool noted = deck.find("not shared by its two junctions") != std::string::npos &&
+                     refused.find("cannot give them all a pulse") != std::string::npos;
+  if (!refused.empty() && !noted && refused.find("KOVALEN joins wires only at their ends") == std::string::npos) {
+    Fail(("the deck written does not read again: " + refused + "\n--- deck ---\n" + deck).c_str(), text);
+  }
+}
+
+void CheckTaken(ProblemState& s, const kov::NecDeck& taken, std::string_view text) {
   const int pulses = s.pulseCount;
   if (kov::DeriveGeometry(s) != 0 || s.pulseCount != pulses) Fail("the geometry taken does not derive", text);
   if (!Finite(s.frequencyMHz) || !(s.frequencyMHz > Real(0))) Fail("frequency not a positive number", text);
@@ -53,21 +75,10 @@ void CheckTaken(ProblemState& s, std::string_view text) {
   }
   std::string deck;
   if (!kov::WriteNecDeck(s, "f.dat", deck).empty()) Fail("a problem taken from a deck cannot be written back", text);
-  for (std::size_t k = 0; k < deck.size();) {
-    const std::size_t end = deck.find('\n', k);
-    if (end - k > 132) Fail("a written card is longer than NEC-2's 132 columns", text);
-    k = end + 1;
-  }
-  auto again = std::make_unique<ProblemState>();
-  again->maxPulses = s.maxPulses;
-  kov::NecDeck extra;
-  const std::string refused = kov::ReadNecDeck(deck, "f.nec", kov::NecImportOptions{}, *again, extra);
-  // An end that lies on a junction inside another wire (free here, as a cut
-  // in two can leave it) is joined there by NEC-2 and so refused; the written
-  // deck's notes say so.
-  if (!refused.empty() && refused.find("KOVALEN joins wires only at their ends") == std::string::npos) {
-    Fail(("the deck written does not read again: " + refused + "\n--- deck ---\n" + deck).c_str(), text);
-  }
+  CheckWritten(s, deck, text);
+  // With the deck's own FR, RP and LD cards kept.
+  if (!kov::WriteNecDeck(s, "f.dat", deck, &taken).empty()) Fail("the deck's cards cannot be written back", text);
+  CheckWritten(s, deck, text);
 }
 
 }  // namespace
@@ -85,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kov::NecDeck deck;
   const std::string message = kov::ReadNecDeck(text, "f.nec", options, *s, deck);
   if (message.empty()) {
-    CheckTaken(*s, text);
+    CheckTaken(*s, deck, text);
     // Back to the start for the next input.
     ProblemState fresh;
     fresh.maxPulses = s->maxPulses;

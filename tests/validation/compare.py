@@ -8,7 +8,13 @@ and the gain in the direction of the deck's RP card from both, as the table
 of the README; then it writes each problem back as a deck, runs that in nec2c
 too, and checks the physics bands below. Exit code 1 when a band is missed.
 
-usage: compare.py --program KOVALEN_BATCH [--nec2c NEC2C] [--decks DIR]
+Five example decks of xnec2c's documentation (--examples, the folder
+Debian's xnec2c package installs them in) run the same way at one frequency
+each, in a copy whose FR card is that frequency and whose RP card is a grid
+over the whole sphere (the upper half over ground); their rows compare the
+impedance and the largest gain of the grid.
+
+usage: compare.py --program KOVALEN_BATCH [--nec2c NEC2C] [--decks DIR] [--examples DIR]
 """
 import argparse
 import cmath
@@ -30,6 +36,61 @@ ANTENNAS = [
     ("groundplane", "ground plane, four drooping radials"),
     ("invertedl", "inverted L over ground"),
 ]
+
+# Example decks of xnec2c (name, label, frequency in MHz, over perfect
+# ground): free space or perfect ground, within 160 pulses with
+# --segments-even.
+EXAMPLES = [
+    ("2m_yagi.nec", "xnec2c's 2m_yagi: six-element Yagi, LD 5 wire loss", 145, False),
+    ("137MHz_turnstile.nec", "xnec2c's 137MHz_turnstile: crossed dipoles, GM copies", 137.5, False),
+    ("2m_sqr_halo.nec", "xnec2c's 2m_sqr_halo: square halo", 145, False),
+    ("30-80m_inv_L.nec", "xnec2c's 30-80m_inv_L: inverted L over ground", 3.6, True),
+    ("10-30m_MultiBand_Vertical.nec", "xnec2c's 10-30m_MultiBand_Vertical: over ground", 14.2, True),
+]
+# The cards a one-frequency copy leaves out: its own FR and RP take their
+# place, and the rest only ask for output (or, ZO, are xnec2c's alone).
+LEFT_OUT = {"FR", "RP", "ZO", "Z0", "NE", "NH", "XQ", "PT", "PQ", "PL", "EN"}
+
+
+def one_frequency_copy(source, target, mhz, over_ground):
+    """The deck at `source` at one frequency, its pattern a grid of 5 degrees."""
+    lines = []
+    with open(source) as f:
+        for line in f:
+            card = line[:2].upper()
+            if card in LEFT_OUT:
+                continue
+            lines.append(line.rstrip("\n"))
+            if card == "GE":
+                lines.append(f"FR 0 1 0 0 {mhz} 0")
+    lines.append(f"RP 0 {19 if over_ground else 37} 72 1000 0 0 5 5")
+    lines.append("EN")
+    with open(target, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def largest_gains(program, nec2c, deck, workdir):
+    """The largest total gain of the deck's pattern grid in KOVALEN and in nec2c."""
+    out = subprocess.run([program, deck, "--segments-even", "--format", "json"],
+                         check=True, capture_output=True, text=True).stdout
+    pattern = json.loads(out)["problems"][0]["pattern"]
+    kovalen = max(row["total_db"] for row in pattern if row["total_db"] is not None)
+    out = os.path.join(workdir, os.path.basename(deck) + ".out")
+    subprocess.run([nec2c, "-i", deck, "-o", out], capture_output=True)
+    nec = -1e9
+    with open(out) as f:
+        lines = f.read().splitlines()
+    for i, line in enumerate(lines):
+        if "RADIATION PATTERNS" in line:
+            for row in lines[i + 1:]:
+                words = row.split()
+                if len(words) >= 5 and re.fullmatch(r"-?\d+\.\d+", words[0]):
+                    try:
+                        nec = max(nec, float(words[4]))
+                    except ValueError:
+                        pass
+    return kovalen, nec
+
 
 # The half-wave dipole's directivity, 1.641 (from the closed form
 # 4 / (ln(2 pi gamma) - Ci(2 pi)) of the sinusoidal current), is 2.15 dBi.
@@ -91,7 +152,11 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--nec2c", default="nec2c")
     parser.add_argument("--decks", default=os.path.dirname(os.path.abspath(__file__)))
+    parser.add_argument("--examples", default="/usr/share/doc/xnec2c/examples")
     args = parser.parse_args()
+    examples = [e for e in EXAMPLES if os.path.exists(os.path.join(args.examples, e[0]))]
+    if len(examples) < len(EXAMPLES):
+        print(f"xnec2c's example decks are not all in {args.examples}: their rows are left out")
 
     rows = {}
     with tempfile.TemporaryDirectory() as workdir:
@@ -108,11 +173,20 @@ def main():
         wave_k = run_kovalen(args.program, deck, os.path.join(workdir, "planewave-exported.nec"))
         wave_n = run_nec(args.nec2c, deck, workdir)
         run_nec(args.nec2c, os.path.join(workdir, "planewave-exported.nec"), workdir)
+        for name, _, mhz, over_ground in examples:
+            deck = os.path.join(workdir, name)
+            one_frequency_copy(os.path.join(args.examples, name), deck, mhz, over_ground)
+            exported = os.path.join(workdir, name + "-exported.nec")
+            k = run_kovalen(args.program, deck, exported)
+            n = run_nec(args.nec2c, deck, workdir)
+            run_nec(args.nec2c, exported, workdir)
+            k["gain"], n["gain"] = largest_gains(args.program, args.nec2c, deck, workdir)
+            rows[name] = (k, n)
 
     print("| antenna | NEC-2 segments | KOVALEN pulses | KOVALEN R + jX (ohms) | NEC-2 R + jX (ohms) "
           "| difference | KOVALEN gain (dBi) | NEC-2 gain (dBi) |")
     print("|---|---:|---:|---:|---:|---:|---:|---:|")
-    for name, label in ANTENNAS:
+    for name, label in ANTENNAS + [(e[0], e[1] + f", {e[2]} MHz") for e in examples]:
         k, n = rows[name]
         print(f"| {label} | {n['segments']} | {k['pulses']} | {k['r']:.2f} {k['x']:+.2f}j | {n['r']:.2f} {n['x']:+.2f}j "
               f"| {k['r'] - n['r']:+.2f} {k['x'] - n['x']:+.2f}j | {k['gain']:.2f} | {n['gain']:.2f} |")
@@ -165,6 +239,17 @@ def main():
         band(abs(k["x"] - n["x"]) < 10 + 0.05 * abs(z(n)), f"{name}: reactances within 10 ohms and 5 %")
         over_ground = 10 * math.log10(2) if name in ("monopole", "invertedl") else 0
         band(abs(k["gain"] + over_ground - n["gain"]) < 0.5, f"{name}: gains within 0.5 dB")
+
+    # The example decks are segmented more coarsely than the standard
+    # antennas (some 5 to 15 segments a half wave, joints of three and more
+    # wires): resistances within 15 %, reactances within 10 ohms and 15 % of
+    # the impedance, the largest gains within 0.5 dB.
+    for name, _, _, over_ground in examples:
+        k, n = rows[name]
+        band(abs(k["r"] - n["r"]) < 0.15 * n["r"], f"{name}: resistances within 15 %")
+        band(abs(k["x"] - n["x"]) < 10 + 0.15 * abs(z(n)), f"{name}: reactances within 10 ohms and 15 %")
+        offset = 10 * math.log10(2) if over_ground else 0
+        band(abs(k["gain"] + offset - n["gain"]) < 0.5, f"{name}: largest gains within 0.5 dB")
 
     # The plane wave arrives from (theta, phi) with its field eta from the theta
     # direction in both programs: KOVALEN's current on the junction at the
