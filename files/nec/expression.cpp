@@ -5,47 +5,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "files/nec/degrees.h"
+#include "files/nec/expression_text.h"
 #include "platform/format.h"
 
 namespace kov::nec {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsNameByte(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
-bool IsOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/' || c == '^'; }
-
-// The text quoted for a message: control bytes and bytes outside ASCII as
-// '?', cut after 40 characters.
-std::string Quoted(std::string_view t) {
-  constexpr std::size_t kLongest = 40;
-  std::string out = "'";
-  for (char c : t.substr(0, kLongest)) {
-    const auto u = static_cast<unsigned char>(c);
-    out += (u < ' ' || u >= 0x7f) ? '?' : c;
-  }
-  return out + (t.size() > kLongest ? "...'" : "'");
-}
-
-std::string_view TrimBlanks(std::string_view t, std::size_t* cut = nullptr) {
-  std::size_t front = 0;
-  while (front < t.size() && IsBlank(t[front])) ++front;
-  t.remove_prefix(front);
-  while (!t.empty() && IsBlank(t.back())) t.remove_suffix(1);
-  if (cut != nullptr) *cut = front;
-  return t;
-}
-
-// The index where an end-of-line comment starts (a ' or !, or a # that is
-// not a wire gauge), or the line's end.
-std::size_t CommentStart(std::string_view line, std::size_t from) {
-  for (std::size_t k = from; k < line.size(); ++k) {
-    const char c = line[k];
-    if (c == '\'' || c == '!' || (c == '#' && (k + 1 == line.size() || !IsDigit(line[k + 1])))) return k;
-  }
-  return line.size();
-}
+using namespace text;
 
 enum class Function { kSin, kCos, kTan, kAtn, kSqrt, kExp, kLog, kLog10, kAbs, kSgn, kInt, kFix, kMod, kMax, kMin };
 
@@ -119,35 +86,6 @@ bool FindConstant(std::string_view upper, double& value) {
     return true;
   }
   return false;
-}
-
-bool IsReservedName(std::string_view upper) {
-  double ignored = 0;
-  return FindFunction(upper) != nullptr || FindConstant(upper, ignored) || upper.starts_with("AWG_");
-}
-
-bool IsSymbolName(std::string_view name) {
-  if (name.empty() || !IsLetter(name[0])) return false;
-  for (char c : name) {
-    if (!IsNameByte(c)) return false;
-  }
-  return true;
-}
-
-// Sine and cosine of x degrees. The angle is reduced exactly to within 45
-// degrees of a multiple of 90 first, so that every multiple of 90 gives an
-// exact 0 or 1 (COS(90) is 0, as a deck's author means).
-void SinCosDegrees(double x, double& s, double& c) {
-  const double rest = std::remainder(x, 90.0);
-  double quarters = std::fmod(std::round((x - rest) / 90.0), 4.0);
-  if (quarters < 0) quarters += 4;
-  const double a = rest * std::numbers::pi / 180;
-  const double s0 = std::sin(a), c0 = std::cos(a);
-  const int q = static_cast<int>(quarters);
-  s = q == 0 ? s0 : q == 1 ? c0 : q == 2 ? -s0 : -c0;
-  c = q == 0 ? c0 : q == 1 ? -s0 : q == 2 ? -c0 : s0;
-  s += 0.0;  // no negative zero
-  c += 0.0;
 }
 
 // A recursive-descent evaluator of one field's text; see the grammar in the
@@ -416,40 +354,26 @@ class Evaluator {
   ExpressionFault fault_;
 };
 
-// Whether the blanks from `blank` to `next` inside the field that starts at
-// `start` leave the expression open: see SplitFields.
-bool OpenAcross(std::string_view line, std::size_t start, std::size_t blank, std::size_t next, std::size_t end) {
-  if (IsOperator(line[blank - 1])) return true;
-  const char after = line[next];
-  if (after == '*' || after == '/' || after == '^') return true;
-  if ((after == '+' || after == '-') && next + 1 < end && IsBlank(line[next + 1])) return true;
-  if (after != '(') return false;
-  std::size_t word = blank;
-  while (word > start && IsNameByte(line[word - 1])) --word;
-  return FindFunction(UpperText(line.substr(word, blank - word))) != nullptr;
-}
-
-// The definitions of an SY card: its text up to a comment, cut at the
-// commas outside parentheses, each part without its surrounding blanks.
-std::vector<FieldText> Definitions(std::string_view line, std::size_t from) {
-  std::vector<FieldText> parts;
-  const std::size_t end = CommentStart(line, from);
-  int depth = 0;
-  std::size_t start = from;
-  for (std::size_t k = from; k <= end; ++k) {
-    if (k < end && line[k] == '(') ++depth;
-    if (k < end && line[k] == ')' && depth > 0) --depth;
-    if (k == end || (line[k] == ',' && depth == 0)) {
-      std::size_t cut = 0;
-      const std::string_view part = TrimBlanks(line.substr(start, k - start), &cut);
-      parts.push_back({part, static_cast<int>(start + cut) + 1});
-      start = k + 1;
-    }
-  }
-  return parts;
-}
-
 }  // namespace
+
+namespace text {
+
+bool IsReservedName(std::string_view upper) {
+  double ignored = 0;
+  return FindFunction(upper) != nullptr || FindConstant(upper, ignored) || upper.starts_with("AWG_");
+}
+
+bool IsSymbolName(std::string_view name) {
+  if (name.empty() || !IsLetter(name[0])) return false;
+  for (char c : name) {
+    if (!IsNameByte(c)) return false;
+  }
+  return true;
+}
+
+bool IsFunctionName(std::string_view upper) { return FindFunction(upper) != nullptr; }
+
+}  // namespace text
 
 double AwgRadius(int gauge) { return 0.127e-3 * std::pow(92.0, (36 - gauge) / 39.0) / 2; }
 
@@ -457,111 +381,6 @@ long SegmentAtPercent(double percentage, long segments) {
   if (segments <= 0) return 0;
   const double at = std::floor(percentage * static_cast<double>(segments) / 100) + 1;
   return at >= static_cast<double>(segments) ? segments : static_cast<long>(at);
-}
-
-std::vector<FieldText> SplitFields(std::string_view line, std::size_t from) {
-  std::vector<FieldText> fields;
-  const std::size_t end = CommentStart(line, from);
-  std::size_t k = from;
-  while (k < end) {
-    if (IsBlank(line[k]) || line[k] == ',') {
-      ++k;
-      continue;
-    }
-    const std::size_t start = k;
-    int depth = 0;
-    while (k < end) {
-      const char c = line[k];
-      if (c == '(') {
-        ++depth;
-      } else if (c == ')') {
-        if (depth > 0) --depth;
-      } else if (depth == 0 && c == ',') {
-        break;
-      } else if (depth == 0 && IsBlank(c)) {
-        std::size_t next = k;
-        while (next < end && IsBlank(line[next])) ++next;
-        if (next == end || !OpenAcross(line, start, k, next, end)) break;
-        k = next;
-        continue;
-      }
-      ++k;
-    }
-    std::size_t stop = k;
-    while (IsBlank(line[stop - 1])) --stop;  // an unclosed '(' runs to the end
-    const bool comma = start >= from + 2 && line[start - 1] == ',' && IsDigit(line[start - 2]) && IsDigit(line[start]);
-    fields.push_back({line.substr(start, stop - start), static_cast<int>(start) + 1, comma});
-  }
-  return fields;
-}
-
-void SymbolTable::Declare(std::string_view line, std::size_t from, int lineNumber) {
-  for (const FieldText& part : Definitions(line, from)) {
-    const std::size_t equals = part.text.find('=');
-    if (equals == std::string_view::npos) continue;
-    const std::string_view name = TrimBlanks(part.text.substr(0, equals));
-    const std::string upper = UpperText(name);
-    if (IsSymbolName(name) && !IsReservedName(upper)) entries_.try_emplace(upper, Entry{0, false, lineNumber});
-  }
-}
-
-bool SymbolTable::Define(std::string_view name, double value) {
-  const auto [entry, made] = entries_.try_emplace(UpperText(name));
-  const bool had = !made && entry->second.defined;
-  entry->second.value = value;
-  entry->second.defined = true;
-  return had;
-}
-
-const double* SymbolTable::Value(std::string_view name) const {
-  const auto entry = entries_.find(UpperText(name));
-  return entry != entries_.end() && entry->second.defined ? &entry->second.value : nullptr;
-}
-
-int SymbolTable::DeclaredOn(std::string_view name) const {
-  const auto entry = entries_.find(UpperText(name));
-  return entry != entries_.end() && !entry->second.defined ? entry->second.line : 0;
-}
-
-SymbolCard DefineSymbols(std::string_view line, std::size_t from, SymbolTable& symbols) {
-  SymbolCard card;
-  bool any = false;
-  for (const FieldText& part : Definitions(line, from)) {
-    if (part.text.empty()) continue;
-    any = true;
-    const std::size_t equals = part.text.find('=');
-    if (equals == std::string_view::npos) {
-      card.fault = {part.column, "a definition is NAME=EXPRESSION, not " + Quoted(part.text)};
-      return card;
-    }
-    std::size_t cut = 0;
-    const std::string_view name = TrimBlanks(part.text.substr(0, equals), &cut);
-    if (name.empty()) {
-      card.fault = {part.column, "a definition needs a name before '='"};
-      return card;
-    }
-    if (!IsSymbolName(name)) {
-      card.fault = {part.column, Quoted(name) + " is not a symbol name (a letter, then letters, digits or '_')"};
-      return card;
-    }
-    if (IsReservedName(UpperText(name))) {
-      card.fault = {part.column, Quoted(name) + " is the name of a function or constant"};
-      return card;
-    }
-    const FieldText expression{part.text.substr(equals + 1), part.column + static_cast<int>(equals) + 1};
-    if (TrimBlanks(expression.text).empty()) {
-      card.fault = {part.column + static_cast<int>(equals), "no expression after " + Quoted(std::string(name) + "=")};
-      return card;
-    }
-    const RealValue value = EvaluateReal(expression, symbols);
-    if (value.fault.Failed()) {
-      card.fault = value.fault;
-      return card;
-    }
-    if (symbols.Define(name, value.value)) card.redefined.emplace_back(name);
-  }
-  if (!any) card.fault = {static_cast<int>(from) + 1, "an SY card defines NAME=EXPRESSION, NAME=EXPRESSION..."};
-  return card;
 }
 
 RealValue EvaluateReal(const FieldText& field, const SymbolTable& symbols) { return Evaluator(field, symbols).Run(); }

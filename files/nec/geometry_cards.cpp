@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "files/nec/card_table.h"
+#include "files/nec/degrees.h"
 #include "files/nec/structure.h"
 #include "platform/real.h"
 

@@ -3,24 +3,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "files/nec/degrees.h"
 #include "files/nec/joints.h"
 #include "platform/real.h"
 
 namespace kov::nec {
-
-void SinCosDegrees(double degrees, double& sine, double& cosine) {
-  const double turns = std::fmod(degrees, 360.0);
-  if (std::fmod(turns, 90.0) == 0) {
-    const int quarter = static_cast<int>((turns < 0 ? turns + 360 : turns) / 90) % 4;
-    constexpr double kSine[4] = {0, 1, 0, -1};
-    sine = kSine[quarter];
-    cosine = kSine[(quarter + 1) % 4];
-    return;
-  }
-  const double radians = degrees * (std::numbers::pi / 180);
-  sine = std::sin(radians);
-  cosine = std::cos(radians);
-}
 
 void Move(const Motion& m, double (&p)[3]) {
   // About x, then y, then z: each turns the two other coordinates.

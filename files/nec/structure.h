@@ -26,9 +26,6 @@ struct Motion {
 // The point p moved by m.
 void Move(const Motion& m, double (&p)[3]);
 
-// Sine and cosine of an angle in degrees, exact at multiples of 90.
-void SinCosDegrees(double degrees, double& sine, double& cosine);
-
 // Appends the pieces from `from` to the end of the list, `copies` times,
 // each copy the motion of the one before, its tags (those not 0) raised by
 // `tagStep` over the one before. With copies = 0 the pieces from `from` are
