@@ -36,7 +36,7 @@ void Say(std::FILE* err, const std::string& text) {
 
 // The memory and the number of solved points a sweep may hold while earlier
 // ones are still being solved (never fewer than two a thread).
-constexpr std::size_t kWindowBytes = std::size_t{16} << 20;
+constexpr std::size_t kWindowBytes = std::size_t{4} << 20;
 constexpr std::size_t kWindowPoints = 4096;
 
 // Thrown to end a run whose output takes no more text (a full disk, a file

@@ -316,7 +316,7 @@ class Spill {
   }
 
  private:
-  static constexpr std::size_t kInMemory = 1 << 20;
+  static constexpr std::size_t kInMemory = 1 << 18;
 
   [[noreturn]] static void Failed(int error) {
     throw std::runtime_error("the temporary file of the JSON tables: " + FileErrorText(error));
