@@ -68,10 +68,16 @@ void GatherSources(const SourceData& data, PointResult& r) {
   }
 }
 
-void AddRows(const PatternCut& cut, std::vector<PatternRow>& rows) {
+// The normalising power over the input power: 2 over a ground, whose
+// normalisation counts the image, else 1.
+Real GainFactor(const ProblemState& s) { return s.groundPlane == 2 ? Real(2) : Real(1); }
+
+void AddRows(const ProblemState& s, const PatternCut& cut, std::vector<PatternRow>& rows) {
+  const Real f = GainFactor(s);
   for (const PatternPoint& p : cut.points) {
     const FarFieldValue& v = p.value;
-    rows.push_back({p.zenithAngle, p.azimuthAngle, v.horizontalDb, v.verticalDb, Decibels(v.horizontal + v.vertical)});
+    rows.push_back({p.zenithAngle, p.azimuthAngle, v.horizontalDb, v.verticalDb, Decibels(v.horizontal + v.vertical),
+                    Decibels(f * v.horizontal), Decibels(f * v.vertical), Decibels(f * (v.horizontal + v.vertical))});
   }
 }
 
@@ -222,10 +228,10 @@ std::size_t PointBytes(const ProblemState& s, const PointRequest& request) {
   return bytes;
 }
 
-std::vector<PatternRow> PatternRowsOfCut(const PatternCut& cut) {
+std::vector<PatternRow> PatternRowsOfCut(const ProblemState& solved, const PatternCut& cut) {
   std::vector<PatternRow> rows;
   rows.reserve(cut.points.size());
-  AddRows(cut, rows);
+  AddRows(solved, cut, rows);
   return rows;
 }
 
@@ -257,7 +263,7 @@ void AddPattern(const ProblemState& solved, PointResult& r, int threads, const s
       solved, threads,
       [&](const PatternCut& cut) {
         power.AddCut(cut);
-        AddRows(cut, r.pattern);
+        AddRows(solved, cut, r.pattern);
       },
       tick);
   r.patternWarning = PatternWarningOf(solved, r.warning, &power);

@@ -90,8 +90,9 @@ void DeferPattern(const ProblemState& solved, PointResult& r);
 // `threads` threads with only a few cuts held at a time.
 void StreamPattern(const ProblemState& solved, int threads, const std::function<void(const PatternCut&)>& onCut,
                    const std::function<void(std::size_t)>& tick = {});
-// The rows of one cut as the pattern table holds them.
-std::vector<PatternRow> PatternRowsOfCut(const PatternCut& cut);
+// The rows of one cut of the solved state's pattern as the pattern table
+// holds them.
+std::vector<PatternRow> PatternRowsOfCut(const ProblemState& solved, const PatternCut& cut);
 // The pattern rows' warning of a point whose pattern is made as it is
 // written (r.solved): the whole pattern is computed once more beforehand
 // when only its sum can tell (a whole sphere of voltage sources on passive

@@ -70,6 +70,19 @@ Options (long options also take --name=value, and may be abbreviated):
       --to-nec OUT               write the problem as a NEC-2 deck OUT for
                                  nec2c; nothing is solved
                                    kovalen-batch DIPOLE.DAT --to-nec dipole.nec
+      --ground free|perfect|rc:EPSR,SIGMA|sommerfeld:EPSR,SIGMA
+                                 the ground under the problem: free space, a
+                                 perfect conductor, or soil of relative
+                                 permittivity EPSR and conductivity SIGMA
+                                 (S/m) by the reflection-coefficient method or
+                                 the Sommerfeld-Norton method; a named soil
+                                 may stand for EPSR,SIGMA: poor (5, 0.001),
+                                 average (13, 0.005), good (20, 0.0303),
+                                 fresh-water (80, 0.001), sea (81, 5)
+                                   kovalen-batch dipole.nec --ground sommerfeld:average
+      --screen N,RADIUS,WIRE     a screen of N radial wires of WIRE radius
+                                 out to RADIUS (m) under an rc ground
+                                   kovalen-batch vertical.nec --ground rc:13,0.005 --screen 16,10,0.001
       --segments-even            cut a deck's wire in two where its source or
                                  load would sit between junctions, so that it
                                  falls on a pulse
@@ -86,7 +99,10 @@ CSV columns (see kovalen-batch(1) for the units):
             power_w,error,warning
   currents  frequency_mhz,pulse,real,imaginary,magnitude,phase,error,warning
   pattern   frequency_mhz,zenith,azimuth,horizontal_db,vertical_db,
-            total_db,error,warning
+            total_db,horizontal_dbi,vertical_dbi,gain_dbi,error,warning
+            (*_db as the pattern table shows it, 3.01 dB below the gain
+            over a ground; *_dbi the gain over an isotropic radiator fed
+            with the input power)
 `error` holds the message of a point that could not be solved, `warning`
 that of results no antenna could give (also told on standard error).
 

@@ -23,7 +23,7 @@ constexpr OptionRule kOptions[] = {
     {"format", 0, true},   {"table", 0, true},      {"plot", 0, true},    {"out", 'o', true},
     {"shard", 0, true},    {"no-header", 0, false}, {"help", 'h', false}, {"version", 0, false},
     {"from-nec", 0, true}, {"to-dat", 0, true},     {"to-nec", 0, true},  {"segments-even", 0, false},
-    {"view", 0, false},
+    {"view", 0, false},    {"ground", 0, true},     {"screen", 0, true},
 };
 
 bool ParseDouble(std::string_view text, double& value) {
@@ -104,6 +104,55 @@ std::string SetValue(Options& o, std::string_view name, std::string_view value) 
       }
     }
     o.pattern = p;
+    return {};
+  }
+  if (name == "ground") {
+    const std::string bad = "--ground: " + Quoted(value) +
+                            " is not free, perfect, rc:EPSR,SIGMA or sommerfeld:EPSR,SIGMA (or a soil named in --help)";
+    Ground g;
+    if (value == "free") {
+      g.kind = GroundKind::kFree;
+    } else if (value == "perfect") {
+      g.kind = GroundKind::kPerfect;
+    } else {
+      const std::size_t colon = value.find(':');
+      if (colon == std::string_view::npos) return bad;
+      const std::string_view method = value.substr(0, colon);
+      const std::string_view soil = value.substr(colon + 1);
+      if (method == "rc") g.kind = GroundKind::kReflection;
+      else if (method == "sommerfeld") g.kind = GroundKind::kSommerfeld;
+      else return bad;
+      if (const NamedSoil* named = FindSoil(std::string(soil))) {
+        g.permittivity = named->permittivity;
+        g.conductivity = named->conductivity;
+      } else {
+        const std::vector<std::string_view> parts = Split(soil, ',');
+        if (parts.size() != 2 || !ParseDouble(parts[0], g.permittivity) || !ParseDouble(parts[1], g.conductivity)) {
+          return bad;
+        }
+      }
+      const std::string fault = GroundFault(g);
+      if (!fault.empty()) return "--ground: " + fault;
+    }
+    o.ground = g;
+    return {};
+  }
+  if (name == "screen") {
+    const std::vector<std::string_view> parts = Split(value, ',');
+    RadialScreen r;
+    if (parts.size() != 3 || !ParseInt(parts[0], r.radials) || !ParseDouble(parts[1], r.radius) ||
+        !ParseDouble(parts[2], r.wireRadius)) {
+      return "--screen: " + Quoted(value) + " is not RADIALS,RADIUS,WIRE_RADIUS (a count and two lengths in metres)";
+    }
+    Ground g;
+    g.kind = GroundKind::kReflection;
+    g.permittivity = 13;
+    g.conductivity = 0.005;
+    g.screen = r;
+    const std::string fault = GroundFault(g);
+    if (!fault.empty()) return "--screen: " + fault;
+    if (r.radials < 1) return "--screen: a screen needs at least one radial";
+    o.screen = r;
     return {};
   }
   if (name == "z0") {

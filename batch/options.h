@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/ground.h"
 #include "model/pattern_range.h"
 
 namespace kov::batch {
@@ -43,6 +44,12 @@ struct Options {
   std::string toNec;          // --to-nec OUT: write the problem as a NEC-2 deck, solve nothing
   std::optional<SweepRange> sweep;
   std::optional<PatternOption> pattern;
+  // --ground free|perfect|rc:EPSR,SIGMA|sommerfeld:EPSR,SIGMA (or a named
+  // soil after the colon): replaces the problem's ground.
+  std::optional<Ground> ground;
+  // --screen N,RADIUS,WIRE_RADIUS: a radial-wire ground screen under a
+  // reflection-coefficient ground (metres).
+  std::optional<RadialScreen> screen;
   double z0 = 50;
   bool z0Given = false;  // --z0 was given: a deck's ZO card does not set it
   int jobs = 0;          // 0: one per core

@@ -66,7 +66,7 @@ Chart PatternChart(const PointResult& point, const std::string& fileName) {
   chart.subtitle = AtFrequency(fileName, point.frequencyMHz);
   chart.x.label = "Zenith angle (degrees)";
   Panel panel;
-  panel.y.label = "Pattern (dB)";
+  panel.y.label = "Gain (dBi)";
   double best = -std::numeric_limits<double>::infinity();
   const auto cuts = Cuts(point);
   int colour = 0;
@@ -83,8 +83,8 @@ Chart PatternChart(const PointResult& point, const std::string& fileName) {
     for (const PatternRow* r : cut) {
       h.x.push_back(r->zenith);
       v.x.push_back(r->zenith);
-      h.y.push_back(PlotDb(r->horizontalDb));
-      v.y.push_back(PlotDb(r->verticalDb));
+      h.y.push_back(PlotDb(r->horizontalDbi));
+      v.y.push_back(PlotDb(r->verticalDbi));
       for (double y : {h.y.back(), v.y.back()}) {
         if (std::isfinite(y)) best = std::max(best, y);
       }

@@ -25,9 +25,14 @@ struct SourceRow {
 // One row of the current table: pulse, current, magnitude, phase.
 using CurrentRow = CurrentTableRow;
 
+// The *_db values are the interactive program's: normalised by its
+// normalising power, which over a ground counts the image's power as well
+// (3.01 dB below the gain); the *_dbi values are the gain over an isotropic
+// radiator fed with the same input power, as NEC-2 gives it.
 struct PatternRow {
   Real zenith{}, azimuth{};  // degrees
   Real horizontalDb{}, verticalDb{}, totalDb{};
+  Real horizontalDbi{}, verticalDbi{}, gainDbi{};
 };
 
 // The current along the wires as the current plot walks it: every segment

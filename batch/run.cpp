@@ -66,6 +66,37 @@ NecImportOptions ImportOptions(const Options& o) {
   return import;
 }
 
+// --ground on the problem: free space (refused for grounded wire ends), the
+// perfect ground, or a real one (refused for a wire below the ground
+// surface, which neither method can take); the fault, or empty.
+std::string ApplyGround(const Ground& g, ProblemState& s) {
+  for (int i = 1; i <= s.wireCount; ++i) {
+    const bool grounded = s.wireEnd1Connection[i] == -i || s.wireEnd2Connection[i] == -i;
+    if (g.kind == GroundKind::kFree && grounded)
+      return "wire " + std::to_string(i) + " has an end on the ground: free space cannot take it";
+    if (g.Real() && (s.wireZ1[i] < Real(0) || s.wireZ2[i] < Real(0)))
+      return "wire " + std::to_string(i) + " lies below the ground surface, which a real ground cannot take";
+  }
+  s.groundPlane = g.kind == GroundKind::kFree ? 1 : 2;
+  s.ground = g;
+  MarkSolutionStale(s);
+  return {};
+}
+
+// The doubt of the reflection-coefficient ground about wires on it: the
+// approximation fails there (the guide of NEC-2 excludes such wires).
+void TellGroundDoubts(const ProblemState& s, const std::string& path, std::FILE* err) {
+  if (!RealGround(s) || s.ground.kind != GroundKind::kReflection || s.ground.screen.Present()) return;
+  for (int i = 1; i <= s.wireCount; ++i) {
+    if (s.wireZ1[i] == Real(0) || s.wireZ2[i] == Real(0)) {
+      Say(err, path + ": warning: wire " + std::to_string(i) +
+                   " touches the ground, where the reflection-coefficient ground is outside its method (its image is "
+                   "not that of a current into the ground): take the Sommerfeld ground or a radial screen");
+      return;
+    }
+  }
+}
+
 // The problem of `path`, read as a deck or a data file by its name into a
 // fresh state, with the deck's notes told; null (the fault told) when it
 // cannot be read or is refused.
@@ -82,6 +113,22 @@ std::unique_ptr<ProblemState> ReadInput(const Options& o, const std::string& pat
   // The matrix needs the problem's rows only: every point's copy of the
   // state copies no more than those.
   s->matrixRow.Allocate(s->pulseCount);
+  if (o.ground || o.screen) {
+    Ground g = o.ground ? *o.ground : s->ground;
+    if (o.screen) {
+      if (g.kind != GroundKind::kReflection) {
+        Say(err, path + ": --screen needs the reflection-coefficient ground (--ground rc:...)");
+        return nullptr;
+      }
+      g.screen = *o.screen;
+    }
+    const std::string groundFault = ApplyGround(g, *s);
+    if (!groundFault.empty()) {
+      Say(err, path + ": " + groundFault);
+      return nullptr;
+    }
+  }
+  TellGroundDoubts(*s, path, err);
   return s;
 }
 
@@ -139,6 +186,12 @@ int Convert(const Options& o, std::FILE* err) {
   const std::string& target = o.toDat.empty() ? o.toNec : o.toDat;
   std::string text;
   if (!o.toDat.empty()) {
+    if (RealGround(*s)) {
+      Say(err, path +
+                   ": a data file holds free space or the perfect ground only, not this real ground: nothing "
+                   "written");
+      return kExitFailure;
+    }
     for (const std::string& lost : DataFileLosses(deck, *s)) Say(err, path + ": " + lost);
     text = DataFileText(*s);
   } else {
@@ -399,7 +452,7 @@ class FileRun {
     StreamPattern(
         *point.solved, threads_,
         [&](const PatternCut& cut) {
-          tables_->Rows(TableKind::kPattern, PatternRowsOf(point, PatternRowsOfCut(cut)));
+          tables_->Rows(TableKind::kPattern, PatternRowsOf(point, PatternRowsOfCut(*point.solved, cut)));
           CheckOutput();
         },
         [&](std::size_t done) { cuts.Update(done); });

@@ -25,8 +25,9 @@ const std::vector<std::string_view> kSourceColumns = {"frequency_mhz", "source",
                                                       "x_ohm",         "power_w", "error", "warning"};
 const std::vector<std::string_view> kCurrentColumns = {"frequency_mhz", "pulse", "real",  "imaginary",
                                                        "magnitude",     "phase", "error", "warning"};
-const std::vector<std::string_view> kPatternColumns = {"frequency_mhz", "zenith",   "azimuth", "horizontal_db",
-                                                       "vertical_db",   "total_db", "error",   "warning"};
+const std::vector<std::string_view> kPatternColumns = {"frequency_mhz", "zenith",   "azimuth",        "horizontal_db",
+                                                       "vertical_db",   "total_db", "horizontal_dbi", "vertical_dbi",
+                                                       "gain_dbi",      "error",    "warning"};
 
 // The two cells every row ends with.
 void EndRow(Row& row, const std::string& error, const std::string& warning) {
@@ -83,7 +84,10 @@ std::vector<Row> PatternRowsOf(const PointResult& point, const std::vector<Patte
                ToDouble(p.azimuth),
                ToDouble(p.horizontalDb),
                ToDouble(p.verticalDb),
-               ToDouble(p.totalDb)};
+               ToDouble(p.totalDb),
+               ToDouble(p.horizontalDbi),
+               ToDouble(p.verticalDbi),
+               ToDouble(p.gainDbi)};
     EndRow(row, std::string(), point.patternWarning);
     out.push_back(std::move(row));
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/constants.h"
+#include "model/ground.h"
 #include "model/pattern_range.h"
 #include "platform/array1.h"
 #include "platform/complex.h"
@@ -78,6 +79,9 @@ struct ProblemState {
   Real halfWaveNumberSquared{};
   Real impedanceScale = kImpedanceScalePerWavelength;
   int groundPlane = 1;
+  // The ground when groundPlane is 2: the perfect ground of the interactive
+  // programs, or (the batch program) a real one, whose image is weakened.
+  Ground ground;
 
   // Loads.
   int loadCount = 0;
@@ -175,8 +179,14 @@ inline int OwnWire(const ProblemState& s, int p) {
 }
 inline int CentrePoint(const ProblemState& s, int p) { return p + 2 * OwnWire(s, p) - 1; }
 inline bool IsGroundPulse(const ProblemState& s, int p) { return s.pulseWireMinus[p] == -s.pulseWirePlus[p]; }
-// A load or a voltage source on a ground pulse counts twice: the pulse's
-// second half is the image of its first.
-inline Real GroundFactor(const ProblemState& s, int p) { return IsGroundPulse(s, p) ? Real(2) : Real(1); }
+// A real ground: groundPlane 2 with a finite conductivity.
+inline bool RealGround(const ProblemState& s) { return s.groundPlane == 2 && s.ground.Real(); }
+// A load or a voltage source on a ground pulse counts twice over the
+// perfect ground: the pulse's second half is the image of its first, and the
+// pulse is tested along both. Over a real ground only its real half is
+// tested, and they count once.
+inline Real GroundFactor(const ProblemState& s, int p) {
+  return IsGroundPulse(s, p) && !RealGround(s) ? Real(2) : Real(1);
+}
 
 }  // namespace kov

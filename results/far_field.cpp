@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/complex.h"
+#include "results/ground_pattern.h"
 
 namespace kov {
 
@@ -162,9 +163,28 @@ FarFieldValue FarFieldAt(ProblemState& s, Real zenithAngle, const AzimuthTrig& a
   return v;
 }
 
+namespace {
+
+// The normalised values of the zenith and azimuth components over a real
+// ground.
+FarFieldValue RealGroundValue(const ProblemState& s, const FieldComponents& f) {
+  Complex vertical{Real(kFieldFactor) * f.theta.re, Real(kFieldFactor) * f.theta.im};
+  Complex horizontal{Real(kFieldFactor) * f.phi.re, Real(kFieldFactor) * f.phi.im};
+  FarFieldValue v;
+  v.horizontal = Real(kPowerFactor) *
+                 ((horizontal.re * horizontal.re + horizontal.im * horizontal.im) / s.normalisingPower);
+  v.vertical = Real(kPowerFactor) * ((vertical.re * vertical.re + vertical.im * vertical.im) / s.normalisingPower);
+  v.horizontalDb = Decibels(v.horizontal);
+  v.verticalDb = Decibels(v.vertical);
+  return v;
+}
+
+}  // namespace
+
 FarFieldValue FarFieldOf(const ProblemState& s, Real zenithAngle, const AzimuthTrig& azimuth,
                          PatternWorkspace& workspace) {
   const Direction d = DirectionOf(zenithAngle, azimuth);
+  if (RealGround(s)) return RealGroundValue(s, RealGroundField(s, zenithAngle, d, azimuth));
   const RadiationSum a = RadiationSumAt(s, d, workspace);
   Complex vertical;
   vertical.re = Real(kFieldFactor) * (a.x.re * d.tx + a.y.re * d.ty + a.z.re * d.tz);

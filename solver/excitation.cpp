@@ -4,6 +4,7 @@
 
 #include "solver/excitation.h"
 
+#include <cmath>
 #include <string>
 
 #include "platform/format.h"
@@ -94,6 +95,12 @@ void PlaneWaveExcitation(ProblemState& s) {
     w.ez = -w.sinTheta * cosPsi;
   }
   const Real phase = degree * s.wavePhase;
+  const bool realGround = RealGround(s);
+  Reflection reflection;
+  if (realGround) {
+    const ComplexD z = SurfaceImpedance(ComplexPermittivity(s.ground, ToDouble(s.wavelength)));
+    reflection = ReflectionCoefficients(z, std::fabs(ToDouble(passes[0].cosTheta)));
+  }
 
   for (int p = 1; p <= s.pulseCount; ++p) {
     const int c1 = s.pulseWireMinus[p];
@@ -107,9 +114,18 @@ void PlaneWaveExcitation(ProblemState& s) {
     const Real sigma2 = w2 >= w1 ? Real(1) : s2;
     const Real d1 = s.wireSegmentLength[w1];
     const Real d2 = s.wireSegmentLength[w2];
-    const Real lx = (s1 * d1 * s.wireCosX[w1] + s2 * d2 * s.wireCosX[w2]) / Real(2);
-    const Real ly = (s1 * d1 * s.wireCosY[w1] + s2 * d2 * s.wireCosY[w2]) / Real(2);
-    const Real lz = (sigma1 * d1 * s.wireCosZ[w1] + sigma2 * d2 * s.wireCosZ[w2]) / Real(2);
+    Real lx = (s1 * d1 * s.wireCosX[w1] + s2 * d2 * s.wireCosX[w2]) / Real(2);
+    Real ly = (s1 * d1 * s.wireCosY[w1] + s2 * d2 * s.wireCosY[w2]) / Real(2);
+    Real lz = (sigma1 * d1 * s.wireCosZ[w1] + sigma2 * d2 * s.wireCosZ[w2]) / Real(2);
+    if (realGround && IsGroundPulse(s, p)) {
+      // Over a real ground a ground pulse is tested along its real half:
+      // the one whose code is positive.
+      const int w = c2 > 0 ? w2 : w1;
+      const Real d = s.wireSegmentLength[w];
+      lx = d * s.wireCosX[w] / Real(2);
+      ly = d * s.wireCosY[w] / Real(2);
+      lz = d * s.wireCosZ[w] / Real(2);
+    }
     const int centre = CentrePoint(s, p);
     const Real rx = s.pointX[centre];
     const Real ry = s.pointY[centre];
@@ -119,6 +135,17 @@ void PlaneWaveExcitation(ProblemState& s) {
       const Pass& w = passes[pass - 1];
       const Real chi = s.waveNumber * (w.cosTheta * rz + w.sinTheta * (sinPhi * ry + cosPhi * rx)) + phase;
       const Real along = e0 * (w.ex * lx + w.ey * ly + w.ez * lz);
+      if (pass == 2 && realGround) {
+        // The reflected wave over a real ground: its part normal to the
+        // plane of incidence (along n = (-sin phi, cos phi, 0)) weakened by
+        // the horizontal coefficient, the rest by the vertical one.
+        const double normal = ToDouble(e0 * (-sinPhi * w.ex + cosPhi * w.ey) * (-sinPhi * lx + cosPhi * ly));
+        const ComplexD tested = reflection.vertical * (ToDouble(along) - normal) + reflection.horizontal * normal;
+        const ComplexD turn = tested * ComplexD(ToDouble(Cos(chi)), ToDouble(Sin(chi)));
+        sum.re = sum.re + Real(turn.real());
+        sum.im = sum.im + Real(turn.imag());
+        continue;
+      }
       sum.re = sum.re + along * Cos(chi);
       sum.im = sum.im + along * Sin(chi);
     }

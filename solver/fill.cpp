@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/complex.h"
+#include "solver/ground_elements.h"
 #include "solver/kernel_core.h"
 #include "solver/solver.h"
 
@@ -41,6 +42,9 @@ struct RowPulse {
   Real index[kSides];      // their point indices
 };
 
+// Over a real ground a ground pulse is tested along its real half only (the
+// one whose code is positive): its vector is that half's, and the scalar
+// potential is taken from its centre on the ground to the real half's end.
 RowPulse RowPulseOf(const ProblemState& s, int i, const kernel::Constants& k) {
   const int cm = s.pulseWireMinus[i];
   const int cp = s.pulseWirePlus[i];
@@ -69,6 +73,16 @@ RowPulse RowPulseOf(const ProblemState& s, int i, const kernel::Constants& k) {
   r.index[kCentre] = Real(centre);
   r.index[kMinusSide] = r.index[kCentre] - k.half;
   r.index[kPlusSide] = r.index[kCentre] + k.half;
+  if (ground && RealGround(s)) {
+    const bool plusReal = cp > 0;
+    const int w = plusReal ? wp : wm;
+    r.lx = s.wireSegmentLength[w] * s.wireCosX[w];
+    r.ly = s.wireSegmentLength[w] * s.wireCosY[w];
+    r.lz = s.wireSegmentLength[w] * s.wireCosZ[w];
+    const Side image = plusReal ? kMinusSide : kPlusSide;
+    r.point[image] = at;
+    r.index[image] = r.index[kCentre];
+  }
   return r;
 }
 
@@ -226,6 +240,30 @@ Complex AddPass(Complex element, const ProblemState& s, const RowPulse& r, const
   element.re = element.re + m.imageSign * (v.re + t.re);
   element.im = element.im + m.imageSign * (v.im + t.im);
   return element;
+}
+
+// The terms of a ground pulse's real half and segment, and those of its
+// image half and segment (the half whose code is negative), each with the
+// other's integrals left out.
+ElementTerms RealPart(const ColumnPulse& c, ElementTerms e) {
+  if (c.s1 < 0) {
+    e.psi1 = {};
+    e.qMinus = e.qPlus = {};
+  } else {
+    e.psi2 = {};
+    e.pMinus = e.pPlus = {};
+  }
+  return e;
+}
+ElementTerms ImagePart(const ColumnPulse& c, ElementTerms e) {
+  if (c.s1 < 0) {
+    e.psi2 = {};
+    e.pMinus = e.pPlus = {};
+  } else {
+    e.psi1 = {};
+    e.qMinus = e.qPlus = {};
+  }
+  return e;
 }
 
 // For two pulses inside one straight, uniformly segmented wire the direct
@@ -560,6 +598,11 @@ class MatrixFill {
     shared_ = !options.throughKernelContexts && !options.computeEveryElement;
   }
 
+  // Over a real ground: the image's terms (the image pass, and a ground
+  // pulse's image half) go to `image` instead of the matrix, to be weakened
+  // by the ground's coefficients element by element.
+  void SeparateImage(ImpedanceMatrix* image) { image_ = image; }
+
   // Row by row, element by element, pass by pass. Copies made while a row is
   // filled land in later rows only (and on the diagonal element itself, with
   // its own value), so which elements of row I are computed is known when the
@@ -587,7 +630,16 @@ class MatrixFill {
           if (c.ground && pass != 1) continue;  // its image half is already in
           if (computed_[Slot(j, pass)]) {
             const ElementTerms e = evaluation_ == Evaluation::kByRows ? RowTerms(r, c, pass) : Terms(r, c, pass);
-            row[j] = AddPass(row[j], s_, r, c, PassOf(c, pass, k_), e);
+            if (image_ == nullptr) {
+              row[j] = AddPass(row[j], s_, r, c, PassOf(c, pass, k_), e);
+            } else if (pass == 2) {
+              (*image_)(i, j) = AddPass((*image_)(i, j), s_, r, c, PassOf(c, pass, k_), e);
+            } else if (c.ground) {
+              row[j] = AddPass(row[j], s_, r, c, PassOf(c, pass, k_), RealPart(c, e));
+              (*image_)(i, j) = AddPass((*image_)(i, j), s_, r, c, PassOf(c, pass, k_), ImagePart(c, e));
+            } else {
+              row[j] = AddPass(row[j], s_, r, c, PassOf(c, pass, k_), e);
+            }
           }
           if (!options_.computeEveryElement) ReuseSymmetricElements(s_, r, c, pass);
         }
@@ -821,6 +873,7 @@ class MatrixFill {
     Complex* to;
   };
   ProblemState& s_;
+  ImpedanceMatrix* image_ = nullptr;
   const FillOptions& options_;
   const int n_;
   const kernel::Constants& k_;
@@ -870,7 +923,16 @@ int FillImpedanceMatrix(ProblemState& s, ProgressLine& progress, FillWorkspace& 
   const int bare = FirstWireWithoutRadius(s);
   if (bare != 0) return bare;
 
-  MatrixFill(s, options, workspace.Parts()).Run(progress);
+  if (RealGround(s)) {
+    ImpedanceMatrix image;
+    image.Allocate(n);
+    MatrixFill fill(s, options, workspace.Parts());
+    fill.SeparateImage(&image);
+    fill.Run(progress);
+    groundfill::AddWeakenedImage(s, image);
+  } else {
+    MatrixFill(s, options, workspace.Parts()).Run(progress);
+  }
 
   for (int k = 1; k <= s.loadCount; ++k) {
     const int j = s.loadPulse[k];

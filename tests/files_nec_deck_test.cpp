@@ -116,7 +116,6 @@ TEST(NecDeck, HostileDecksAreNamedWithTheirLineAndChangeNothing) {
   const std::pair<const char*, const char*> programRefused[] = {
       {"NT", "two-port networks are not in KOVALEN yet"},
       {"TL", "transmission lines are not in KOVALEN yet"},
-      {"GD", "a second ground medium goes with a finite ground, which KOVALEN does not have yet"},
       {"WG", "it writes a numerical Green's function file, which KOVALEN does not have"},
       {"NX", "a second structure in one deck; KOVALEN reads one a deck"}};
   for (const auto& [card, why] : programRefused) {
@@ -128,13 +127,21 @@ TEST(NecDeck, HostileDecksAreNamedWithTheirLineAndChangeNothing) {
   cases.insert(
       cases.end(),
       {
-          {Dipole(5, "GN 0 0 0 0 13 0.005", true),
-           "5: card GN 0 is not supported (a finite ground; KOVALEN's only ground is the perfect one of GN 1)"},
-          {Dipole(5, "GN 2 0 0 0 13 0.005", true),
-           "5: card GN 2 is not supported (a Sommerfeld ground; KOVALEN's only ground is the perfect one of GN 1)"},
           {Dipole(6, "EX 4 1 6 0 1 0"),
            "6: card EX is not supported (EX 4, a current source; only the voltage sources EX 0 and 5 and a linear plane"
            " wave)"},
+          {Dipole(5, "GN 3 0 0 0 13 0.005", true), "5: card GN 3 is not supported (an unknown ground)"},
+          {Dipole(5, "GN 0 0 0 0 -13 0.005", true),
+           "5: GN: the relative permittivity of the ground must be a number of at least 1, not -13"},
+          {Dipole(5, "GN 0 16 0 0 13 0.005 0 0.001", true),
+           "5: GN: a screen of 16 radials needs a radius above 0 m, not 0"},
+          {Dipole(5, "GN 2 16 0 0 13 0.005 10 0.001", true),
+           "5: GN 2 with radials: a radial screen needs the reflection-coefficient ground, GN 0"},
+          {Dipole(6, "GD 0 0 0 0 5 0.001 5 3", true), "6: GD needs a GN 0 or GN 2 card before it"},
+          {Dipole(5, "GN 0 0 0 0 13 0.005\nGD 0 0 0 0 5 0.001 5 -3", true),
+           "6: GD: the depth of the second medium must be a number of at least 0 m, not -3"},
+          {Dipole(5, "GN 2 0 0 0 13 0.005\nRP 1 10 1 1000 0 0 1 0", true),
+           "6: card RP is not supported (RP 1; only RP 0, the space-wave pattern, and RP 2 to 6 over a real ground)"},
           {Dipole(6, "EX 2 1 1 0 90 0 0 0 0 0.5"),
            "6: card EX is not supported (EX 2, an elliptic wave; only a linear plane wave)"},
           {Dipole(6, "EX 1 3 1 0 0 0 0 10"),
@@ -165,7 +172,7 @@ TEST(NecDeck, HostileDecksAreNamedWithTheirLineAndChangeNothing) {
           {Dipole(5, "FR 0 1 0 0 0 0"), "5: FR frequencies must be above 0 MHz"},
           {Dipole(5, "FR 0 3 0 0 10 -5"), "5: FR frequencies must be above 0 MHz"},
           {Dipole(7, "RP 1 10 1 0 0 0 10 0", true),
-           "7: card RP is not supported (RP 1; only RP 0, the space-wave pattern)"},
+           "7: card RP is not supported (RP 1; only RP 0, the space-wave pattern, and RP 2 to 6 over a real ground)"},
           {Dipole(7, "RP 0 400 1 1000 0 0 1 0", true),
            "7: RP asks 400 zenith angles; KOVALEN tabulates at most " + zenith},
           {Dipole(6, "ZO 0", true), "6: ZO reference impedance must be above 0 ohms"},
@@ -299,6 +306,44 @@ TEST(NecDeck, HostileDecksAreNamedWithTheirLineAndChangeNothing) {
     EXPECT_EQ(t.s().pattern.zenithCount, 37) << c.deck;
     EXPECT_EQ(deck.notes, std::vector<std::string>{"untouched"}) << c.deck;
   }
+}
+
+TEST(NecDeck, RealGroundsComeWithTheirScreenAndSecondMedium) {
+  // GN 0 with 16 radials of 10 m and RP 4 (the screen in the pattern); GN 2
+  // with a negative conductivity (a fixed loss factor) and a second medium
+  // beyond a circle (RP 3); GN 0 with a screen under RP 0, which leaves it
+  // out of the pattern as NEC-2 does, and says so.
+  const auto screen = Import(Lines({"GW 1 21 0 0 0 0 0 10.70687 0.001", "GE 1", "GN 0 16 0 0 13 0.005 10 0.001",
+                                    "FR 0 1 0 0 7 0", "EX 0 1 1 0 1 0", "RP 4 91 1 1000 0 0 1 0", "EN"}));
+  ASSERT_EQ(screen->error, "");
+  const Ground& g = screen->t.s().ground;
+  EXPECT_EQ(screen->t.s().groundPlane, 2);
+  EXPECT_EQ(g.kind, GroundKind::kReflection);
+  EXPECT_EQ(g.permittivity, 13);
+  EXPECT_EQ(g.conductivity, 0.005);
+  EXPECT_EQ(g.screen, (RadialScreen{16, 10, 0.001}));
+  EXPECT_TRUE(g.screenInFarField);
+  EXPECT_EQ(g.medium.shape, CliffShape::kNone);
+  const auto cliff = Import(
+      Lines({"GW 1 21 0 0 1 0 0 10.70687 0.001", "GE 0", "GN 2 0 0 0 13 -6.4", "GD 0 0 0 0 5 0.001 5 3",
+             "FR 0 1 0 0 7 0", "EX 0 1 11 0 1 0", "RP 3 91 1 1000 0 0 1 0", "EN"}));
+  ASSERT_EQ(cliff->error, "");
+  const Ground& c = cliff->t.s().ground;
+  EXPECT_EQ(c.kind, GroundKind::kSommerfeld);
+  EXPECT_TRUE(c.lossFixed);
+  EXPECT_EQ(c.conductivity, 6.4);
+  EXPECT_EQ(c.medium, (SecondMedium{CliffShape::kCircular, 5, 0.001, 5, 3}));
+  const auto left = Import(Lines({"GW 1 21 0 0 0 0 0 10.70687 0.001", "GE 1", "GN 0 16 0 0 13 0.005 10 0.001",
+                                  "FR 0 1 0 0 7 0", "EX 0 1 1 0 1 0", "RP 0 91 1 1000 0 0 1 0", "EN"}));
+  ASSERT_EQ(left->error, "");
+  EXPECT_FALSE(left->t.s().ground.screenInFarField);
+  EXPECT_TRUE(HasNote(left->deck, "the pattern leaves it out, as NEC-2 does under RP 0"));
+  // Written back, the deck carries the same cards.
+  std::string text;
+  ASSERT_EQ(WriteNecDeck(cliff->t.s(), "cliff.nec", text), "");
+  EXPECT_NE(text.find("GN 2 0 0 0 13 -6.4\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("GD 0 0 0 0 5 0.001 5 3\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("RP 3 "), std::string::npos) << text;
 }
 
 TEST(NecDeck, TheCardFormsNec2cAcceptsReadAlike) {

@@ -48,10 +48,11 @@ inline bool Solve(ProblemState& s, bool direct = false) {
   return SolveCurrents(s, progress);
 }
 
-// One source of 1 V at pulse p, everything else 0.
+// One source of 1 V at pulse p, everything else 0 (a ground pulse's source
+// counts twice over the perfect ground).
 inline void OneVoltAt(ProblemState& s, int p) {
   for (int q = 1; q <= s.pulseCount; ++q) s.excitation[q] = Complex{};
-  const Real f = IsGroundPulse(s, p) ? Real(2) : Real(1);
+  const Real f = GroundFactor(s, p);
   s.excitation[p] = Complex{f, 0};
   s.currentsSolved = false;
 }

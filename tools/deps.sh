@@ -4,7 +4,7 @@
 # Usage: tools/deps.sh build|test
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev libsixel-dev libgtest-dev
+packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev libsixel-dev libgtest-dev libcerf-dev
   libcairo2-dev nlohmann-json3-dev fonts-dejavu-core libjs-three)
 if [ "${1:-build}" = test ]; then
   packages+=(tmux libbenchmark-dev clang clang-format libclang-rt-14-dev valgrind python3)

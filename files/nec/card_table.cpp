@@ -57,11 +57,11 @@ constexpr std::array kCards = {
     // Near fields: their card becomes a handler once KOVALEN computes them.
     CardEntry{"NE", kProgram, kProgramFields, SkipCard, "KOVALEN does not compute near electric fields yet"},
     CardEntry{"NH", kProgram, kProgramFields, SkipCard, "KOVALEN does not compute near magnetic fields yet"},
-    // Networks and real ground: each becomes a handler once KOVALEN has it.
+    // Networks: each becomes a handler once KOVALEN has it. A second
+    // ground medium changes the far field over a finite ground.
     CardEntry{"TL", kProgram, kProgramFields, nullptr, "transmission lines are not in KOVALEN yet"},
     CardEntry{"NT", kProgram, kProgramFields, nullptr, "two-port networks are not in KOVALEN yet"},
-    CardEntry{"GD", kProgram, kProgramFields, nullptr,
-              "a second ground medium goes with a finite ground, which KOVALEN does not have yet"},
+    CardEntry{"GD", kProgram, kProgramFields, TakeSecondMedium, {}},
     CardEntry{"WG", kProgram, kProgramFields, nullptr,
               "it writes a numerical Green's function file, which KOVALEN does not have"},
     CardEntry{"NX", kProgram, kProgramFields, nullptr, "a second structure in one deck; KOVALEN reads one a deck"},

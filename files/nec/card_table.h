@@ -75,6 +75,7 @@ bool TakeGeometryEnd(CardContext& context, const Card& card, const CardEntry& en
 bool TakeDeckEnd(CardContext& context, const Card& card, const CardEntry& entry);
 bool SkipCard(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakeSymbols(CardContext& context, const Card& card, const CardEntry& entry);
+bool TakeSecondMedium(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakeGround(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakeExcitation(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakeLoad(CardContext& context, const Card& card, const CardEntry& entry);

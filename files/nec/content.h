@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "model/ground.h"
+
 #include "files/nec/card.h"
 #include "files/nec/deck.h"
 
@@ -87,8 +89,12 @@ struct DeckContent {
   std::optional<WireIn> taper;
   int geFlag = 0;
   int geLine = 0;
-  bool groundCard = false;  // GN 1 in force
+  bool groundCard = false;  // GN 0, 1 or 2 in force
   int groundLine = 0;
+  Ground ground;       // what that card says (the perfect ground for GN 1)
+  int mediumLine = 0;  // a second medium's GD card, or its GN fields
+  int farField = 0;    // the first RP card's I1: how the pattern takes the ground
+  int farFieldLine = 0;
   std::vector<SourceIn> sources;
   std::optional<PlaneIn> plane;
   std::vector<LoadIn> loads;

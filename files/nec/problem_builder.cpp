@@ -471,11 +471,45 @@ bool ProblemBuilder::FillLoads(ProblemState& t, std::vector<NecLoad>& loads, std
   return true;
 }
 
+// How the pattern takes the real ground, from the first RP card: the screen
+// only under RP 4 to 6, a second medium beyond a line under RP 2 and 5 and
+// beyond a circle under RP 3 and 6, as NEC-2 does; each choice that leaves
+// a given screen or medium out is noted.
+void ProblemBuilder::TakeFarField(ProblemState& t) {
+  const int mode = d_.farField;
+  kov::Ground& g = t.ground;
+  g.screenInFarField = mode >= 4;
+  if (g.screen.Present() && !g.screenInFarField) {
+    Note(d_.farFieldLine != 0 ? d_.farFieldLine : d_.groundLine,
+         "the radial screen changes the currents; the pattern leaves it out, as NEC-2 does under RP " +
+             std::to_string(mode) + " (RP 4 to 6 put it in)");
+  }
+  const CliffShape shape = mode == 2 || mode == 5   ? CliffShape::kLinear
+                           : mode == 3 || mode == 6 ? CliffShape::kCircular
+                                                    : CliffShape::kNone;
+  if (d_.mediumLine != 0 && shape == CliffShape::kNone) {
+    Note(d_.mediumLine, "the second medium is left out of the pattern: RP " + std::to_string(mode) +
+                            " names no cliff (RP 2, 3, 5 and 6 do)");
+  }
+  if (d_.mediumLine == 0 && shape != CliffShape::kNone) {
+    Note(d_.farFieldLine, "RP " + std::to_string(mode) + " names a cliff, but no second medium is given: none");
+  }
+  g.medium.shape = d_.mediumLine != 0 ? shape : CliffShape::kNone;
+}
+
 bool ProblemBuilder::Fill(ProblemState& t, std::vector<NecLoad>& loads, std::vector<NecLoadCard>& cards,
                           std::string& error) {
   const PulseMap map(t);
   t.frequencyMHz = Real(d_.FirstFrequency());
   t.groundPlane = ground_ ? 2 : 1;
+  t.ground = d_.ground;
+  if (ground_ && !t.ground.Present()) t.ground.kind = GroundKind::kPerfect;  // GE with no GN card
+  if (t.ground.Real()) {
+    TakeFarField(t);
+  } else if (d_.farField != 0) {
+    Note(d_.farFieldLine, "RP " + std::to_string(d_.farField) +
+                              " chooses how the pattern takes a real ground; over this one it is RP 0");
+  }
   if (d_.sweeps.empty()) Note(d_.lastLine, "no FR card: " + Number(kNecDefaultFrequency) + " MHz, as NEC-2 takes it");
   if (!FillLoads(t, loads, cards, error)) return false;
   if (d_.plane) {

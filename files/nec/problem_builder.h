@@ -78,6 +78,7 @@ class ProblemBuilder {
   const DeckMessages& m_;
   DeckContent& d_;
   const NecImportOptions& options_;
+  void TakeFarField(ProblemState& t);
   bool ground_ = false;
   std::vector<bool> grounded_;
   std::unique_ptr<Groups> groups_;

@@ -46,17 +46,61 @@ bool SkipCard(CardContext& x, const Card& c, const CardEntry& entry) {
   return true;
 }
 
+// GN -1 free space, 1 the perfect ground; 0 and 2 a real soil (the
+// reflection-coefficient and the Sommerfeld-Norton method) with its
+// relative permittivity and conductivity (a negative conductivity the loss
+// factor sigma / (omega eps0) itself), and with NRADL radials their screen's
+// radius and wire radius, or else a second medium for the far field.
 bool TakeGround(CardContext& x, const Card& c, const CardEntry&) {
-  if (c.i[0] == 1 || c.i[0] == -1) {
-    NoteAfterExecution(x, c);
-    x.content.groundCard = c.i[0] == 1;
-    x.content.groundLine = c.line;
-    return true;
+  DeckContent& d = x.content;
+  const long kind = c.i[0];
+  if (kind != -1 && kind != 0 && kind != 1 && kind != 2) {
+    return x.Fail(c, "card GN " + std::to_string(kind) + " is not supported (an unknown ground)");
   }
-  // The finite grounds become handlers of their own once KOVALEN has them.
-  const char* kind = c.i[0] == 0 ? "a finite ground" : c.i[0] == 2 ? "a Sommerfeld ground" : "an unknown ground";
-  return x.Fail(c, "card GN " + std::to_string(c.i[0]) + " is not supported (" + kind +
-                       "; KOVALEN's only ground is the perfect one of GN 1)");
+  NoteAfterExecution(x, c);
+  d.groundCard = kind != -1;
+  d.groundLine = c.line;
+  Ground g;
+  g.kind = kind == -1  ? GroundKind::kFree
+           : kind == 1 ? GroundKind::kPerfect
+           : kind == 0 ? GroundKind::kReflection
+                       : GroundKind::kSommerfeld;
+  d.mediumLine = 0;
+  if (g.Real()) {
+    g.permittivity = c.f[0];
+    g.conductivity = c.f[1] < 0 ? -c.f[1] : c.f[1];
+    g.lossFixed = c.f[1] < 0;
+    if (c.i[1] < 0) return x.Fail(c, "GN: the number of radials must not be negative, not " + std::to_string(c.i[1]));
+    if (c.i[1] > 0) {
+      if (kind != 0)
+        return x.Fail(c, "GN 2 with radials: a radial screen needs the reflection-coefficient ground, GN 0");
+      g.screen = {static_cast<int>(c.i[1]), c.f[2], c.f[3]};
+    } else if (c.f[2] != 0 || c.f[3] != 0 || c.f[4] != 0 || c.f[5] != 0) {
+      // The shape (a line or a circle) is the RP card's.
+      g.medium = {CliffShape::kLinear, c.f[2], c.f[3], c.f[4], c.f[5]};
+      d.mediumLine = c.line;
+    }
+    const std::string fault = GroundFault(g);
+    if (!fault.empty()) return x.Fail(c, "GN: " + fault);
+  }
+  d.ground = g;
+  return true;
+}
+
+// GD: the second medium of the far field (relative permittivity,
+// conductivity, the distance of the cliff from the origin, its depth), for a
+// real ground given before it.
+bool TakeSecondMedium(CardContext& x, const Card& c, const CardEntry&) {
+  DeckContent& d = x.content;
+  if (!d.groundCard || !d.ground.Real()) return x.Fail(c, "GD needs a GN 0 or GN 2 card before it");
+  NoteAfterExecution(x, c);
+  Ground g = d.ground;
+  g.medium = {CliffShape::kLinear, c.f[0], c.f[1], c.f[2], c.f[3]};
+  const std::string fault = GroundFault(g);
+  if (!fault.empty()) return x.Fail(c, "GD: " + fault);
+  d.ground = g;
+  d.mediumLine = c.line;
+  return true;
 }
 
 bool TakeExcitation(CardContext& x, const Card& c, const CardEntry&) {
@@ -196,9 +240,19 @@ bool TakeFrequency(CardContext& x, const Card& c, const CardEntry&) {
   return true;
 }
 
+// RP's first number says how the pattern takes a real ground: 0 its own
+// soil, 2 and 3 a second medium beyond a line or a circle, 4 a radial screen,
+// 5 and 6 the screen and then such a cliff; 1 (the surface wave) is not
+// computed.
 bool TakePattern(CardContext& x, const Card& c, const CardEntry&) {
-  if (c.i[0] != 0) {
-    return x.Fail(c, Unsupported(c, "RP " + std::to_string(c.i[0]) + "; only RP 0, the space-wave pattern"));
+  const long mode = c.i[0];
+  if (mode == 1 || mode < 0 || mode > 6) {
+    return x.Fail(c, Unsupported(c, "RP " + std::to_string(mode) +
+                                        "; only RP 0, the space-wave pattern, and RP 2 to 6 over a real ground"));
+  }
+  if (x.content.patterns.empty()) {
+    x.content.farField = static_cast<int>(mode);
+    x.content.farFieldLine = c.line;
   }
   if (c.i[1] < 1 || c.i[2] < 1) return x.Fail(c, "RP needs 1 zenith angle and 1 azimuth angle or more");
   if (c.i[1] > kBuild.zenithLimit) {

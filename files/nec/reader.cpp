@@ -76,10 +76,11 @@ std::string BuildProblem(const DeckMessages& messages, nec::DeckContent& content
   return {};
 }
 
-// The built problem's inputs into `s`, derived there as the geometry entry
-// leaves them; the solution marked stale.
+// The built problem's inputs and ground into `s`, derived there as the
+// geometry entry leaves them; the solution marked stale.
 void AdoptProblem(const ProblemState& scratch, ProblemState& s) {
   CopyInputs(scratch, s);
+  s.ground = scratch.ground;  // a deck's ground, which no data file keeps
   DeriveGeometry(s);
   DeriveElectricalConstants(s);
   s.dialogue.lastListedPoint = s.pulseCount > 0 ? CentrePoint(s, s.pulseCount) : -1;

@@ -111,6 +111,7 @@ std::string GwCard(const ProblemState& t, int i, int significant) {
 std::string DerivedCopy(const ProblemState& s, ProblemState& t) {
   t.maxPulses = s.maxPulses;
   CopyInputs(s, t);
+  t.ground = s.ground;
   try {
     const int faulty = DeriveGeometry(t);
     if (faulty != 0) {
@@ -283,7 +284,40 @@ std::string SourceCards(const ProblemState& t, const PulseMap& map, std::vector<
   return body;
 }
 
-// The cards after the geometry: GE, GN, FR, loads, sources, RP and EN.
+// The ground's cards: GN 1 for the perfect ground; GN 0 or 2 with the soil's
+// numbers (a fixed loss factor as a negative conductivity) and a screen's
+// radials, and GD for a second medium.
+std::string GroundCards(const ProblemState& t) {
+  if (t.groundPlane != 2) return {};
+  const Ground& g = t.ground;
+  if (!RealGround(t)) return CardLine("GN", {"1"});
+  const std::string kind = g.kind == GroundKind::kReflection ? "0" : "2";
+  const std::string sigma = Number(g.lossFixed ? -g.conductivity : g.conductivity);
+  std::string cards;
+  if (g.screen.Present()) {
+    cards = CardLine("GN", {kind, std::to_string(g.screen.radials), "0", "0", Number(g.permittivity), sigma,
+                            Number(g.screen.radius), Number(g.screen.wireRadius)});
+  } else {
+    cards = CardLine("GN", {kind, "0", "0", "0", Number(g.permittivity), sigma});
+  }
+  if (g.medium.shape != CliffShape::kNone) {
+    cards += CardLine("GD", {"0", "0", "0", "0", Number(g.medium.permittivity), Number(g.medium.conductivity),
+                             Number(g.medium.distance), Number(g.medium.depth)});
+  }
+  return cards;
+}
+
+// RP's first number for the pattern over the ground: the screen (4) and a
+// cliff (2 a line, 3 a circle; 5 and 6 with the screen), else 0.
+int FarFieldMode(const ProblemState& t) {
+  if (!RealGround(t)) return 0;
+  const Ground& g = t.ground;
+  const bool screen = g.screen.Present() && g.screenInFarField;
+  const int cliff = g.medium.shape == CliffShape::kLinear ? 1 : g.medium.shape == CliffShape::kCircular ? 2 : 0;
+  if (screen) return cliff == 0 ? 4 : 4 + cliff;
+  return cliff == 0 ? 0 : 1 + cliff;
+}
+
 // The FR cards: the deck's sweeps when the problem comes from one (and is
 // still at its first frequency), else the problem's one frequency.
 std::string FrequencyCards(const ProblemState& t, const NecDeck* from) {
@@ -335,8 +369,8 @@ std::string DeckLoadCards(const ProblemState& t, const PulseMap& map, const NecD
   return body;
 }
 
-std::string PatternCard(const PatternRange& rp) {
-  return CardLine("RP", {"0", std::to_string(rp.zenithCount), std::to_string(rp.azimuthCount), "1000",
+std::string PatternCard(const PatternRange& rp, int mode) {
+  return CardLine("RP", {std::to_string(mode), std::to_string(rp.zenithCount), std::to_string(rp.azimuthCount), "1000",
                          RealText(rp.zenithStart), RealText(rp.azimuthStart), RealText(rp.zenithStep),
                          RealText(rp.azimuthStep)});
 }
@@ -344,17 +378,18 @@ std::string PatternCard(const PatternRange& rp) {
 // The RP cards: the problem's pattern request, and after it the deck's
 // further RP cards when the first is that request.
 std::string PatternCards(const ProblemState& t, const NecDeck* from) {
-  std::string body = PatternCard(t.pattern);
+  const int mode = FarFieldMode(t);
+  std::string body = PatternCard(t.pattern, mode);
   if (from == nullptr || from->patterns.empty() || !(from->patterns.front() == t.pattern)) return body;
-  for (std::size_t k = 1; k < from->patterns.size(); ++k) body += PatternCard(from->patterns[k]);
+  for (std::size_t k = 1; k < from->patterns.size(); ++k) body += PatternCard(from->patterns[k], mode);
   return body;
 }
 
-// The cards after the geometry: GE, GN, FR, loads, sources, RP and EN.
+// The cards after the geometry: GE, GN (and GD), FR, loads, sources, RP and EN.
 std::string ProgramCards(const ProblemState& t, int geFlag, const NecDeck* from, std::vector<std::string>& notes) {
   const PulseMap map(t);
   std::string body = CardLine("GE", {std::to_string(geFlag)});
-  if (t.groundPlane == 2) body += CardLine("GN", {"1"});
+  body += GroundCards(t);
   body += FrequencyCards(t, from);
   body += from != nullptr && !from->loadCards.empty() ? DeckLoadCards(t, map, *from, notes) : LoadCards(t, map, notes);
   body += SourceCards(t, map, notes);

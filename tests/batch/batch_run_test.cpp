@@ -106,7 +106,7 @@ TEST_F(BatchTest, PatternInCsvIsTheEngineFarFieldExactlyAndRoundsToTheReportRows
   ASSERT_EQ(run.code, 0) << run.err;
   const std::vector<Fields> rows = CsvRows(run.out);
   ASSERT_EQ(rows.front(), (Fields{"frequency_mhz", "zenith", "azimuth", "horizontal_db", "vertical_db", "total_db",
-                                  "error", "warning"}));
+                                  "horizontal_dbi", "vertical_dbi", "gain_dbi", "error", "warning"}));
   ASSERT_EQ(rows.size(), 1u + 50u);
 
   ProblemState& s = *engine.s;
@@ -129,6 +129,11 @@ TEST_F(BatchTest, PatternInCsvIsTheEngineFarFieldExactlyAndRoundsToTheReportRows
       // A vertical wire has no horizontal field: the total is the vertical.
       EXPECT_EQ(f[3], "-999");
       EXPECT_EQ(Exact(f[5]), v.verticalDb);
+      // In free space the normalising power is the input power: the gain in
+      // dBi is the same number.
+      EXPECT_EQ(f[6], f[3]);
+      EXPECT_EQ(f[7], f[4]);
+      EXPECT_EQ(f[8], f[5]);
       const std::string row = FormatReal(zenith, 17) + " " + FormatReal(Exact(f[2]), 17) + " " +
                               FormatReal(Exact(f[3]), 17) + " " + FormatReal(Exact(f[4]), 17);
       EXPECT_EQ(row, reportRows[k - 1]);

@@ -335,5 +335,43 @@ TEST_F(NecDeckRun, ConversionsRefuseTheOptionsOfARun) {
   }
 }
 
+TEST_F(NecDeckRun, RealGroundsThatCannotBeSolvedOrStoredAreRefusedByName) {
+  // A wire below the ground surface, free space under a grounded wire, a
+  // data file asked to hold a real ground: each a message, nothing written.
+  Write("below.nec", "CM below\nCE\nGW 1 11 0 0 -1 0 0 5 0.001\nGE 0\nFR 0 1 0 0 14 0\nEX 0 1 6 0 1 0\nEN\n");
+  Write("grounded.nec",
+        "CM grounded\nCE\nGW 1 11 0 0 0 0 0 5 0.001\nGE 1\nGN 1\nFR 0 1 0 0 14 0\nEX 0 1 1 0 1 0\nEN\n");
+  const BatchRun below = Run({"@below.nec", "--ground", "rc:average"});
+  EXPECT_EQ(below.code, 1);
+  EXPECT_NE(below.err.find("below.nec: wire 1 lies below the ground surface, which a real ground cannot take"),
+            std::string::npos)
+      << below.err;
+  EXPECT_EQ(below.out, "");
+  const BatchRun free = Run({"@grounded.nec", "--ground", "free"});
+  EXPECT_EQ(free.code, 1);
+  EXPECT_NE(free.err.find("grounded.nec: wire 1 has an end on the ground: free space cannot take it"),
+            std::string::npos)
+      << free.err;
+  const BatchRun toDat = Run({"@grounded.nec", "--ground", "sommerfeld:average", "--to-dat", "@G.DAT"});
+  EXPECT_EQ(toDat.code, 1);
+  EXPECT_NE(toDat.err.find("a data file holds free space or the perfect ground only, not this real ground"),
+            std::string::npos)
+      << toDat.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("G.DAT")));
+  // The grounded wire on a reflection-coefficient ground without a screen is
+  // solved with a warning that the method does not hold there.
+  const BatchRun warned = Run({"@grounded.nec", "--ground", "rc:average", "--format", "csv"});
+  EXPECT_EQ(warned.code, 0) << warned.err;
+  EXPECT_NE(warned.err.find(
+                "warning: wire 1 touches the ground, where the reflection-coefficient ground is outside its "
+                "method"),
+            std::string::npos)
+      << warned.err;
+  const BatchRun screened = Run(
+      {"@grounded.nec", "--ground", "rc:average", "--screen", "16,10,0.001", "--format", "csv"});
+  EXPECT_EQ(screened.code, 0) << screened.err;
+  EXPECT_EQ(screened.err.find("warning:"), std::string::npos) << screened.err;
+}
+
 }  // namespace
 }  // namespace kov::batch::test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "batch/options.h"
 
 namespace kov::batch {
@@ -92,6 +94,18 @@ TEST(BatchOptions, EveryUsageFaultIsNamed) {
        "--to-nec converts and solves nothing: leave out the options of a run"},
       {{"A.DAT", "B.DAT", "--format", "csv"},
        "a CSV stream holds one table of one data file: run once per file, or use --format json"},
+      {{"A.DAT", "--ground", "clay"},
+       "--ground: 'clay' is not free, perfect, rc:EPSR,SIGMA or sommerfeld:EPSR,SIGMA (or a soil named in --help)"},
+      {{"A.DAT", "--ground", "rc:-3,0.005"},
+       "--ground: the relative permittivity of the ground must be a number of at least 1, not -3"},
+      {{"A.DAT", "--ground", "sommerfeld:13,-0.005"},
+       "--ground: the conductivity of the ground must be a number of at least 0, not -0.005"},
+      {{"A.DAT", "--ground", "rc:nan,0.005"},
+       "--ground: 'rc:nan,0.005' is not free, perfect, rc:EPSR,SIGMA or sommerfeld:EPSR,SIGMA (or a soil named in "
+       "--help)"},
+      {{"A.DAT", "--screen", "16,0,0.001"}, "--screen: a screen of 16 radials needs a radius above 0 m, not 0"},
+      {{"A.DAT", "--screen", "16,10"},
+       "--screen: '16,10' is not RADIALS,RADIUS,WIRE_RADIUS (a count and two lengths in metres)"},
   };
   for (const Case& c : cases) EXPECT_EQ(Parse(c.args).error, c.error) << c.args.size();
 }
@@ -112,9 +126,9 @@ TEST(BatchOptions, HelpAndVersionNeedNoFile) {
 
 TEST(BatchOptions, HelpShowsAnExampleForEveryOption) {
   const std::string help = HelpText();
-  for (std::string_view option :
-       {"--sweep", "--z0", "--pattern", "--format", "--table", "--plot", "--out", "--jobs", "--shard", "--no-header",
-        "--help", "--version", "--from-nec", "--to-dat", "--to-nec", "--segments-even", "--view"}) {
+  for (std::string_view option : {"--sweep", "--z0", "--pattern", "--format", "--table", "--plot", "--out", "--jobs",
+                                  "--shard", "--no-header", "--help", "--version", "--from-nec", "--to-dat", "--to-nec",
+                                  "--segments-even", "--view", "--ground", "--screen"}) {
     // The option's own line (its first "--" word is the option), then the
     // first example line after it, which must use the option.
     std::size_t at = 0;
@@ -130,6 +144,27 @@ TEST(BatchOptions, HelpShowsAnExampleForEveryOption) {
     const std::size_t use = help.find("kovalen-batch ", at);
     ASSERT_NE(use, std::string::npos) << option;
     EXPECT_NE(help.substr(use, help.find('\n', use) - use).find(option), std::string::npos) << option;
+  }
+}
+
+TEST(BatchOptions, GroundTakesAMethodWithNumbersOrANamedSoil) {
+  const ParsedCommandLine a = Parse({"A.DAT", "--ground", "sommerfeld:13,0.005"});
+  ASSERT_EQ(a.error, "");
+  EXPECT_EQ(a.options.ground->kind, GroundKind::kSommerfeld);
+  EXPECT_EQ(a.options.ground->permittivity, 13);
+  EXPECT_EQ(a.options.ground->conductivity, 0.005);
+  EXPECT_EQ(Parse({"A.DAT", "--ground", "rc:average"}).options.ground->kind, GroundKind::kReflection);
+  EXPECT_EQ(Parse({"A.DAT", "--ground", "perfect"}).options.ground->kind, GroundKind::kPerfect);
+  // Every named soil is in --help with its figures, as the command line
+  // takes them.
+  const std::string help = HelpText();
+  for (const NamedSoil* soil = NamedSoils(); soil->name != nullptr; ++soil) {
+    std::ostringstream figures;
+    figures << soil->name << " (" << soil->permittivity << ", " << soil->conductivity << ")";
+    EXPECT_NE(help.find(figures.str()), std::string::npos) << figures.str();
+    const ParsedCommandLine p = Parse({"A.DAT", "--ground", "rc:" + std::string(soil->name)});
+    ASSERT_EQ(p.error, "") << soil->name;
+    EXPECT_EQ(p.options.ground->conductivity, soil->conductivity);
   }
 }
 

@@ -92,6 +92,84 @@ def largest_gains(program, nec2c, deck, workdir):
     return kovalen, nec
 
 
+# Real grounds (13, 0.005 S/m): each case as two decks of the same
+# geometry, one with NEC-2's ground card for nec2c and one with GN 1 that
+# kovalen-batch runs with --ground (and --screen) in its place. The pattern
+# card asks for elevations in steps of 1 degree.
+WAVE_14 = 21.413747  # metres at 14 MHz (NEC-2's c = 299.8)
+REAL_GROUND = [
+    # label, geometry cards, GE, frequency, source tag and segment, RP, NEC-2 ground card, KOVALEN options, asserted
+    ("quarter-wave vertical, 7 MHz, 16 radials of 10 m (GN 0 screen)", ["GW 1 21 0 0 0 0 0 10.70687 0.001"], 1, 7.0,
+     "1 1", "4 91 1 1000 0 0 1 0", "GN 0 16 0 0 13 0.005 10 0.001",
+     ["--ground", "rc:13,0.005", "--screen", "16,10,0.001"], True),
+    ("quarter-wave vertical, 7 MHz (GN 2)", ["GW 1 21 0 0 0 0 0 10.70687 0.001"], 1, 7.0, "1 1",
+     "0 91 1 1000 0 0 1 0", "GN 2 0 0 0 13 0.005", ["--ground", "sommerfeld:13,0.005"], False),
+    ("quarter-wave vertical, 7 MHz (GN 0, no screen)", ["GW 1 21 0 0 0 0 0 10.70687 0.001"], 1, 7.0, "1 1",
+     "0 91 1 1000 0 0 1 0", "GN 0 0 0 0 13 0.005", ["--ground", "rc:13,0.005"], False),
+] + [
+    (f"vertical half-wave dipole, 14 MHz, centre 0.3 wavelength up ({gn})",
+     [f"GW 1 21 0 0 {0.3 * WAVE_14 - WAVE_14 / 4:.6f} 0 0 {0.3 * WAVE_14 + WAVE_14 / 4:.6f} 0.001"], 0, 14.0, "1 11",
+     "0 91 1 1000 0 0 1 0", card, ["--ground", method], True)
+    for gn, card, method in (("GN 0", "GN 0 0 0 0 13 0.005", "rc:13,0.005"),
+                             ("GN 2", "GN 2 0 0 0 13 0.005", "sommerfeld:13,0.005"))
+] + [
+    (f"horizontal half-wave dipole, 14 MHz, {h} wavelength up ({gn})",
+     [f"GW 1 21 -5.353437 0 {h * WAVE_14:.6f} 5.353437 0 {h * WAVE_14:.6f} 0.001"], 0, 14.0, "1 11",
+     "0 91 19 1000 0 0 1 5", card, ["--ground", method], True)
+    for h in (0.05, 0.1, 0.25, 0.5)
+    for gn, card, method in (("GN 0", "GN 0 0 0 0 13 0.005", "rc:13,0.005"),
+                             ("GN 2", "GN 2 0 0 0 13 0.005", "sommerfeld:13,0.005"))
+]
+
+
+def real_ground_deck(path, label, cards, ge, frequency, source, rp, ground):
+    with open(path, "w") as f:
+        f.write(f"CM {label}\nCE\n" + "\n".join(cards) + f"\nGE {ge}\n{ground}\nFR 0 1 0 0 {frequency} 0\n"
+                f"EX 0 {source} 0 1.0 0\nRP {rp}\nEN\n")
+
+
+def nec_pattern(path):
+    """nec2c's power gains (dBi) by (elevation, azimuth) from its output file."""
+    gains = {}
+    with open(path) as f:
+        lines = f.read().splitlines()
+    for i, line in enumerate(lines):
+        if "RADIATION PATTERNS" in line:
+            for row in lines[i + 1:]:
+                words = row.split()
+                if len(words) >= 5 and re.fullmatch(r"-?\d+\.\d+", words[0]):
+                    gains[(90 - float(words[0]), float(words[1]))] = float(words[4])
+                elif gains and not words:
+                    break
+            break
+    return gains
+
+
+def real_ground_rows(program, nec2c, workdir):
+    rows = []
+    for label, cards, ge, frequency, source, rp, ground, options, asserted in REAL_GROUND:
+        nec_deck = os.path.join(workdir, "real-nec.nec")
+        own_deck = os.path.join(workdir, "real-own.nec")
+        real_ground_deck(nec_deck, label, cards, ge, frequency, source, rp, ground)
+        # RP 4 puts nec2c's screen into its pattern; KOVALEN's screen always is.
+        real_ground_deck(own_deck, label, cards, ge, frequency, source, "0" + rp[1:], "GN 1")
+        n = run_nec(nec2c, nec_deck, workdir)
+        gains = nec_pattern(os.path.join(workdir, "real-nec.nec.out"))
+        run = subprocess.run([program, own_deck, "--segments-even", "--format", "json"] + options,
+                             check=True, capture_output=True, text=True)
+        problem = json.loads(run.stdout)["problems"][0]
+        best = max(problem["pattern"], key=lambda row: row["gain_dbi"])
+        top = max(gains.values())
+        # nec2c prints two decimals: every elevation printed at its maximum is
+        # where it has it.
+        flat = [e for (e, a), g in gains.items() if g >= top - 0.005]
+        k = {"r": problem["source"][0]["r_ohm"], "x": problem["source"][0]["x_ohm"], "gain": best["gain_dbi"],
+             "elevation": 90 - best["zenith"], "warning": "warning:" in run.stderr}
+        n.update({"gain": top, "elevation": max(flat), "flat": (min(flat), max(flat))})
+        rows.append((label, k, n, asserted))
+    return rows
+
+
 # The half-wave dipole's directivity, 1.641 (from the closed form
 # 4 / (ln(2 pi gamma) - Ci(2 pi)) of the sinusoidal current), is 2.15 dBi.
 DIPOLE_GAIN_DBI = 10 * math.log10(1.641)
@@ -182,6 +260,7 @@ def main():
             run_nec(args.nec2c, exported, workdir)
             k["gain"], n["gain"] = largest_gains(args.program, args.nec2c, deck, workdir)
             rows[name] = (k, n)
+        ground_rows = real_ground_rows(args.program, args.nec2c, workdir)
 
     print("| antenna | NEC-2 segments | KOVALEN pulses | KOVALEN R + jX (ohms) | NEC-2 R + jX (ohms) "
           "| difference | KOVALEN gain (dBi) | NEC-2 gain (dBi) |")
@@ -190,6 +269,17 @@ def main():
         k, n = rows[name]
         print(f"| {label} | {n['segments']} | {k['pulses']} | {k['r']:.2f} {k['x']:+.2f}j | {n['r']:.2f} {n['x']:+.2f}j "
               f"| {k['r'] - n['r']:+.2f} {k['x'] - n['x']:+.2f}j | {k['gain']:.2f} | {n['gain']:.2f} |")
+
+    print()
+    print("| antenna over 13, 0.005 S/m | KOVALEN R + jX (ohms) | NEC-2 R + jX (ohms) | KOVALEN max gain (dBi) "
+          "at elevation | NEC-2 max gain (dBi) at elevation |")
+    print("|---|---:|---:|---:|---:|")
+    for label, k, n, asserted in ground_rows:
+        lo, hi = n["flat"]
+        at = f"{lo:g}" if lo == hi else f"{lo:g}-{hi:g}"
+        note = "" if asserted else (" (KOVALEN warns)" if k["warning"] else " (not compared, see below)")
+        print(f"| {label}{note} | {k['r']:.2f} {k['x']:+.2f}j | {n['r']:.2f} {n['x']:+.2f}j | {k['gain']:.2f} at "
+              f"{k['elevation']:g} | {n['gain']:.2f} at {at} |")
 
     failures = []
 
@@ -250,6 +340,21 @@ def main():
         band(abs(k["x"] - n["x"]) < 10 + 0.15 * abs(z(n)), f"{name}: reactances within 10 ohms and 15 %")
         offset = 10 * math.log10(2) if over_ground else 0
         band(abs(k["gain"] + offset - n["gain"]) < 0.5, f"{name}: largest gains within 0.5 dB")
+
+    # Over a real ground: the same bands, the gains in dBi, the elevation of
+    # the largest gain within 2 degrees of where nec2c has its maximum. Where
+    # a wire stands on a reflection-coefficient ground without a screen,
+    # nec2c is outside its method and KOVALEN says so instead of matching it.
+    for label, k, n, asserted in ground_rows:
+        if not asserted:
+            if "no screen" in label:
+                band(k["warning"], f"{label}: KOVALEN warns that the method does not hold")
+            continue
+        band(abs(k["r"] - n["r"]) < 0.1 * n["r"], f"{label}: resistances within 10 %")
+        band(abs(k["x"] - n["x"]) < 10 + 0.05 * abs(z(n)), f"{label}: reactances within 10 ohms and 5 %")
+        band(abs(k["gain"] - n["gain"]) < 0.5, f"{label}: largest gains within 0.5 dB")
+        lo, hi = n["flat"]
+        band(lo - 2 <= k["elevation"] <= hi + 2, f"{label}: elevation of the largest gain within 2 degrees")
 
     # The plane wave arrives from (theta, phi) with its field eta from the theta
     # direction in both programs: KOVALEN's current on the junction at the

@@ -1,0 +1,83 @@
+#pragma once
+// What a real ground adds to the elements of the impedance matrix, element
+// by element, from the pulses' geometry: the reflection coefficients of the
+// image pass at the specular point of a pair (with the radial screen where
+// that point lies on it), the part of the image's field across the plane of
+// incidence that the horizontal coefficient scales instead of the vertical
+// one, and the Sommerfeld remainder of the half-space field. All in the
+// matrix's units (an impedance Z stands as -j Z / impedanceScale). Nothing
+// here keeps state: threads may fill rows side by side.
+//
+// A pulse over a real ground: a pulse on a grounded wire end has one real
+// half above the ground and, as its image, the other half below; only the
+// real half is tested, and only the real half carries the remainder (its
+// image half belongs to the image pass).
+
+#include "model/ground.h"
+#include "model/problem_state.h"
+#include "solver/ground_field.h"
+
+namespace kov::groundfill {
+
+using groundfield::Vector3;
+
+// A straight piece of a pulse, from start to end in the direction of its
+// current, on a wire of the given radius; and a segment carrying a uniform
+// line charge of the given density (+1 / segment over the plus segment, -1 /
+// segment over the minus one, the pulse's charge for a unit current).
+struct Piece {
+  Vector3 start, end;
+  double radius;
+};
+struct Charge {
+  Vector3 start, end;
+  double density, radius;
+};
+struct PulseShape {
+  Vector3 centre;
+  Piece half[2];
+  Charge charge[2];
+  int halves = 2;  // 1: a ground pulse's real half only
+};
+
+// The real parts of pulse p: both halves and segments, or for a ground pulse
+// those above the ground.
+PulseShape RealShape(const ProblemState& s, int p);
+// The perfect-ground image of those parts: mirrored in z = 0, the current's
+// horizontal part reversed, the charges negated.
+PulseShape ImageShape(const PulseShape& real);
+
+// The reflection at the specular point of the pair (row pulse i, column
+// pulse j), both pulses' centres: the coefficients and the horizontal unit
+// vector across the plane of incidence (zero straight above, where the
+// coefficients are those of normal incidence).
+struct ImageReflection {
+  Reflection coefficients;
+  Vector3 across{};
+};
+ImageReflection ImageReflectionOf(const ProblemState& s, const Ground& g, const ComplexD& surfaceImpedance, int i,
+                                  int j);
+
+// (l_i . across) (across . e_img,j(centre of i)): the image field's part
+// across the plane of incidence tested along row pulse i's real halves; the
+// reflection-coefficient ground adds it times (R_H - R_V) to the element.
+ComplexD AcrossImageElement(const ProblemState& s, int i, int j, const Vector3& across);
+
+// The image field of column pulse j tested along row pulse i's real halves,
+// each half at its midpoint, by quadrature (the fill takes it from its kernel
+// integrals; this is its independent twin for the tests).
+ComplexD ImageElement(const ProblemState& s, int i, int j);
+
+// The Sommerfeld remainder of column pulse j's real halves tested along row
+// pulse i's real halves, each at its midpoint.
+ComplexD RemainderElement(const ProblemState& s, const sommerfeld::HalfSpace& half, int i, int j);
+
+// Adds the image's terms, as the fill leaves them apart in `image`, to the
+// matrix, weakened as the real ground says: over the reflection-coefficient
+// ground R_V of each pair's specular point times them and (R_H - R_V) times
+// the image's field across the plane of incidence; over the Sommerfeld
+// ground K times them and the remainder of the half-space field, from tables
+// built once for this frequency.
+void AddWeakenedImage(ProblemState& s, const ImpedanceMatrix& image);
+
+}  // namespace kov::groundfill
