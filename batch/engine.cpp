@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -236,11 +237,18 @@ std::vector<PatternRow> PatternRowsOfCut(const ProblemState& solved, const Patte
 }
 
 void StreamPattern(const ProblemState& solved, int threads, const std::function<void(const PatternCut&)>& onCut,
-                   const std::function<void(std::size_t)>& tick) {
+                   const std::function<void(std::size_t)>& tick, WorkCrew* crew) {
   const std::vector<Real> azimuths = CutAzimuths(solved);
   if (threads <= 1) {
     for (std::size_t i = 0; i < azimuths.size(); ++i) {
       onCut(PatternCutOf(solved, azimuths[i]));
+      if (tick) tick(i + 1);
+    }
+    return;
+  }
+  if (crew != nullptr && crew->Threads() > 1 && azimuths.size() < static_cast<std::size_t>(threads)) {
+    for (std::size_t i = 0; i < azimuths.size(); ++i) {
+      onCut(PatternCutOf(solved, azimuths[i], *crew));
       if (tick) tick(i + 1);
     }
     return;
@@ -252,7 +260,8 @@ void StreamPattern(const ProblemState& solved, int threads, const std::function<
       [&](std::size_t, PatternCut& cut) { onCut(cut); }, tick);
 }
 
-void AddPattern(const ProblemState& solved, PointResult& r, int threads, const std::function<void(std::size_t)>& tick) {
+void AddPattern(const ProblemState& solved, PointResult& r, int threads, const std::function<void(std::size_t)>& tick,
+                WorkCrew* crew) {
   if (!PatternDefined(solved)) {
     r.patternError = std::string(kNoPatternMessage);
     return;
@@ -265,19 +274,22 @@ void AddPattern(const ProblemState& solved, PointResult& r, int threads, const s
         power.AddCut(cut);
         AddRows(solved, cut, r.pattern);
       },
-      tick);
+      tick, crew);
   r.patternWarning = PatternWarningOf(solved, r.warning, &power);
 }
 
-void DeferPattern(const ProblemState& solved, PointResult& r) {
+void DeferPattern(ProblemState& solved, PointResult& r) {
   if (!PatternDefined(solved)) {
     r.patternError = std::string(kNoPatternMessage);
     return;
   }
   r.patternCutSize = solved.pattern.zenithCount;
-  auto kept = std::make_shared<ProblemState>(solved);
-  kept->matrixRow = ImpedanceMatrix();  // the pattern needs the currents only
-  r.solved = std::move(kept);
+  // The pattern needs the currents only: the copy is made without the
+  // matrix, which stays the solver's for its next point.
+  ImpedanceMatrix matrix;
+  std::swap(matrix, solved.matrixRow);
+  r.solved = std::make_shared<ProblemState>(solved);
+  std::swap(matrix, solved.matrixRow);
   r.patternWarning = PatternWarningOf(solved, r.warning, nullptr);
 }
 
@@ -298,9 +310,55 @@ void StreamPointText(const PointResult& r, const PointRequest& request,
   report.Flush();
 }
 
-PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequencyMHz, const PointRequest& request) {
+void Worker::SetThreads(int count) {
+  threads = count > 1 ? count : 1;
+  crew = threads > 1 ? std::make_unique<WorkCrew>(threads) : nullptr;
+  workspace.crew = crew.get();
+}
+
+// The program itself besides its solves: its code, libraries and the
+// problem read.
+constexpr long long kProgramBytes = 16LL << 20;
+
+RunShape ShapeOfRun(int pulses, std::size_t points, int cores, long long available) {
+  RunShape shape;
+  cores = std::max(cores, 1);
+  int workers = static_cast<int>(
+      std::min<std::size_t>(std::max<std::size_t>(points, 1), static_cast<std::size_t>(cores)));
+  for (; workers >= 1; --workers) {
+    shape.threads.assign(static_cast<std::size_t>(workers), cores / workers);
+    for (int w = 0; w < cores % workers; ++w) ++shape.threads[static_cast<std::size_t>(w)];
+    long long bytes = kProgramBytes;
+    for (int t : shape.threads) bytes += SolveMemoryBytes(pulses, t);
+    shape.bytes = bytes;
+    if (bytes <= available) {
+      shape.workers = workers;
+      return shape;
+    }
+  }
+  // One solve on every core does not fit: one on fewer threads, whose stacks
+  // and tables take less.
+  for (int t = cores - 1; t >= 1; --t) {
+    shape.bytes = kProgramBytes + SolveMemoryBytes(pulses, t);
+    if (shape.bytes <= available) {
+      shape.workers = 1;
+      shape.threads.assign(1, t);
+      return shape;
+    }
+  }
+  shape.threads.clear();
+  shape.bytes = kProgramBytes + SolveMemoryBytes(pulses, 1);
+  return shape;
+}
+
+PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequencyMHz, const PointRequest& request,
+                       ProgressLine* told) {
   ProblemState& s = *worker.state;
+  // The worker's matrix stays its own (a large one is not copied or made
+  // anew at every point): the base's has no rows.
+  ImpedanceMatrix matrix = std::move(s.matrixRow);
   s = base;
+  s.matrixRow = std::move(matrix);
   PointResult r;
   r.frequencyMHz = frequencyMHz;
   s.frequencyMHz = frequencyMHz;
@@ -312,7 +370,8 @@ PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequenc
     return r;
   }
   // The excitation is built at this frequency (a plane wave's depends on it).
-  SilentProgress progress;
+  SilentProgress silent;
+  ProgressLine& progress = told != nullptr ? *told : silent;
   const SolveFinding finding = SolveProblem(s, progress, worker.workspace,
                                             SolveOptions{ExcitationSource::kFromSources});
   if (!finding.Solved()) {
@@ -333,7 +392,7 @@ PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequenc
   if (deferred) {
     DeferPattern(s, r);
   } else {
-    if (request.pattern) AddPattern(s, r, 1);
+    if (request.pattern) AddPattern(s, r, worker.threads, {}, worker.crew.get());
     r.text = PointText(s, request);
   }
   if (request.profile) GatherProfile(s, r);

@@ -15,6 +15,7 @@
 #include "batch/point.h"
 #include "files/nec/deck.h"
 #include "model/problem_state.h"
+#include "platform/work_crew.h"
 #include "results/pattern.h"
 #include "solver/solver.h"
 
@@ -51,10 +52,16 @@ struct PointRequest {
 };
 
 // What one thread of a run solves in, kept from point to point: the state
-// each point copies the problem into, and the solver's workspace.
+// each point copies the problem into, the solver's workspace, and the crew of
+// threads that shares its fill, factorisation and pattern (none: the worker's
+// thread alone).
 struct Worker {
   std::unique_ptr<ProblemState> state = std::make_unique<ProblemState>();
   SolverWorkspace workspace;
+  std::unique_ptr<WorkCrew> crew;
+  int threads = 1;
+  // A crew of `count` threads (1: none).
+  void SetThreads(int count);
 };
 
 // A pattern of more rows than this (zenith count x azimuth count) is not held
@@ -72,24 +79,39 @@ std::size_t PointBytes(const ProblemState& s, const PointRequest& request);
 // every pattern value divides by it, and none is then a field in dB.
 inline constexpr std::string_view kNegativePowerWarning = "PATTERN UNDEFINED - THE NORMALISING POWER IS NEGATIVE";
 
+// How a run shares out its cores: `workers` points solved at a time, worker
+// w on threads[w] of them, so that neither many small points nor one large
+// one leaves a core idle, and as many at a time as the memory holds.
+struct RunShape {
+  int workers = 0;           // 0: not even one solve fits in the memory
+  std::vector<int> threads;  // of each worker
+  long long bytes = 0;       // the memory of the solves at a time (of one, when none fits)
+};
+RunShape ShapeOfRun(int pulses, std::size_t points, int cores, long long available);
+
 // Solves the worker's state, first made a copy of `base`, at `frequencyMHz`
 // and gathers what `request` asks for, with the point's warnings. A failure
 // comes back as the point's error, in the interactive program's words.
-PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequencyMHz, const PointRequest& request);
+// The solve's steps are told on `progress` (none: nothing is told).
+PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequencyMHz, const PointRequest& request,
+                       ProgressLine* progress = nullptr);
 
 // The pattern of the solved state `solved` into `r` (held, with its
 // warning), cut after cut, the cuts shared among `threads` threads (they
-// only read the state). tick(done) counts the cuts finished.
+// only read the state); fewer cuts than threads share each cut's directions
+// among the crew's threads instead, when a crew is given. tick(done) counts
+// the cuts finished.
 void AddPattern(const ProblemState& solved, PointResult& r, int threads,
-                const std::function<void(std::size_t)>& tick = {});
+                const std::function<void(std::size_t)>& tick = {}, WorkCrew* crew = nullptr);
 // Leaves the pattern of `r` to be made as it is written: `r.solved` keeps a
-// copy of `solved` without its matrix.
-void DeferPattern(const ProblemState& solved, PointResult& r);
+// copy of `solved` made without its matrix (which `solved` keeps).
+void DeferPattern(ProblemState& solved, PointResult& r);
 
 // The cuts of the pattern of `solved` handed to onCut in order, computed on
-// `threads` threads with only a few cuts held at a time.
+// `threads` threads with only a few cuts held at a time (or, fewer cuts than
+// threads, each cut's directions shared among the crew's threads).
 void StreamPattern(const ProblemState& solved, int threads, const std::function<void(const PatternCut&)>& onCut,
-                   const std::function<void(std::size_t)>& tick = {});
+                   const std::function<void(std::size_t)>& tick = {}, WorkCrew* crew = nullptr);
 // The rows of one cut of the solved state's pattern as the pattern table
 // holds them.
 std::vector<PatternRow> PatternRowsOfCut(const ProblemState& solved, const PatternCut& cut);

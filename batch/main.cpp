@@ -29,7 +29,7 @@ namespace {
 int main(int argc, char** argv) {
   // A file-size limit makes a write fail (EFBIG, "FILE TOO LARGE") instead
   // of ending the program with the staged file left behind; Ctrl-C, SIGTERM
-  // and SIGHUP remove the staged file before they end it.
+  // and SIGHUP end even a long solve at once, the staged file removed.
   signal(SIGXFSZ, SIG_IGN);
   kov::CleanUpOnTerminatingSignals();
   std::set_terminate([] { Fatal("run-time error: unexpected failure"); });

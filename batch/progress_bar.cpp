@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -72,6 +73,34 @@ void ProgressBar::Finish() noexcept {
   shown_ = false;
   std::fputs("\r\x1b[K", stderr);
   std::fflush(stderr);
+}
+
+SolveProgress::SolveProgress(std::string label, int pulses, bool enabled)
+    : label_(std::move(label)), pulses_(pulses), enabled_(enabled) {}
+
+void SolveProgress::Start(std::string_view text) {
+  struct Step {
+    std::string_view start;  // how the numerical code's line begins
+    const char* name;
+    int column;
+    int less;  // the count is the pulses less this
+  };
+  static constexpr Step kSteps[] = {{" Matrix Computation", "fill", 29, 0},
+                                    {" Elimination", "factorisation", 23, 1},
+                                    {" Forward Substitution", "forward substitution", 36, 0},
+                                    {" Backward Substitution", "backward substitution", 37, 1}};
+  bar_.reset();
+  column_ = 0;
+  for (const Step& step : kSteps) {
+    if (text.substr(0, step.start.size()) != step.start) continue;
+    column_ = step.column;
+    bar_.emplace(label_ + " " + step.name, static_cast<std::size_t>(std::max(pulses_ - step.less, 1)), enabled_);
+    return;
+  }
+}
+
+void SolveProgress::Number(int column, int value, int) {
+  if (column == column_ && bar_ && value > 0) bar_->Update(static_cast<std::size_t>(value));
 }
 
 }  // namespace kov::batch

@@ -6,7 +6,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "platform/progress.h"
 
 namespace kov::batch {
 
@@ -42,6 +46,28 @@ class ProgressBar {
   bool shown_ = false;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point lastDraw_;
+};
+
+// The steps of one long solve (the fill, the factorisation, the two
+// substitutions) as a bar each, fed by the progress line the numerical code
+// writes: the row of the fill, the step of the elimination, the element of
+// the substitution, each counted on its own column. Drawn only on a terminal
+// and, like every bar, only once its step has run for a second.
+class SolveProgress : public ProgressLine {
+ public:
+  SolveProgress(std::string label, int pulses, bool enabled);
+  void Start(std::string_view text) override;
+  void Number(int column, int value, int width) override;
+  void EndLine() override {}
+  // Erases the present step's bar.
+  void Finish() { bar_.reset(); }
+
+ private:
+  std::string label_;
+  int pulses_;
+  bool enabled_;
+  int column_ = 0;  // the column of the present step's count
+  std::optional<ProgressBar> bar_;
 };
 
 }  // namespace kov::batch

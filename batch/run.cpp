@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "batch/engine.h"
@@ -23,11 +24,15 @@
 #include "model/geometry_check.h"
 #include "platform/format.h"
 #include "platform/heap.h"
+#include "solver/solve.h"
 
 namespace kov::batch {
 namespace {
 
 constexpr const char* kProgram = "kovalen-batch";
+// A run whose impedance matrices take this much memory says how much the
+// whole run takes on standard error.
+constexpr long long kAnnouncedBytes = 256LL << 20;
 
 void Say(std::FILE* err, const std::string& text) {
   std::fputs((text + "\n").c_str(), err);
@@ -102,7 +107,7 @@ void TellGroundDoubts(const ProblemState& s, const std::string& path, std::FILE*
 // cannot be read or is refused.
 std::unique_ptr<ProblemState> ReadInput(const Options& o, const std::string& path, NecDeck& deck, std::FILE* err) {
   auto s = std::make_unique<ProblemState>();
-  InitialiseProblem(*s, MaxPulsesFor(FreeHeapBytes()));
+  InitialiseProblem(*s, TablePulsesFor(FreeHeapBytes()));
   const std::string fault = IsNecDeck(o, path) ? ReadDeckProblem(path, ImportOptions(o), *s, deck)
                                                : ReadProblem(path, *s);
   if (!fault.empty()) {
@@ -311,21 +316,42 @@ class FileRun {
     if (!o_.sweep || fromDeck) {
       for (std::size_t i = 0; i < all; ++i) highest = std::max(highest, frequencyOf(i));
     }
-    SayDoubts(err_, path_, *base, highest);
     const std::size_t count = ShardSize(all, o_.shardIndex, o_.shardCount);
     auto frequency = [&](std::size_t j) { return frequencyOf(ShardPoint(j, o_.shardIndex, o_.shardCount)); };
+
+    // The cores shared out among points and within them, as many points at
+    // a time as the memory holds; a problem whose one solve does not fit is
+    // refused before anything is allocated for it.
+    const int cores = ThreadCount(o_.jobs, std::numeric_limits<std::size_t>::max());
+    const long long available = AvailableBytes();
+    const RunShape shape = ShapeOfRun(base->pulseCount, count, cores, available);
+    if (shape.workers == 0) {
+      Say(err_, path_ + ": " + std::to_string(base->pulseCount) + " pulses need " + std::to_string(shape.bytes) +
+                    " bytes of memory (" + std::to_string(MatrixBytes(base->pulseCount)) +
+                    " for the impedance matrix); " + std::to_string(available) + " bytes are available");
+      return false;
+    }
+    if (shape.workers * MatrixBytes(base->pulseCount) >= kAnnouncedBytes) {
+      Say(err_, path_ + ": " + std::to_string(base->pulseCount) + " pulses, " + std::to_string(shape.workers) +
+                    (shape.workers == 1 ? " point" : " points") + " at a time: " + std::to_string(shape.bytes) +
+                    " bytes of memory");
+    }
+    SayDoubts(err_, path_, *base, highest);
 
     request_ = RequestFor(o_, table_);
     request_.dataName = ShownName(path_);
     request_.deckLoads = deck.loads;
-    threads_ = ThreadCount(o_.jobs, std::max<std::size_t>(count, static_cast<std::size_t>(base->pattern.azimuthCount)));
+    // A pattern made as it is written shares out its cuts among the cores.
+    threads_ = cores;
     if (o_.plot == PlotKind::kSwr) plot_.swr = std::make_unique<SwrSeries>(count, o_.z0);
     if (tables_ != nullptr) tables_->BeginProblem({path_, o_.z0, base->sourceKind});
 
-    const int poolThreads = ThreadCount(o_.jobs, count);
-    // Each thread's state, which SolvePoint copies the problem into at every
-    // point, and its solver workspace.
+    const int poolThreads = shape.workers;
+    // Each worker's state, which SolvePoint copies the problem into at every
+    // point, its solver workspace and its crew.
     std::vector<Worker> workers(static_cast<std::size_t>(poolThreads));
+    for (int w = 0; w < poolThreads; ++w)
+      workers[static_cast<std::size_t>(w)].SetThreads(shape.threads[static_cast<std::size_t>(w)]);
 
     try {
       ProgressBar bar(path_, count, ProgressBar::StandardErrorIsTerminal());
@@ -336,18 +362,23 @@ class FileRun {
         }
         Emit(point);
       };
-      if (count == 1 && request_.pattern && base->pattern.azimuthCount > 1) {
-        // One frequency: the pattern's cuts share the cores instead.
+      if (count == 1) {
+        // One frequency: its solve and its pattern share every core, and a
+        // long solve shows its steps.
         PointRequest solveOnly = request_;
         solveOnly.pattern = false;
-        PointResult point = SolvePoint(*base, workers.front(), frequency(0), solveOnly);
-        if (point.error.empty() && !point.solved) {
+        SolveProgress steps(path_, base->pulseCount, ProgressBar::StandardErrorIsTerminal());
+        PointResult point = SolvePoint(*base, workers.front(), frequency(0), solveOnly, &steps);
+        steps.Finish();
+        if (point.error.empty() && request_.pattern && !point.solved) {
           if (PatternRows(*base) > kHeldPatternRows) {
             DeferPattern(*workers.front().state, point);
           } else {
             ProgressBar cuts(path_ + " pattern", static_cast<std::size_t>(base->pattern.azimuthCount),
                              ProgressBar::StandardErrorIsTerminal());
-            AddPattern(*workers.front().state, point, threads_, [&](std::size_t done) { cuts.Update(done); });
+            AddPattern(
+                *workers.front().state, point, cores, [&](std::size_t done) { cuts.Update(done); },
+                workers.front().crew.get());
           }
         }
         emit(0, point);

@@ -7,11 +7,15 @@ arctangents it must evaluate (a sine with the cosine of the same argument as
 one sincos call), each at its measured cost; likewise for the patterns.
 Every figure is the smallest of several runs.
 
-usage: compare_nec2c.py [--core N] [--before OLD_BUILD_DIR] BUILD_DIR
-  BUILD_DIR      the build directory with bench/solver_bench87 and 48
+usage: compare_nec2c.py [--core N] [--before OLD_BUILD_DIR] [--large] BUILD_DIR
+  BUILD_DIR      the build directory with bench/solver_bench87 and 48,
+                 kovalen-batch and bench/factor_openblas
   --core N       the CPU every timed program runs on (default: the last one)
   --before DIR   an older build directory whose benchmarks run in the same
                  session, for a before/after table of both builds
+  --large        the whole-process tables alone: the small cases, 640, 1,280
+                 and 2,560 pulses on one core and on all, and the
+                 factorisation against OpenBLAS
 
 The compared work: (a) one straight wire of 161 segments (160 pulses) in free
 space, whole solution; (b) five grounded monopoles of 32 segments (160
@@ -28,6 +32,21 @@ trivial deck (start-up, reading a deck, writing the output file), divided by
 the frequencies; a pattern is the wall-clock time of a one-frequency deck
 with the RP card less that of the same deck without it. Every nec2c figure is
 the smallest of several runs.
+
+The whole-process tables run kovalen-batch and nec2c on the same decks, in
+turn (nec2c, KOVALEN on the pinned core, KOVALEN on every core), each figure
+the smallest of several runs with the median beside it and the load of the
+machine before and after: the start-up (a deck with nothing to solve); a
+whole solution of (b), and of (c), the same monopoles at a spacing and a
+height that binary fractions do not hold, each less its program's own
+start-up; the pattern of (b) over ground and of (a) in free space (the deck
+with its RP card less the deck without); a sweep of (b) over 100
+frequencies per point; and 640, 1,280 and 2,560 pulses of a grounded array
+(monopoles of 32 segments a quarter of a metre apart) and of a real deck
+(xnec2c's 2 m extended Yagi, its wires cut into proportionally more
+segments), one core and all cores. nec2c runs on one core (it has one
+thread). The factorisation alone against OpenBLAS's zgetrf is
+bench/factor_openblas, one thread pinned and all threads.
 """
 import argparse
 import json
@@ -194,11 +213,178 @@ def print_table(title, rows, left, right, ratio):
         print(f"| {label:{width}} | {a:7.2f} ms | {b:7.2f} ms | {b / a:14.2f} |")
 
 
+# --- Whole processes --------------------------------------------------------
+
+LARGE = (640, 1280, 2560)
+YAGI = "/usr/share/doc/xnec2c/examples/2m_extended_yagi.nec"
+
+
+def load():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
+def deck_irregular(steps=1):
+    """(c): (b) at a spacing and a height that binary fractions do not hold."""
+    lines = ["CM (c) five grounded monopoles, irregular spacing", "CE"]
+    for i in range(MONOPOLES):
+        x = 0.2131 * i + 0.0017 * ((i + 1) % 2)
+        lines.append(f"GW {i + 1} {MONOPOLE_SEGMENTS} {x} 0 0 {x} 0 0.2471 {RADIUS}")
+    lines += ["GE 1", "GN 1", f"FR 0 {steps} 0 0 {FREQUENCY} 0.0001", "EX 0 3 1 0 1 0", "XQ", "EN"]
+    return lines
+
+
+def deck_array(pulses):
+    """A grounded array: pulses / 32 monopoles of 32 segments, 0.25 m apart."""
+    count = pulses // MONOPOLE_SEGMENTS
+    lines = [f"CM grounded array of {count} monopoles", "CE"]
+    for i in range(count):
+        lines.append(f"GW {i + 1} {MONOPOLE_SEGMENTS} {SPACING * i} 0 0 {SPACING * i} 0 {HEIGHT} {RADIUS}")
+    lines += ["GE 1", "GN 1", f"FR 0 1 0 0 {FREQUENCY} 0", "EX 0 1 1 0 1 0", "XQ", "EN"]
+    return lines
+
+
+def deck_yagi(pulses):
+    """xnec2c's 2 m extended Yagi with about `pulses` segments (each wire's
+    count scaled and kept odd, the source in the middle of the first), at its
+    first frequency, no pattern; None without the example."""
+    if not os.path.exists(YAGI):
+        return None
+    wires = [line.split() for line in open(YAGI) if line.startswith("GW")]
+    total = sum(int(w[2]) for w in wires)
+    lines = ["CM 2 m extended Yagi, more segments", "CE"]
+    first = None
+    for w in wires:
+        segments = max(3, round(int(w[2]) * pulses / total) | 1)
+        first = first or segments
+        lines.append(" ".join(["GW", w[1], str(segments)] + w[3:]))
+    lines += ["GE 0", f"EX 0 1 {(first + 1) // 2} 0 1 0", "FR 0 1 0 0 145 0", "XQ", "EN"]
+    return lines
+
+
+class Whole:
+    """Timed whole processes of kovalen-batch and nec2c on the same decks."""
+
+    def __init__(self, workdir, batch, pin, cores):
+        self.workdir, self.batch, self.pin, self.cores = workdir, batch, pin, cores
+
+    def write(self, lines, name):
+        deck = os.path.join(self.workdir, name + ".nec")
+        with open(deck, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        return deck
+
+    def commands(self, deck, kovalen_args=()):
+        out = os.path.join(self.workdir, "nec.out")
+        args = [self.batch, deck, "--format", "csv"] + list(kovalen_args)
+        return {
+            "nec2c": self.pin + ["nec2c", "-i", deck, "-o", out],
+            "one core": self.pin + args + ["--jobs", "1"],
+            "all cores": args + ["--jobs", str(self.cores)],
+        }
+
+    def time(self, lines, name, repeats, kovalen_args=(), which=("nec2c", "one core", "all cores"), check=True):
+        """Seconds of each command, run in turn `repeats` times: {which: [times]}."""
+        deck = self.write(lines, name)
+        commands = self.commands(deck, kovalen_args)
+        times = {k: [] for k in which}
+        for _ in range(repeats):
+            for k in which:
+                start = time.perf_counter()
+                subprocess.run(commands[k], check=check, capture_output=True)
+                times[k].append(time.perf_counter() - start)
+        return times
+
+
+def smallest(t):
+    return min(t)
+
+
+def median(t):
+    t = sorted(t)
+    n = len(t)
+    return t[n // 2] if n % 2 else (t[n // 2 - 1] + t[n // 2]) / 2
+
+
+def less(times, base):
+    """Each run's time less the smallest of `base` (the program's start-up)."""
+    b = smallest(base)
+    return [t - b for t in times]
+
+
+def print_whole(title, rows):
+    """rows: (label, ours times, nec2c times) in seconds; ratio of the smallest."""
+    print(f"\n== {title} ==")
+    width = max(len(r[0]) for r in rows)
+    print(f"| {'':{width}} | {'KOVALEN min (median)':>22} | {'nec2c min (median)':>22} | {'nec2c / KOVALEN':>15} |")
+    print(f"|{'-' * (width + 2)}|{'-' * 24}|{'-' * 24}|{'-' * 17}|")
+    for label, a, b in rows:
+        def fmt(t):
+            unit, scale = ("ms", 1e3) if smallest(t) < 1 else ("s", 1.0)
+            return f"{smallest(t) * scale:8.2f} ({median(t) * scale:8.2f}) {unit:>2}"
+        print(f"| {label:{width}} | {fmt(a):>22} | {fmt(b):>22} | {smallest(b) / smallest(a):15.2f} |")
+
+
+def whole_processes(build, pin, core):
+    batch = os.path.join(build, "kovalen-batch")
+    cores = os.cpu_count() or 1
+    print(f"\nwhole processes: kovalen-batch --jobs 1 and nec2c on core {core}, kovalen-batch --jobs {cores} "
+          f"unpinned; load before: {load()}")
+    with tempfile.TemporaryDirectory() as workdir:
+        w = Whole(workdir, batch, pin, cores)
+        one = ("nec2c", "one core")
+        # Nothing to solve: kovalen-batch says so and ends with 1.
+        start = w.time(deck_trivial(), "trivial", 10, which=one, check=False)
+        b1 = w.time(deck_monopoles(1), "b1", 10, which=one)
+        c1 = w.time(deck_irregular(1), "c1", 10, which=one)
+        bp = w.time(deck_monopoles(1, pattern=True), "bp", 10, ("--table", "pattern"), which=one)
+        a1 = w.time(deck_wire(1), "a1", 10, which=one)
+        ap = w.time(deck_wire(1, pattern=True), "ap", 10, ("--table", "pattern"), which=one)
+        sweep = w.time(deck_monopoles(STEPS), "b100", 5, which=one)
+        ours, nec = "one core", "nec2c"
+        rows = [
+            ("start-up (a deck with nothing to solve)", start[ours], start[nec]),
+            ("(b) whole solution, less start-up", less(b1[ours], start[ours]), less(b1[nec], start[nec])),
+            ("(c) irregular (b), whole solution, less start-up", less(c1[ours], start[ours]),
+             less(c1[nec], start[nec])),
+            ("pattern (b), theta 0-90 x 36", less(bp[ours], b1[ours]), less(bp[nec], b1[nec])),
+            ("pattern (a), theta 0-360 x 36", less(ap[ours], a1[ours]), less(ap[nec], a1[nec])),
+            (f"(b) sweep of {STEPS} points, per point", [t / STEPS for t in less(sweep[ours], start[ours])],
+             [t / STEPS for t in less(sweep[nec], start[nec])]),
+        ]
+        print_whole(f"small cases, one core (load after: {load()})", rows)
+
+        large = []
+        for pulses in LARGE:
+            repeats = 3 if pulses >= 2560 else 5
+            for name, deck in (("grounded array", deck_array(pulses)), ("2 m extended Yagi", deck_yagi(pulses))):
+                if deck is None:
+                    continue
+                t = w.time(deck, f"large{pulses}", repeats)
+                large.append((f"{pulses} pulses, {name}, one core", t["one core"], t["nec2c"]))
+                large.append((f"{pulses} pulses, {name}, all {cores} cores", t["all cores"], t["nec2c"]))
+        print_whole(f"large problems, whole processes (load after: {load()})", large)
+
+
+def factor_against_openblas(build, pin):
+    program = os.path.join(build, "bench", "factor_openblas")
+    if not os.path.exists(program):
+        print("\nbench/factor_openblas was not built (OpenBLAS not found)")
+        return
+    print(f"\n== the factorisation alone against OpenBLAS's zgetrf, load before: {load()} ==")
+    sizes = [str(n) for n in LARGE]
+    one = subprocess.run(pin + [program, "--threads", "1"] + sizes, check=True, capture_output=True, text=True).stdout
+    every = subprocess.run([program] + sizes, check=True, capture_output=True, text=True).stdout
+    print(one.rstrip())
+    print("\n".join(line for line in every.splitlines() if not re.match(r"^ +\d+ +1 ", line)))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("build", nargs="?", default="build")
     parser.add_argument("--core", type=int, default=os.cpu_count() - 1)
     parser.add_argument("--before")
+    parser.add_argument("--large", action="store_true")
     args = parser.parse_args()
     if shutil.which("nec2c") is None:
         print("nec2c is missing: apt-get install nec2c")
@@ -207,6 +393,13 @@ def main():
     if not pin:
         print("taskset is missing: the programs are not pinned to one core")
     print(f"every timed program runs on core {args.core}")
+    with open("/proc/cpuinfo") as f:
+        model = next((line.split(":", 1)[1].strip() for line in f if line.startswith("model name")), "?")
+    print(f"CPU: {model}, {os.cpu_count()} logical processors; {time.strftime('%Y-%m-%d')}")
+    if args.large:
+        whole_processes(args.build, pin, args.core)
+        factor_against_openblas(args.build, pin)
+        return 0
 
     def bench(build, suffix):
         return ours(os.path.join(build, "bench", f"solver_bench{suffix}"), pin, BENCHMARKS)
@@ -240,6 +433,8 @@ def main():
                      "Pattern/b_monopoles_upper", "Pattern/a_wire"]
             print_table(f"kovalen{suffix if suffix == '87' else ''} before and after", [
                 (n, new[n], old[n]) for n in names if n in old], "after", "before", "before / after")
+    whole_processes(args.build, pin, args.core)
+    factor_against_openblas(args.build, pin)
     return 0
 
 

@@ -62,12 +62,19 @@ gtest_discover_tests(kovalen-batch_tests TEST_PREFIX "kovalen-batch." DISCOVERY_
   PROPERTIES ENVIRONMENT "${KOVALEN_BATCH_TEST_ENV}")
 
 # Sessions of the real program: kovalen-batch beside kovalen87 in tmux.
+# Those of large problems (a name with "large") also have the label large:
+# the release build runs them, the Debug and sanitizer builds leave them out
+# (the bits stage compares an unoptimised build's large problems instead).
 file(GLOB KOVALEN_BATCH_E2E CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/batch/*.sh)
 foreach(script ${KOVALEN_BATCH_E2E})
   get_filename_component(name ${script} NAME_WE)
   add_test(NAME kovalen-batch.e2e.${name}
     COMMAND bash ${script} $<TARGET_FILE:kovalen-batch> $<TARGET_FILE:kovalen87>)
-  set_tests_properties(kovalen-batch.e2e.${name} PROPERTIES TIMEOUT 300 LABELS e2e SKIP_RETURN_CODE 77
+  set(labels e2e)
+  if(name MATCHES "large")
+    list(APPEND labels large)
+  endif()
+  set_tests_properties(kovalen-batch.e2e.${name} PROPERTIES TIMEOUT 300 LABELS "${labels}" SKIP_RETURN_CODE 77
     ENVIRONMENT "${KOVALEN_BATCH_TEST_ENV}")
 endforeach()
 

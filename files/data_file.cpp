@@ -129,13 +129,14 @@ class RecordReader {
 };
 
 // Reads one field of the input list (numbered k; 0: not numbered) and ends
-// its record where the list ends it.
+// its record where the list ends it; a pulse of the tables lies in
+// 1..entryLimit.
 template <class Value>
-bool ReadField(RecordReader& in, const InputField& f, int k, Value& value) {
+bool ReadField(RecordReader& in, const InputField& f, int k, int entryLimit, Value& value) {
   const std::string name = k > 0 ? Numbered(f.name, k) : std::string(f.name);
   bool read = false;
   if constexpr (std::is_same_v<Value, int>) {
-    read = in.Integer(name, value) && (!f.tablePulse || in.Within(name, value, 1, kCapacity));
+    read = in.Integer(name, value) && (!f.tablePulse || in.Within(name, value, 1, entryLimit));
   } else {
     read = in.Number(name, value);
   }
@@ -146,23 +147,24 @@ bool ReadField(RecordReader& in, const InputField& f, int k, Value& value) {
 // Reads every field a visitor of the input list names, stopping at the first
 // fault; false then.
 template <class Group>
-bool ReadGroup(RecordReader& in, int k, Group group) {
+bool ReadGroup(RecordReader& in, int k, int entryLimit, Group group) {
   bool read = true;
-  group([&](const InputField& f, auto& value) { read = read && ReadField(in, f, k, value); });
+  group([&](const InputField& f, auto& value) { read = read && ReadField(in, f, k, entryLimit, value); });
   return read;
 }
 
 // Reads the records into `d` (a copy of the problem's inputs), which is left
 // part read on a fault.
-bool ReadRecords(RecordReader& in, int wireLimit, ProblemState& d) {
+bool ReadRecords(RecordReader& in, int wireLimit, int entryLimit, ProblemState& d) {
   int pulses = 0, listed = 0;
   if (!in.Integer("NUMBER OF WIRES", d.wireCount) || !in.Within("NUMBER OF WIRES", d.wireCount, 1, wireLimit) ||
       !in.Integer("PULSE COUNT", pulses) || !in.Integer("LISTING INDEX", listed)) {
     return false;
   }
   in.EndRecord();
+  SetTableCapacity(d, d.wireCount);
   for (int w = 1; w <= d.wireCount; ++w) {
-    if (!ReadGroup(in, w, [&](auto visit) { VisitWireInputs(w, visit, d); })) return false;
+    if (!ReadGroup(in, w, entryLimit, [&](auto visit) { VisitWireInputs(w, visit, d); })) return false;
   }
   if (!in.Number("FREQUENCY", d.frequencyMHz)) return false;
   if (!(d.frequencyMHz > Real(0))) return in.Fail("FREQUENCY MUST BE ABOVE 0");
@@ -173,23 +175,26 @@ bool ReadRecords(RecordReader& in, int wireLimit, ProblemState& d) {
   // The loads dialogue takes a count below 0 as no loads and stores it as
   // typed; such a file is read the same way.
   if (d.loadCount < 0) d.loadCount = 0;
-  if (!in.Within("NUMBER OF LOADS", d.loadCount, 0, kCapacity)) return false;
+  if (!in.Within("NUMBER OF LOADS", d.loadCount, 0, entryLimit)) return false;
   in.EndRecord();
+  SetTableCapacity(d, d.loadCount);
   for (int k = 1; k <= d.loadCount; ++k) {
-    if (!ReadGroup(in, k, [&](auto visit) { VisitLoadInputs(k, visit, d); })) return false;
+    if (!ReadGroup(in, k, entryLimit, [&](auto visit) { VisitLoadInputs(k, visit, d); })) return false;
   }
   const char kind = in.FirstCharacter();
   if (kind == 'P' || kind == 'p') {
     d.sourceKind = 'P';
-    return ReadGroup(in, 0, [&](auto visit) { VisitWaveInputs(visit, d); });
+    return ReadGroup(in, 0, entryLimit, [&](auto visit) { VisitWaveInputs(visit, d); });
   }
   d.sourceKind = 'A';
-  if (!in.Integer("NUMBER OF SOURCES", d.sourceCount) || !in.Within("NUMBER OF SOURCES", d.sourceCount, 0, kCapacity)) {
+  if (!in.Integer("NUMBER OF SOURCES", d.sourceCount) ||
+      !in.Within("NUMBER OF SOURCES", d.sourceCount, 0, entryLimit)) {
     return false;
   }
   in.EndRecord();
+  SetTableCapacity(d, d.sourceCount);
   for (int k = 1; k <= d.sourceCount; ++k) {
-    if (!ReadGroup(in, k, [&](auto visit) { VisitSourceInputs(k, visit, d); })) return false;
+    if (!ReadGroup(in, k, entryLimit, [&](auto visit) { VisitSourceInputs(k, visit, d); })) return false;
   }
   return true;
 }
@@ -253,7 +258,8 @@ DataFileFinding ReadDataRecords(std::string_view text, ProblemState& s) {
   // file changes nothing; a file's fields are then taken whole.
   const auto records = std::make_unique<ProblemState>();
   CopyInputs(s, *records);
-  if (!ReadRecords(in, WireLimit(s), *records)) return in.Finding();
+  records->maxPulses = s.maxPulses;
+  if (!ReadRecords(in, WireLimit(s), EntryLimit(s), *records)) return in.Finding();
   CopyInputs(*records, s);
   return {};
 }

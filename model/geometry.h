@@ -71,5 +71,9 @@ WireFault DeriveWire(ProblemState& s, int i);
 // screen. Returns the number of the first faulty wire, or 0 when every wire
 // was derived.
 int DeriveGeometry(ProblemState& s);
+// Sizes the pulse and point tables for the pulses of the present wires, as
+// many as the pulse limit allows (DeriveGeometry does it first; a caller that
+// derives wire by wire calls it before).
+void MakeRoomForGeometry(ProblemState& s);
 
 }  // namespace kov

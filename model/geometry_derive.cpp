@@ -1,6 +1,7 @@
 // The pure part of the geometry entry: from the typed wires to the
 // moment-method geometry of connection codes, pulses and points.
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/geometry.h"
@@ -12,7 +13,7 @@ int StoredConnectionCode(const ProblemState& s, int i, int end, int userCode) {
   if (userCode == 0) return -i;
   if (userCode == i) return i;
   const int c = userCode;
-  if (c < 1 || c > kCapacity) return c;  // refused by the dialogue before it gets here
+  if (c < 1 || c > TableCapacity(s)) return c;  // refused by the dialogue before it gets here
   return SamePoint(WireEnd(s, i, end), WireEnd(s, c, end)) ? -c : c;
 }
 
@@ -25,7 +26,7 @@ WireFault SegmentFault(const ProblemState& s, int i, int code1, int code2, int s
   if (segments < 1) return WireFault::kNoSegments;
   const long last = static_cast<long>(s.pulseCount) + PulsesOfWire(i, segments, code1, code2);
   if (last > PulseLimit(s)) return WireFault::kTooManyPulses;
-  if (last + 2L * i > kPointCapacity) return WireFault::kTooManyPoints;
+  if (last + 2L * i > PointCapacity(s)) return WireFault::kTooManyPoints;
   return WireFault::kNone;
 }
 
@@ -130,9 +131,22 @@ WireFault DeriveWire(ProblemState& s, int i) {
   return WireFault::kNone;
 }
 
+void MakeRoomForGeometry(ProblemState& s) {
+  const int wires = std::min(s.wireCount, TableCapacity(s));
+  long pulses = 0;
+  for (int i = 1; i <= wires; ++i) {
+    if (s.wireSegments[i] >= 1)
+      pulses += PulsesOfWire(i, s.wireSegments[i], s.wireEnd1Connection[i], s.wireEnd2Connection[i]);
+  }
+  // Only as far as the limit: a wire beyond it is refused before it writes.
+  const long room = std::min(pulses, static_cast<long>(PulseLimit(s)));
+  SetTableCapacity(s, std::max(wires, static_cast<int>(room)));
+}
+
 int DeriveGeometry(ProblemState& s) {
+  MakeRoomForGeometry(s);
   s.pulseCount = 0;
-  for (int i = 1; i <= s.wireCount && i <= kCapacity; ++i) {
+  for (int i = 1; i <= s.wireCount && i <= TableCapacity(s); ++i) {
     if (DeriveWire(s, i) != WireFault::kNone) return i;
   }
   return 0;

@@ -10,7 +10,7 @@ namespace kov {
 namespace {
 
 // Loads are limited by the pulses of the geometry and by the load table.
-int LoadLimit(const ProblemState& s) { return s.pulseCount < kCapacity ? s.pulseCount : kCapacity; }
+int LoadLimit(const ProblemState& s) { return s.pulseCount < EntryLimit(s) ? s.pulseCount : EntryLimit(s); }
 
 // The circuit's impedance in doubles.
 void CircuitImpedance(const LoadCircuit& load, double frequencyMHz, double& re, double& im) {

@@ -14,7 +14,7 @@ namespace kov {
 // One input field as the data file keeps it: the name the reader's messages
 // give it (followed by the wire's, load's or source's number), its width in
 // the writer's line (0: its digits alone), whether the record ends after it,
-// and whether it names a pulse of the tables (1 to kCapacity: the reader
+// and whether it names a pulse of the tables (1 to EntryLimit: the reader
 // refuses any other).
 struct InputField {
   const char* name;
@@ -89,7 +89,7 @@ void VisitSingleInputs(Visit&& visit, State&... s) {
 // left as they are).
 void CopyInputs(const ProblemState& from, ProblemState& to);
 // True when every input field of the two problems is equal, over the whole
-// of each table (the rows past the counts too).
+// of the tables they share (the rows past the counts too).
 bool SameInputs(const ProblemState& a, const ProblemState& b);
 
 }  // namespace kov

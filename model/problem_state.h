@@ -11,38 +11,75 @@
 #include "model/pattern_range.h"
 #include "platform/array1.h"
 #include "platform/complex.h"
+#include "platform/matrix_view.h"
 #include "platform/settings.h"
+#include "platform/zeroed_memory.h"
 
 namespace kov {
 
-// Row p of the matrix is contiguous: kBuild.matrixStride Complex entries,
-// columns 1..stride (column 0 unused). kovalen87 holds maxPulses rows sized
-// from free memory at start-up; the compact build a fixed 50 x 50 array.
+// Row p of the matrix is contiguous: Columns() + 1 Complex entries, columns
+// 1..Columns() (column 0 unused). The interactive programs allocate it once at
+// start-up: kovalen87 maxPulses rows of kBuild.matrixStride columns sized from
+// free memory, the compact build 50 x 50. kovalen-batch sizes it to each
+// problem before its fill (Reserve).
 class ImpedanceMatrix {
  public:
+  ImpedanceMatrix() = default;
+  ImpedanceMatrix(const ImpedanceMatrix& other);
+  ImpedanceMatrix& operator=(const ImpedanceMatrix& other);
+  ImpedanceMatrix(ImpedanceMatrix&&) noexcept = default;
+  ImpedanceMatrix& operator=(ImpedanceMatrix&&) noexcept = default;
+
+  // `rows` rows of kBuild.matrixStride columns, cleared.
   void Allocate(int rows);
+  // At least `pulses` rows and columns: nothing is done when the matrix holds
+  // them already; otherwise it is made anew, pulses x pulses, cleared, its rows
+  // a multiple of 64 bytes apart. Throws std::bad_alloc when the memory is
+  // refused.
+  void Reserve(int pulses);
   int Rows() const { return rows_; }
+  int Columns() const { return rowLength_ > 0 ? static_cast<int>(rowLength_) - 1 : 0; }
   Complex* Row(int p) {
     KOV_CHECK_INDEX(p, rows_);
-    return &data_[static_cast<std::size_t>(p - 1) * kRowLength];
+    return Data() + static_cast<std::size_t>(p - 1) * rowLength_;
   }
   const Complex* Row(int p) const {
     KOV_CHECK_INDEX(p, rows_);
-    return &data_[static_cast<std::size_t>(p - 1) * kRowLength];
+    return Data() + static_cast<std::size_t>(p - 1) * rowLength_;
   }
   Complex& operator()(int p, int q) {
-    KOV_CHECK_INDEX(q, kBuild.matrixStride);
+    KOV_CHECK_INDEX(q, Columns());
     return Row(p)[q];
   }
   const Complex& operator()(int p, int q) const {
-    KOV_CHECK_INDEX(q, kBuild.matrixStride);
+    KOV_CHECK_INDEX(q, Columns());
     return Row(p)[q];
   }
+  // The rows as a matrix view; the const form is for reading only.
+  MatrixView View() { return {Data(), static_cast<std::ptrdiff_t>(rowLength_)}; }
+  MatrixView View() const { return {const_cast<Complex*>(Data()), static_cast<std::ptrdiff_t>(rowLength_)}; }
 
  private:
-  static constexpr std::size_t kRowLength = static_cast<std::size_t>(kBuild.matrixStride) + 1;
-  std::vector<Complex> data_;
+  void Make(int rows, std::size_t rowLength);
+  Complex* Data() { return static_cast<Complex*>(block_.Data()); }
+  const Complex* Data() const { return static_cast<const Complex*>(block_.Data()); }
+  ZeroedBlock block_;
+  std::size_t rowLength_ = 0;  // Complex entries from one row to the next
   int rows_ = 0;
+};
+
+// A table of the problem's wires, pulses, loads or sources, and one of its
+// geometry points: made with the build's capacity (kCapacity, kPointCapacity),
+// sized to a larger problem by SetTableCapacity.
+template <class T>
+class EntryTable : public Table1<T> {
+ public:
+  EntryTable() : Table1<T>(kCapacity) {}
+};
+template <class T>
+class PointTable : public Table1<T> {
+ public:
+  PointTable() : Table1<T>(kPointCapacity) {}
 };
 
 struct ResultPair {
@@ -52,11 +89,11 @@ struct ResultPair {
 
 struct ProblemState {
   template <class T>
-  using PerWire = Array1<T, kCapacity>;
+  using PerWire = EntryTable<T>;
   template <class T>
-  using PerPulse = Array1<T, kCapacity>;
+  using PerPulse = EntryTable<T>;
   template <class T>
-  using PerPoint = Array1<T, kPointCapacity>;
+  using PerPoint = PointTable<T>;
 
   // Wires.
   int wireCount = 1;
@@ -85,15 +122,15 @@ struct ProblemState {
 
   // Loads.
   int loadCount = 0;
-  Array1<int, kCapacity> loadPulse;
-  Array1<Complex, kCapacity> loadImpedance;
+  EntryTable<int> loadPulse;
+  EntryTable<Complex> loadImpedance;
 
   // Excitation.
   char sourceKind = 'A';
   int sourceCount = 1;
-  Array1<int, kCapacity> sourcePulse;
-  Array1<Real, kCapacity> sourceMagnitude;
-  Array1<Real, kCapacity> sourcePhase;
+  EntryTable<int> sourcePulse;
+  EntryTable<Real> sourceMagnitude;
+  EntryTable<Real> sourcePhase;
   Real waveTheta{}, wavePhi{};
   Real waveAmplitude = 1.0;
   Real wavePhase{};
@@ -107,9 +144,9 @@ struct ProblemState {
 
   // Linear system and results.
   ImpedanceMatrix matrixRow;
-  Array1<Complex, kCapacity> excitation;
-  Array1<Complex, kCapacity> current;
-  Array1<int, kCapacity> pivot;
+  EntryTable<Complex> excitation;
+  EntryTable<Complex> current;
+  EntryTable<int> pivot;
   Real factorStatus{};
   Real normalisingPower{};
   Array1<ResultPair, kResultTableSize> resultTable;
@@ -147,13 +184,30 @@ inline void MarkCurrentsStale(ProblemState& s) { s.currentsSolved = false; }
 
 // Start-up: maxPulses (the run's count as the build allows it, MaxPulses), the
 // matrix rows, the cleared wires and the default problem (one vertical
-// half-wave wire of 8 segments driven by 1 V at pulse 4).
+// half-wave wire of 8 segments driven by 1 V at pulse 4). The matrix rows are
+// allocated for a maxPulses the build's tables hold (the interactive
+// programs); a larger one (kovalen-batch) leaves the matrix to be sized to
+// each problem before its fill.
 void InitialiseProblem(ProblemState& s, int maxPulses);
 
 // The largest pulse count of this run (the pulse limit of every rule), and of
-// wires: one pulse at least each, within the wire table.
+// wires: one pulse at least each (the interactive programs' maxPulses lies
+// within their wire table; kovalen-batch's tables grow with the problem).
 inline int PulseLimit(const ProblemState& s) { return s.maxPulses; }
-inline int WireLimit(const ProblemState& s) { return PulseLimit(s) < kCapacity ? PulseLimit(s) : kCapacity; }
+inline int WireLimit(const ProblemState& s) { return PulseLimit(s); }
+// The largest count of loads or of sources: the tables of the interactive
+// programs, or as many as the pulses in kovalen-batch.
+inline int EntryLimit(const ProblemState& s) { return PulseLimit(s) > kCapacity ? PulseLimit(s) : kCapacity; }
+
+// The entries of the wire, pulse, load and source tables (1..TableCapacity)
+// and of the geometry point tables (1..PointCapacity: three for each entry,
+// enough for the points of as many wires and pulses).
+inline int TableCapacity(const ProblemState& s) { return s.wireX1.Capacity(); }
+inline int PointCapacity(const ProblemState& s) { return s.pointX.Capacity(); }
+// Sizes every table for at least `entries` wires, pulses, loads and sources
+// (and three times as many points); a table already large enough is kept as
+// it is, and the entries of a grown table are kept.
+void SetTableCapacity(ProblemState& s, int entries);
 
 // A point of space: a wire end or a geometry point.
 struct Point3 {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/emergency.h"
 
@@ -45,6 +46,32 @@ class Array1 {
 
  private:
   std::array<T, N + 1> data_{};
+};
+
+// A table indexed from 1 to its capacity like Array1, the capacity chosen at
+// run time: the problem's tables hold the interactive programs' fixed
+// number of entries, and as many as a larger problem needs in kovalen-batch.
+// Resize keeps the entries that still fit; new ones are T{}.
+template <class T>
+class Table1 {
+ public:
+  Table1() = default;
+  explicit Table1(int capacity) : data_(static_cast<std::size_t>(capacity) + 1) {}
+  int Capacity() const { return data_.empty() ? 0 : static_cast<int>(data_.size()) - 1; }
+  void Resize(int capacity) { data_.resize(static_cast<std::size_t>(capacity) + 1); }
+  T& operator[](int i) {
+    KOV_CHECK_INDEX(i, Capacity());
+    return data_[static_cast<std::size_t>(i)];
+  }
+  const T& operator[](int i) const {
+    KOV_CHECK_INDEX(i, Capacity());
+    return data_[static_cast<std::size_t>(i)];
+  }
+  void Fill(const T& value) { data_.assign(data_.size(), value); }
+  bool operator==(const Table1&) const = default;
+
+ private:
+  std::vector<T> data_;
 };
 
 }  // namespace kov

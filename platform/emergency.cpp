@@ -92,7 +92,7 @@ void CleanUpOnTerminatingSignals() {
     if (signal != SIGABRT && sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_handler = OnTerminate;
-    sigemptyset(&action.sa_mask);
+    sigfillset(&action.sa_mask);  // one cleanup at a time
     action.sa_flags = 0;  // no restart: a wait for a key wakes up to redraw
     sigaction(signal, &action, nullptr);
   }

@@ -52,7 +52,8 @@ inline constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, 
 
 // Makes every terminating signal end the program through EmergencyCleanup
 // (the terminal back, the staged file removed) and then as the signal itself
-// would, so that the caller sees what ended it. A signal the program was
+// would, so that the caller sees what ended it, at once, whatever the
+// program's threads are computing. A signal the program was
 // started with ignored (nohup, a background job of a shell without job
 // control) stays ignored, as its starter asked; an abort always cleans up.
 void CleanUpOnTerminatingSignals();

@@ -47,9 +47,7 @@ PulseHalf HalfOf(int minus, int plus, int own, bool junction, int half) {
 
 // The phase of the pulse centre, the same for both halves of a junction
 // pulse, and its cosine and sine.
-struct Phase {
-  Real cosPsi, sinPsi;
-};
+using Phase = PatternWorkspace::Phase;
 Phase PhaseOf(const ProblemState& s, const Direction& d, int centre, Real sigma) {
   const Real psi = s.waveNumber * (s.pointX[centre] * d.rx + s.pointY[centre] * d.ry + sigma * s.pointZ[centre] * d.ct);
   return {Cos(psi), Sin(psi)};
@@ -117,33 +115,50 @@ RadiationSum RadiationSumAsWritten(const ProblemState& s, const Direction& d) {
 // where it is 1: x / 1 is x. The sum is the same to the last bit as
 // RadiationSumAsWritten's.
 RadiationSum RadiationSumAt(const ProblemState& s, const Direction& d, PatternWorkspace& workspace) {
+  // Each pass in three loops: the sine and cosine of every pulse's phase,
+  // the shape factors the pass needs, then the sums, with no call in that
+  // loop, so that its sums stay in registers (a call would leave none of
+  // them there). Every value is the one AddPulseRadiation computes, and the
+  // sums take them in the same order.
   RadiationSum sum;
   std::vector<Real>& shapes = workspace.shapes;
   std::vector<char>& known = workspace.known;
+  std::vector<Real>& negative = workspace.negativeShapes;
+  std::vector<Phase>& phases = workspace.phases;
   const std::size_t wires = static_cast<std::size_t>(s.wireCount) + 1;
   shapes.resize(wires);
+  negative.resize(wires);
+  phases.resize(static_cast<std::size_t>(s.pulseCount) + 1);
   for (int m = 1; m <= s.groundPlane; ++m) {
     const Real sigma = Real(3 - 2 * m);
+    for (int p = 1; p <= s.pulseCount; ++p)
+      phases[static_cast<std::size_t>(p)] = PhaseOf(s, d, CentrePoint(s, p), sigma);
+    // known[w]: bit 1 the shape factor of a positive orientation, bit 2 of a
+    // negative one (a junction half on a negative code), once a pass.
     known.assign(wires, 0);
+    for (int p = 1; p <= s.pulseCount; ++p) {
+      const int minus = s.pulseWireMinus[p];
+      const int plus = s.pulseWirePlus[p];
+      const bool junction = minus != plus && minus != -plus;
+      for (int half = 1; half <= (junction ? 2 : 1); ++half) {
+        const PulseHalf h = HalfOf(minus, plus, OwnWire(s, p), junction, half);
+        const std::size_t at = static_cast<std::size_t>(h.wire);
+        const char bit = h.orientation < Real(0) ? 2 : 1;
+        if ((known[at] & bit) != 0) continue;
+        known[at] = static_cast<char>(known[at] | bit);
+        (bit == 2 ? negative : shapes)[at] = ShapeFactor(s, d, h.wire, sigma, h.orientation);
+      }
+    }
     for (int p = 1; p <= s.pulseCount; ++p) {
       const int minus = s.pulseWireMinus[p];
       const int plus = s.pulseWirePlus[p];
       const bool interior = minus == plus;
       const bool junction = !interior && minus != -plus;
-      const Phase phase = PhaseOf(s, d, CentrePoint(s, p), sigma);
+      const Phase& phase = phases[static_cast<std::size_t>(p)];
       for (int half = 1; half <= (junction ? 2 : 1); ++half) {
         const PulseHalf h = HalfOf(minus, plus, OwnWire(s, p), junction, half);
-        Real shape;
-        if (h.orientation < Real(0)) {
-          shape = ShapeFactor(s, d, h.wire, sigma, h.orientation);
-        } else {
-          const std::size_t at = static_cast<std::size_t>(h.wire);
-          if (!known[at]) {
-            shapes[at] = ShapeFactor(s, d, h.wire, sigma, h.orientation);
-            known[at] = 1;
-          }
-          shape = shapes[at];
-        }
+        const std::size_t at = static_cast<std::size_t>(h.wire);
+        const Real shape = h.orientation < Real(0) ? negative[at] : shapes[at];
         Complex t = Contribution(s.current[p], phase, shape);
         if (!interior) {
           t.re = t.re / Real(2);

@@ -49,12 +49,16 @@ struct FarFieldValue {
 // ground plane) to the direction's radiation sum.
 void AddPulseRadiation(const ProblemState& s, const Direction& d, int p, int imageSign, RadiationSum& sum);
 
-// The scratch memory of the radiation sum: each wire's shape factor of the
-// present direction and pass. Its owner keeps it for every direction of a
+// The scratch memory of the radiation sum: each wire's shape factors and
+// each pulse's phase of the present direction and pass. Its owner keeps it for every direction of a
 // cut (or more), one for each thread that computes a pattern.
 struct PatternWorkspace {
-  std::vector<Real> shapes;
+  struct Phase {
+    Real cosPsi, sinPsi;
+  };
+  std::vector<Real> shapes, negativeShapes;  // by wire, orientation positive and negative
   std::vector<char> known;
+  std::vector<Phase> phases;  // by pulse
 };
 
 // The radiation sum of every pulse, with the image pass over a ground plane.

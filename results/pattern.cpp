@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -52,6 +53,49 @@ PatternCut PatternCutOf(const ProblemState& s, Real azimuthAngle) {
     zenith = CheckedResult(zenith + s.pattern.zenithStep);
   }
   cut.zenithAfter = zenith;
+  return cut;
+}
+
+PatternCut PatternCutOf(const ProblemState& s, Real azimuthAngle, WorkCrew& crew) {
+  const int count = s.pattern.zenithCount;
+  const AzimuthTrig azimuth = AzimuthTrigOf(azimuthAngle);
+  // The zenith angles as the cut runs them, by repeated addition; each
+  // direction's value on whichever thread, a failure kept for its place.
+  std::vector<Real> zenith(static_cast<std::size_t>(count > 0 ? count : 0));
+  Real z = s.pattern.zenithStart;
+  for (Real& angle : zenith) {
+    angle = z;
+    z = z + s.pattern.zenithStep;
+  }
+  std::vector<FarFieldValue> values(zenith.size());
+  std::vector<std::exception_ptr> faults(zenith.size());
+  std::vector<PatternWorkspace> spaces(static_cast<std::size_t>(crew.Threads()));
+  constexpr int kDirections = 8;  // a task
+  crew.Run((count + kDirections - 1) / kDirections, [&](int task, int worker) {
+    const int last = std::min(count, (task + 1) * kDirections);
+    for (int n = task * kDirections; n < last; ++n) {
+      const std::size_t k = static_cast<std::size_t>(n);
+      try {
+        values[k] = FarFieldOf(s, zenith[k], azimuth, spaces[static_cast<std::size_t>(worker)]);
+      } catch (...) {
+        faults[k] = std::current_exception();
+      }
+    }
+  });
+  // The cut's checks in its own order.
+  PatternCut cut;
+  cut.azimuthAngle = azimuthAngle;
+  CheckedResult(azimuthAngle);
+  z = s.pattern.zenithStart;
+  for (std::size_t k = 0; k < zenith.size(); ++k) {
+    CheckedResult(z);
+    if (faults[k]) std::rethrow_exception(faults[k]);
+    CheckedResult(values[k].horizontal);
+    CheckedResult(values[k].vertical);
+    cut.points.push_back({z, azimuthAngle, values[k]});
+    z = CheckedResult(z + s.pattern.zenithStep);
+  }
+  cut.zenithAfter = z;
   return cut;
 }
 

@@ -10,6 +10,7 @@
 #include "model/problem_state.h"
 #include "platform/progress.h"
 #include "platform/report_writer.h"
+#include "platform/work_crew.h"
 #include "results/far_field.h"
 
 namespace kov {
@@ -41,6 +42,9 @@ struct Pattern {
 // state and change nothing, so separate cuts may be computed on separate
 // threads.
 PatternCut PatternCutOf(const ProblemState& s, Real azimuthAngle);
+// The same cut with its directions shared out among the crew's threads: the
+// same values to the last bit, and the same failure where the cut meets one.
+PatternCut PatternCutOf(const ProblemState& s, Real azimuthAngle, WorkCrew& crew);
 // The azimuth of every cut, from azimuthStart by repeated addition of
 // azimuthStep.
 std::vector<Real> CutAzimuths(const ProblemState& s);

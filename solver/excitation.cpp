@@ -12,9 +12,9 @@
 namespace kov {
 
 std::string SourceCountRefusal(const ProblemState& s, int count) {
-  if (count >= 0 && count <= kCapacity && (s.pulseCount >= 1 || count == 0)) return {};
+  if (count >= 0 && count <= EntryLimit(s) && (s.pulseCount >= 1 || count == 0)) return {};
   if (s.pulseCount < 1) return "THIS GEOMETRY HAS NO PULSES - NO. OF EXCITATIONS MUST BE 0.";
-  return "NO. OF EXCITATIONS MUST BE 0 TO " + FormatInt(kCapacity) + ".";
+  return "NO. OF EXCITATIONS MUST BE 0 TO " + FormatInt(EntryLimit(s)) + ".";
 }
 
 std::string SourcePulseRefusal(const ProblemState& s, int pulse) {

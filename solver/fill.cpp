@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/complex.h"
+#include "platform/work_crew.h"
 #include "solver/ground_elements.h"
 #include "solver/kernel_core.h"
 #include "solver/solver.h"
@@ -562,10 +564,12 @@ enum class Evaluation {
 }  // namespace
 
 // What a fill keeps in its workspace: the column intervals of every pass
-// (some hundred kilobytes) and the table of integrals.
+// (some hundred kilobytes), the table of integrals, and one table for each
+// further thread of a fill shared out by rows.
 struct FillWorkspace::Memory {
   std::vector<ColumnIntervals> intervals;
   IntegralTable::Storage table;
+  std::vector<IntegralTable::Storage> helperTables;
 };
 
 FillWorkspace::FillWorkspace() : memory_(std::make_unique<Memory>()) {}
@@ -575,16 +579,31 @@ FillWorkspace& FillWorkspace::operator=(FillWorkspace&&) noexcept = default;
 
 namespace {
 
+// The columns of a fill, found once and read by every thread of it: their
+// values and intervals and the intervals' numbers.
+struct ColumnPlan {
+  explicit ColumnPlan(std::vector<ColumnIntervals>& memory) : intervals(memory) {}
+  std::vector<ColumnPulse> columns;               // column j at j
+  std::vector<ColumnIntervals>& intervals;        // column j, pass m at 2 j + m - 1; the workspace's
+  std::vector<std::array<int, kKinds>> numberOf;  // their interval numbers
+  IntervalNumbers numbers;
+};
+
+class CopyRule;
+
 class MatrixFill {
  public:
-  MatrixFill(ProblemState& s, const FillOptions& options, FillWorkspace::Memory& memory)
+  MatrixFill(ProblemState& s, const FillOptions& options, ColumnPlan& plan, IntegralTable::Storage& table)
       : s_(s),
         options_(options),
         n_(s.pulseCount),
         k_(kernel::Consts()),
         c_(Elliptic()),
-        intervals_(memory.intervals),
-        table_(memory.table) {
+        columns_(plan.columns),
+        intervals_(plan.intervals),
+        numberOf_(plan.numberOf),
+        numbers_(plan.numbers),
+        table_(table) {
     const bool rowPath = std::is_same_v<Real, double>;
     if (options.throughKernelContexts) {
       evaluation_ = Evaluation::kThroughIndices;
@@ -610,13 +629,7 @@ class MatrixFill {
   void Run(ProgressLine& progress) {
     PrepareColumns();
     progress.Start(" Matrix Computation:  Row =       Column =");
-    computed_.assign(Slot(n_ + 1, 1), false);
-    termOf_.resize(Slot(n_ + 1, 1));
-    for (SideIntegrals& side : sides_) side.Resize(numbers_.Count());
-    if (evaluation_ == Evaluation::kByRows) {
-      calls_.reserve(static_cast<std::size_t>(12 * n_));
-      distant_.reserve(static_cast<std::size_t>(12 * n_));
-    }
+    Ready();
     for (int i = 1; i <= n_; ++i) {
       progress.Number(29, i, 4);
       const RowPulse r = RowPulseOf(s_, i, k_);
@@ -630,16 +643,7 @@ class MatrixFill {
           if (c.ground && pass != 1) continue;  // its image half is already in
           if (computed_[Slot(j, pass)]) {
             const ElementTerms e = evaluation_ == Evaluation::kByRows ? RowTerms(r, c, pass) : Terms(r, c, pass);
-            if (image_ == nullptr) {
-              row[j] = AddPass(row[j], s_, r, c, PassOf(c, pass, k_), e);
-            } else if (pass == 2) {
-              (*image_)(i, j) = AddPass((*image_)(i, j), s_, r, c, PassOf(c, pass, k_), e);
-            } else if (c.ground) {
-              row[j] = AddPass(row[j], s_, r, c, PassOf(c, pass, k_), RealPart(c, e));
-              (*image_)(i, j) = AddPass((*image_)(i, j), s_, r, c, PassOf(c, pass, k_), ImagePart(c, e));
-            } else {
-              row[j] = AddPass(row[j], s_, r, c, PassOf(c, pass, k_), e);
-            }
+            Assemble(row, r, c, pass, e);
           }
           if (!options_.computeEveryElement) ReuseSymmetricElements(s_, r, c, pass);
         }
@@ -647,12 +651,41 @@ class MatrixFill {
     }
   }
 
- private:
-  static std::size_t Slot(int j, int pass) { return static_cast<std::size_t>(2 * j + pass - 1); }
-
-  bool SelfHalves(const RowPulse& r, const ColumnPulse& c, int pass) const {
-    return !options_.computeEveryElement && pass == 1 && c.c1 == c.c2 && r.pulse == c.pulse;
+  // The element (r, c) after pass `pass` of terms e: into the matrix, or over
+  // a real ground the image's terms (the image pass, and a ground pulse's
+  // image half) into the separate image.
+  void Assemble(Complex* row, const RowPulse& r, const ColumnPulse& c, int pass, const ElementTerms& e) {
+    const int i = r.pulse;
+    const int j = c.pulse;
+    if (image_ == nullptr) {
+      row[j] = AddPass(row[j], s_, r, c, PassOf(c, pass, k_), e);
+    } else if (pass == 2) {
+      (*image_)(i, j) = AddPass((*image_)(i, j), s_, r, c, PassOf(c, pass, k_), e);
+    } else if (c.ground) {
+      row[j] = AddPass(row[j], s_, r, c, PassOf(c, pass, k_), RealPart(c, e));
+      (*image_)(i, j) = AddPass((*image_)(i, j), s_, r, c, PassOf(c, pass, k_), ImagePart(c, e));
+    } else {
+      row[j] = AddPass(row[j], s_, r, c, PassOf(c, pass, k_), e);
+    }
   }
+
+  // The room of a row's integrals, once the columns are prepared.
+  void Ready() {
+    computed_.assign(Slot(n_ + 1, 1), false);
+    termOf_.resize(Slot(n_ + 1, 1));
+    for (SideIntegrals& side : sides_) side.Resize(numbers_.Count());
+    if (evaluation_ == Evaluation::kByRows) {
+      calls_.reserve(static_cast<std::size_t>(12 * n_));
+      distant_.reserve(static_cast<std::size_t>(12 * n_));
+    }
+  }
+
+  // Rows first..last of a fill shared out by rows, on pass `pass` alone: the
+  // elements of the pass that the row-by-row fill computes (on the direct
+  // pass those that no earlier row copies into, as `copies` tells), each
+  // exactly as it computes them; no copy is made (CopyInOrder makes them
+  // between the passes). Returns the elements left for copies.
+  long FillRows(int first, int last, int pass, const CopyRule& copies);
 
   // The column values and intervals, found once for all rows, and the
   // intervals' numbers.
@@ -670,6 +703,13 @@ class MatrixFill {
           numberOf_[slot][static_cast<std::size_t>(kind)] = numbers_.NumberOf(intervals_[slot].interval[kind]);
       }
     }
+  }
+
+ private:
+  static std::size_t Slot(int j, int pass) { return static_cast<std::size_t>(2 * j + pass - 1); }
+
+  bool SelfHalves(const RowPulse& r, const ColumnPulse& c, int pass) const {
+    return !options_.computeEveryElement && pass == 1 && c.c1 == c.c2 && r.pulse == c.pulse;
   }
 
   // The sides of a new row: nothing taken yet, except that the minus side
@@ -880,11 +920,11 @@ class MatrixFill {
   const EllipticCoefficients& c_;
   Evaluation evaluation_;
   bool shared_;
-  std::vector<ColumnPulse> columns_;  // column j at j
-  // Column j, pass m at 2 j + m - 1, as the slots below; the workspace's.
+  // The plan's (see ColumnPlan).
+  std::vector<ColumnPulse>& columns_;
   std::vector<ColumnIntervals>& intervals_;
-  std::vector<std::array<int, kKinds>> numberOf_;  // their interval numbers
-  IntervalNumbers numbers_;
+  std::vector<std::array<int, kKinds>>& numberOf_;
+  IntervalNumbers& numbers_;
   IntegralTable table_;
   bool tabled_ = false;          // integrals kept in the table (while it is worth it)
   SideIntegrals sides_[kSides];  // the integrals of the present row, by side
@@ -898,6 +938,174 @@ class MatrixFill {
   std::vector<std::size_t> added_;  // the places of the new ones
   std::vector<Copy> copies_;        // and where the table's values go
 };
+
+// Which elements the row-by-row fill copies on the direct pass instead of
+// computing them: ReuseSymmetricElements of row I writes (J, I), (I + 1,
+// J + 1) and (J + 1, I + 1), all in later rows, so element (I, J) receives a
+// copy from (J, I) of row J < I, from (I - 1, J - 1) of row I - 1 or from
+// (J - 1, I - 1) of row J - 1. Its rules depend on the pulses' codes alone.
+// The row-by-row fill computes a copied element's direct pass only when the
+// copy is exactly 0; CopyInOrder finds such a copy.
+class CopyRule {
+ public:
+  CopyRule(const ProblemState& s, const std::vector<ColumnPulse>& columns)
+      : s_(s), columns_(columns), n_(s.pulseCount) {
+    interior_.resize(static_cast<std::size_t>(n_) + 1);
+    product_.resize(static_cast<std::size_t>(n_) + 1);
+    for (int i = 1; i <= n_; ++i) {
+      const int cm = s.pulseWireMinus[i];
+      const int cp = s.pulseWirePlus[i];
+      interior_[static_cast<std::size_t>(i)] = cm == cp;
+      product_[static_cast<std::size_t>(i)] = WireOfCode(cm) * WireOfCode(cp);
+    }
+  }
+
+  // Element (i, j) receives a copy from an earlier row.
+  bool Into(int i, int j) const {
+    return (j < i && Copies(j, i)) || (i >= 2 && j >= i && Copies(i - 1, j - 1) && Diagonal(j, j - 1)) ||
+           (j >= 2 && i >= j && Copies(j - 1, i - 1) && Diagonal(i, i - 1));
+  }
+  // Row i copies its element (i, j) to (j, i) (the rule of
+  // ReuseSymmetricElements on the direct pass).
+  bool Copies(int i, int j) const {
+    const ColumnPulse& c = columns_[static_cast<std::size_t>(j)];
+    return j >= i && c.c1 == c.c2 && interior_[static_cast<std::size_t>(i)] &&
+           product_[static_cast<std::size_t>(i)] == c.w1 * c.w2;
+  }
+  // ... and also one step down the diagonal, k = j + 1 (column j's rule).
+  bool Diagonal(int k, int j) const {
+    const ColumnPulse& c = columns_[static_cast<std::size_t>(j)];
+    return k <= n_ && s_.pulseWirePlus[k] == c.c2 && s_.pulseWireMinus[k] == s_.pulseWirePlus[k];
+  }
+
+ private:
+  const ProblemState& s_;
+  const std::vector<ColumnPulse>& columns_;
+  const int n_;
+  std::vector<char> interior_;
+  std::vector<int> product_;
+};
+
+long MatrixFill::FillRows(int first, int last, int pass, const CopyRule& copies) {
+  long copied = 0;
+  for (int i = first; i <= last; ++i) {
+    const RowPulse r = RowPulseOf(s_, i, k_);
+    Complex* row = s_.matrixRow.Row(i);
+    StartRow(r);
+    calls_.clear();
+    for (int j = 1; j <= n_; ++j) {
+      const ColumnPulse& c = columns_[static_cast<std::size_t>(j)];
+      for (int m = 1; m <= s_.groundPlane; ++m) {
+        const std::size_t slot = Slot(j, m);
+        const bool copy = m == 1 && pass == 1 && copies.Into(i, j);
+        copied += copy ? 1 : 0;
+        computed_[slot] = m == pass && !(c.ground && m != 1) && !copy;
+        if (computed_[slot] && evaluation_ == Evaluation::kByRows) AddCalls(r, c, m);
+      }
+    }
+    if (evaluation_ == Evaluation::kByRows) {
+      if (tabled_) LookUpWanted(r.observationRadius);
+      EvaluateRow(r.observationRadius);
+    }
+    for (int j = 1; j <= n_; ++j) {
+      if (!computed_[Slot(j, pass)]) continue;
+      const ColumnPulse& c = columns_[static_cast<std::size_t>(j)];
+      const ElementTerms e = evaluation_ == Evaluation::kByRows ? RowTerms(r, c, pass) : Terms(r, c, pass);
+      Assemble(row, r, c, pass, e);
+    }
+  }
+  return copied;
+}
+
+// The direct pass's copies, made in the order the row-by-row fill makes them
+// (row after row, column after column). False when one is not what CopyRule
+// foresaw: a copy of exactly 0 (the row-by-row fill would compute that
+// element), or other elements copied than those the rule names.
+bool CopyInOrder(ProblemState& s, const CopyRule& rule, long foreseen) {
+  const int n = s.pulseCount;
+  const std::size_t side = static_cast<std::size_t>(n) + 1;
+  std::vector<std::uint64_t> received((side * side + 63) / 64, 0);
+  long count = 0;
+  auto write = [&](int i, int j, const Complex& value) {
+    if (!rule.Into(i, j)) return false;
+    const std::size_t bit = static_cast<std::size_t>(i) * side + static_cast<std::size_t>(j);
+    const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+    if ((received[bit / 64] & mask) == 0) {
+      received[bit / 64] |= mask;
+      ++count;
+    }
+    s.matrixRow(i, j) = value;
+    return true;
+  };
+  for (int i = 1; i <= n; ++i) {
+    for (int j = i; j <= n; ++j) {
+      if (!rule.Copies(i, j)) continue;
+      const Complex value = s.matrixRow(i, j);
+      if (IsZero(value)) return false;
+      if (j != i && !write(j, i, value)) return false;
+      if (rule.Diagonal(j + 1, j) && i + 1 <= n) {
+        if (!write(i + 1, j + 1, value) || !write(j + 1, i + 1, value)) return false;
+      }
+    }
+  }
+  return count == foreseen;
+}
+
+// Rows taken by one task of a fill shared out by rows.
+constexpr int kRowBlock = 4;
+
+// The fill shared out by rows among the crew's threads, each element exactly
+// as the row-by-row fill computes it: the direct pass of every row but the
+// copies, the copies in their order, then the image pass of every row (its
+// sum starts from the element's direct value). Every integral is a function
+// of its inputs alone, so which thread takes it, and which of its tables
+// keeps it, changes no bit. False, the matrix partly filled, when a copy
+// was not as foreseen.
+bool FillByRows(ProblemState& s, const FillOptions& options, FillWorkspace::Memory& memory, WorkCrew& crew,
+                ImpedanceMatrix* image, ProgressLine& progress) {
+  const int n = s.pulseCount;
+  const int threads = crew.Threads();
+  if (memory.helperTables.size() + 1 < static_cast<std::size_t>(threads)) {
+    memory.helperTables.resize(static_cast<std::size_t>(threads) - 1);
+  }
+  ColumnPlan plan(memory.intervals);
+  std::vector<std::unique_ptr<MatrixFill>> fills;
+  for (int t = 0; t < threads; ++t) {
+    IntegralTable::Storage& table = t == 0 ? memory.table : memory.helperTables[static_cast<std::size_t>(t) - 1];
+    fills.push_back(std::make_unique<MatrixFill>(s, options, plan, table));
+  }
+  fills.front()->PrepareColumns();
+  for (const std::unique_ptr<MatrixFill>& fill : fills) {
+    fill->Ready();
+    fill->SeparateImage(image);
+  }
+  const CopyRule rule(s, plan.columns);
+  progress.Start(" Matrix Computation:  Row =       Column =");
+  std::atomic<long> foreseen{0};
+  auto pass = [&](int m) {
+    const int blocks = (n + kRowBlock - 1) / kRowBlock;
+    std::atomic<int> rows{0};
+    crew.Run(blocks, [&](int b, int worker) {
+      const int first = 1 + b * kRowBlock;
+      const int last = std::min(n, first + kRowBlock - 1);
+      foreseen.fetch_add(fills[static_cast<std::size_t>(worker)]->FillRows(first, last, m, rule));
+      const int done = rows.fetch_add(last - first + 1) + (last - first + 1);
+      if (worker == 0) progress.Number(29, done, 4);
+    });
+  };
+  pass(1);
+  if (!CopyInOrder(s, rule, foreseen.load())) return false;
+  if (s.groundPlane >= 2) pass(2);
+  return true;
+}
+
+void ClearMatrix(ProblemState& s) {
+  const int n = s.pulseCount;
+  for (int i = 1; i <= n; ++i) {
+    Complex* row = s.matrixRow.Row(i);
+    for (int j = 1; j <= n; ++j) row[j] = Complex{};
+  }
+}
 
 }  // namespace
 
@@ -914,25 +1122,42 @@ int FirstWireWithoutRadius(const ProblemState& s) {
 int FillImpedanceMatrix(ProblemState& s, ProgressLine& progress, FillWorkspace& workspace, const FillOptions& options) {
   const int n = s.pulseCount;
   if (n < 1) return 0;
-  for (int i = 1; i <= n; ++i) {
-    Complex* row = s.matrixRow.Row(i);
-    for (int j = 1; j <= n; ++j) row[j] = Complex{};
-  }
+  s.matrixRow.Reserve(n);
+  ClearMatrix(s);
   // Without a radius the kernel has no finite value (and its steps would not
   // advance): nothing is computed.
   const int bare = FirstWireWithoutRadius(s);
   if (bare != 0) return bare;
 
+  FillWorkspace::Memory& memory = workspace.Parts();
+  // Over a real ground the image's terms are kept apart, to be weakened by
+  // the ground's coefficients element by element.
+  ImpedanceMatrix image;
+  ImpedanceMatrix* separate = nullptr;
   if (RealGround(s)) {
-    ImpedanceMatrix image;
-    image.Allocate(n);
-    MatrixFill fill(s, options, workspace.Parts());
-    fill.SeparateImage(&image);
-    fill.Run(progress);
-    groundfill::AddWeakenedImage(s, image);
-  } else {
-    MatrixFill(s, options, workspace.Parts()).Run(progress);
+    image.Reserve(n);
+    separate = &image;
   }
+  WorkCrew* crew = options.crew;
+  const bool shared = crew != nullptr && crew->Threads() > 1 && n >= options.sharedFrom &&
+                      !options.computeEveryElement && !options.throughKernelContexts && options.probe == nullptr;
+  const bool byRows = shared && FillByRows(s, options, memory, *crew, separate, progress);
+  if (options.rowsShared != nullptr) *options.rowsShared = byRows;
+  if (!byRows) {
+    if (shared) {
+      // A copy the rows could not foresee: the fill row after row instead.
+      ClearMatrix(s);
+      if (separate != nullptr) {
+        image = ImpedanceMatrix();
+        image.Reserve(n);
+      }
+    }
+    ColumnPlan plan(memory.intervals);
+    MatrixFill fill(s, options, plan, memory.table);
+    fill.SeparateImage(separate);
+    fill.Run(progress);
+  }
+  if (separate != nullptr) groundfill::AddWeakenedImage(s, image);
 
   for (int k = 1; k <= s.loadCount; ++k) {
     const int j = s.loadPulse[k];

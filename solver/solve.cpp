@@ -66,12 +66,14 @@ std::string FindingText(const SolveFinding& finding) {
 SolveFinding FillAndFactor(ProblemState& s, ProgressLine& progress, SolverWorkspace& workspace) {
   if (s.pulseCount < 1) return Finding(SolveOutcome::kNoPulses);
   try {
-    const int bare = FillImpedanceMatrix(s, progress, workspace.fill);
+    FillOptions fill;
+    fill.crew = workspace.crew;
+    const int bare = FillImpedanceMatrix(s, progress, workspace.fill, fill);
     if (bare != 0) {
       MarkSolutionStale(s);
       return Finding(SolveOutcome::kWireWithoutRadius, bare);
     }
-    FactorMatrix(s, progress, workspace.factor);
+    FactorMatrix(s, progress, workspace.factor, workspace.crew);
   } catch (const RealOverflowError& e) {
     return NoSolution(s, e.what());
   }
@@ -104,6 +106,25 @@ SolveFinding SolveProblem(ProblemState& s, ProgressLine& progress, SolverWorkspa
     return NoSolution(s, e.what());
   }
   return {};
+}
+
+long long MatrixBytes(int pulses) {
+  const long long n = pulses > 0 ? pulses : 0;
+  return n * ((n + 1 + 3) / 4 * 4) * 16;  // rows as ImpedanceMatrix::Reserve lays them out
+}
+
+long long SolveMemoryBytes(int pulses, int threads) {
+  const long long n = pulses > 0 ? pulses : 0;
+  const long long t = threads > 0 ? threads : 1;
+  const long long matrix = MatrixBytes(pulses);
+  // The factorisation's packed multipliers and pivot rows (two panels of 128
+  // columns) and its leaf; the fill's columns, and for each thread its row's
+  // integrals and its table; the per-pulse tables of the state and of the
+  // results; and 8 MB of stack a thread.
+  const long long factor = 2 * n * 128 * 16 + 16 * n * 8 * 3;
+  const long long fill = n * 600 + t * (n * 12 * 80 + (4 << 20));
+  const long long tables = n * 1024;
+  return matrix + factor + fill + tables + t * (8LL << 20);
 }
 
 }  // namespace kov

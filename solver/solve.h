@@ -57,4 +57,12 @@ struct SolveOptions {
 SolveFinding SolveProblem(ProblemState& s, ProgressLine& progress, SolverWorkspace& workspace,
                           const SolveOptions& options = {});
 
+// The memory one solve of `pulses` pulses takes on `threads` threads, bytes:
+// the impedance matrix (16 bytes an element) and, as measured, the fill's and
+// the factorisation's work space, the tables and the threads' stacks (the
+// program's own code and data not counted).
+long long SolveMemoryBytes(int pulses, int threads);
+// The impedance matrix's part of it.
+long long MatrixBytes(int pulses);
+
 }  // namespace kov

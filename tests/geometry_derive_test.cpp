@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fixture.h"
 #include "model/geometry.h"
 
@@ -98,6 +100,35 @@ TEST(DeriveGeometry, FaultsLeaveTheNumberingAlone) {
   s.wireSegments[1] = 4;
   s.wireEnd2Connection[1] = 3;
   EXPECT_EQ(DeriveWire(s, 1), WireFault::kBadConnection);
+}
+
+TEST(DeriveGeometry, TablesGrowWithALargerLimitAndStopAtIt) {
+  // A run whose pulse limit lies beyond the build's tables (kovalen-batch):
+  // 40 parallel wires of 20 segments, 19 pulses each. With a limit of 600 the
+  // tables grow to hold wires 1 to 31 (589 pulses), and wire 32 is refused
+  // as too many pulses before it writes a pulse; with no limit beyond the
+  // tables (the interactive programs) they keep their size.
+  for (const int limit : {600, MaxPulses(160)}) {
+    ProblemState s;
+    InitialiseProblem(s, limit);
+    s.wireCount = 40;
+    SetTableCapacity(s, s.wireCount);
+    for (int i = 1; i <= s.wireCount; ++i) {
+      s.wireX1[i] = s.wireX2[i] = 0.1 * i;
+      s.wireY1[i] = s.wireY2[i] = 0;
+      s.wireZ1[i] = 0;
+      s.wireZ2[i] = 1;
+      s.wireSegments[i] = 20;
+      s.wireRadius[i] = 0.001;
+      s.wireEnd1Connection[i] = i;
+      s.wireEnd2Connection[i] = i;
+    }
+    const int fits = PulseLimit(s) / 19;
+    EXPECT_EQ(DeriveGeometry(s), fits + 1) << limit;
+    EXPECT_EQ(s.pulseCount, 19 * fits) << limit;
+    EXPECT_EQ(TableCapacity(s), std::max(PulseLimit(s), kCapacity)) << limit;
+    EXPECT_EQ(s.pulseWirePlus[s.pulseCount], fits) << limit;
+  }
 }
 
 }  // namespace

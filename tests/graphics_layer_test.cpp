@@ -596,7 +596,8 @@ TEST(GraphicsPresenter, AsciiPlotDrawsLinesWithAsciiStrokes) {
 TEST(GraphicsPng, WritesThePictureWithEveryRowTwice) {
   Framebuffer f;
   f.Set(5, 3);
-  const std::string path = ::testing::TempDir() + "kovalen_png_writer_test.png";
+  // A name of this process's own: both builds' tests run at the same time.
+  const std::string path = ::testing::TempDir() + "kovalen_png_writer_test_" + std::to_string(getpid()) + ".png";
   ASSERT_TRUE(WritePng(f, path));
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

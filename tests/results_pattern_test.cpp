@@ -15,6 +15,7 @@
 #include "results/source_data.h"
 #include "screens/pattern_screen.h"
 #include "solver/solver.h"
+#include "solver_fixture.h"
 
 namespace kov {
 namespace {
@@ -126,6 +127,45 @@ TEST(PatternTable, InitialSettingsGive37RowsFrom0To360) {
   }
   EXPECT_EQ(Field(lines[8], 3), -999);      // along the axis: exactly no field
   EXPECT_DOUBLE_EQ(D(s.zenithAngle), 370);  // one increment beyond the last row
+}
+
+TEST(PatternTable, DirectionsSharedOutGiveTheCutToTheLastBit) {
+  // A tilted V over ground (both passes, oblique wires): 361 directions of
+  // one cut on two, three and seven threads against the cut direction after
+  // direction; and a cut whose zenith angles leave the real type fails the
+  // same way.
+  test::TestContext t;
+  ProblemState& s = t.s();
+  bench::TiltedV(s);
+  SolverWorkspace workspace;
+  FillImpedanceMatrix(s, t.progress, workspace.fill);
+  FactorMatrix(s, t.progress, workspace.factor);
+  ASSERT_TRUE(SolveCurrents(s, t.progress));
+  s.normalisingPower = NormalisingPowerOf(s);
+  s.pattern.zenithStart = -3;
+  s.pattern.zenithStep = 1;
+  s.pattern.zenithCount = kBuild.zenithLimit;
+  const PatternCut one = PatternCutOf(s, Real(37.5));
+  for (const int threads : {2, 3, 7}) {
+    WorkCrew crew(threads);
+    const PatternCut shared = PatternCutOf(s, Real(37.5), crew);
+    ASSERT_EQ(shared.points.size(), one.points.size());
+    int differ = 0;
+    for (std::size_t k = 0; k < one.points.size(); ++k) {
+      const FarFieldValue& a = one.points[k].value;
+      const FarFieldValue& b = shared.points[k].value;
+      differ += test::Bits(a.horizontal) != test::Bits(b.horizontal) ||
+                test::Bits(a.vertical) != test::Bits(b.vertical) ||
+                test::Bits(a.horizontalDb) != test::Bits(b.horizontalDb) ||
+                test::Bits(one.points[k].zenithAngle) != test::Bits(shared.points[k].zenithAngle);
+    }
+    EXPECT_EQ(differ, 0) << threads << " threads";
+    EXPECT_EQ(test::Bits(shared.zenithAfter), test::Bits(one.zenithAfter));
+  }
+  s.pattern.zenithStep = Real(kBuild.compact ? 1e37 : 1e307);
+  WorkCrew crew(3);
+  EXPECT_THROW(PatternCutOf(s, 0, crew), RealOverflowError);
+  EXPECT_THROW(PatternCutOf(s, 0), RealOverflowError);
 }
 
 TEST(PatternTable, EveryCutIntoTheReportWithoutHeadingsBetween) {

@@ -158,6 +158,30 @@ TEST_P(SolverFillShortcuts, PreparedPointsAreThePointsTheIndicesName) {
   EXPECT_EQ(sums, 12 * 49);
 }
 
+TEST_P(SolverFillShortcuts, SharedOutByRowsTheMatrixIsTheSameToTheLastBit) {
+  // The rows taken by two, three and seven threads against the fill row
+  // after row: every element the same, the copies of straight wires and the
+  // image terms over ground included.
+  SolverWorkspace workspace;
+  test::TestContext one;
+  GetParam().build(one.s());
+  SilentProgress progress;
+  FillImpedanceMatrix(one.s(), progress, workspace.fill);
+  for (const int threads : {2, 3, 7}) {
+    WorkCrew crew(threads);
+    test::TestContext shared;
+    GetParam().build(shared.s());
+    FillOptions options;
+    options.crew = &crew;
+    options.sharedFrom = 1;
+    bool byRows = false;
+    options.rowsShared = &byRows;
+    FillImpedanceMatrix(shared.s(), progress, workspace.fill, options);
+    EXPECT_TRUE(byRows) << "the fill went back to row after row";
+    EXPECT_EQ(DifferingElements(one.s(), shared.s()), 0) << threads << " threads";
+  }
+}
+
 // A long wire at an angle over ground, its ends at coordinates that binary
 // fractions do not hold: every image term is computed, and few
 // displacements between its points and the image's interval ends repeat bit

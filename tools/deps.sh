@@ -14,6 +14,8 @@ if [ "${1:-build}" = test ]; then
   # The batch program's SVG check; nec2c for its comparison with NEC-2 and
   # that of tests/validation, run as a black box.
   packages+=(librsvg2-bin nec2c)
+  # The factorisation's benchmark against LAPACK's zgetrf in OpenBLAS.
+  packages+=(libopenblas-dev)
   # xnec2c only for the example decks of its documentation, read by the deck tests.
   packages+=(xnec2c)
   # The 3-D view's page in a headless browser.

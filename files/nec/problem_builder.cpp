@@ -229,6 +229,7 @@ bool ProblemBuilder::Codes(ProblemState& t) {
     }
   }
   t.wireCount = WireTotal();
+  SetTableCapacity(t, WireTotal());
   for (int k = 0; k < WireTotal(); ++k) {
     const int o = order_[static_cast<std::size_t>(k)];
     const int i = k + 1;
@@ -272,6 +273,7 @@ bool ProblemBuilder::Codes(ProblemState& t) {
 }
 
 bool ProblemBuilder::Derive(ProblemState& t, std::string& error) {
+  MakeRoomForGeometry(t);
   t.pulseCount = 0;
   long needed = 0;
   for (int i = 1; i <= WireTotal(); ++i) needed += PulsesOfWire(t, i);
@@ -286,7 +288,7 @@ bool ProblemBuilder::Derive(ProblemState& t, std::string& error) {
     }
     if (fault == WireFault::kTooManyPoints) {
       return Fail(w.line,
-                  "the wires need more than the " + std::to_string(kPointCapacity) + " geometry points KOVALEN holds",
+                  "the wires need more than the " + std::to_string(PointCapacity(t)) + " geometry points KOVALEN holds",
                   error);
     }
     if (fault != WireFault::kNone) return Fail(w.line, Tag(w) + " cannot be taken into the geometry", error);
@@ -445,12 +447,13 @@ bool ProblemBuilder::FillLoads(ProblemState& t, std::vector<NecLoad>& loads, std
       Note(l.line, "the half segments at free wire ends carry no pulse in KOVALEN: their part of the load is left out");
     }
   }
-  if (static_cast<int>(loads.size()) > kCapacity) {
+  if (static_cast<int>(loads.size()) > EntryLimit(t)) {
     return Fail(d_.loads.back().line,
                 "the loads fall on " + std::to_string(loads.size()) + " pulses; KOVALEN holds at most " +
-                    std::to_string(kCapacity) + " loads",
+                    std::to_string(EntryLimit(t)) + " loads",
                 error);
   }
+  SetTableCapacity(t, static_cast<int>(loads.size()));
   t.loadCount = 0;
   const double f = d_.FirstFrequency();
   for (const NecLoad& load : loads) {
@@ -523,14 +526,15 @@ bool ProblemBuilder::Fill(ProblemState& t, std::vector<NecLoad>& loads, std::vec
   } else {
     t.sourceKind = 'A';
     t.sourceCount = 0;
+    SetTableCapacity(t, std::min(static_cast<int>(d_.sources.size()), EntryLimit(t)));
     for (const SourceIn& v : d_.sources) {
       const int p = PulseOf(map, v.at);
       if (p < 1) return Fail(v.at.line, "the source has no pulse to sit on", error);
       // A later source on a pulse already fed takes the earlier one's place.
       int k = 1;
       while (k <= t.sourceCount && t.sourcePulse[k] != p) ++k;
-      if (k > t.sourceCount && t.sourceCount == kCapacity) {
-        return Fail(v.at.line, "more than " + std::to_string(kCapacity) + " sources", error);
+      if (k > t.sourceCount && t.sourceCount == EntryLimit(t)) {
+        return Fail(v.at.line, "more than " + std::to_string(EntryLimit(t)) + " sources", error);
       }
       if (k <= t.sourceCount) {
         Note(v.at.line, "a second source on pulse " + std::to_string(p) + ": KOVALEN takes the later one");

@@ -79,6 +79,7 @@ std::string BuildProblem(const DeckMessages& messages, nec::DeckContent& content
 // The built problem's inputs and ground into `s`, derived there as the
 // geometry entry leaves them; the solution marked stale.
 void AdoptProblem(const ProblemState& scratch, ProblemState& s) {
+  SetTableCapacity(s, TableCapacity(scratch));
   CopyInputs(scratch, s);
   s.ground = scratch.ground;  // a deck's ground, which no data file keeps
   DeriveGeometry(s);

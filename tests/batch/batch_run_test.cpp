@@ -216,8 +216,13 @@ TEST(BatchEngine, AReportStreamedInPiecesIsTheReportHeldWhole) {
     ASSERT_TRUE(whole.error.empty());
     ASSERT_GT(whole.text.size(), 500000u);
     PointResult streamed;
+    const int rows = worker.state->matrixRow.Rows();
+    ASSERT_GT(rows, 0);
     DeferPattern(*worker.state, streamed);
     ASSERT_TRUE(streamed.solved);
+    // The kept copy has no matrix; the solver keeps its own for the next point.
+    EXPECT_EQ(streamed.solved->matrixRow.Rows(), 0);
+    EXPECT_EQ(worker.state->matrixRow.Rows(), rows);
     std::string text;
     int pieces = 0;
     StreamPointText(streamed, request, [&](std::string_view piece) {
@@ -227,6 +232,37 @@ TEST(BatchEngine, AReportStreamedInPiecesIsTheReportHeldWhole) {
     EXPECT_GT(pieces, 4);
     EXPECT_EQ(text, whole.text);
   }
+}
+
+// The cores go to points first, then within them; a memory too small for
+// one solve on every core gets one solve on fewer threads before a refusal.
+TEST(BatchEngine, TheRunsShapeSharesTheCoresAsTheMemoryAllows) {
+  constexpr long long kPlenty = 1LL << 40;
+  const RunShape many = ShapeOfRun(7, 100, 4, kPlenty);
+  EXPECT_EQ(many.workers, 4);
+  EXPECT_EQ(many.threads, (std::vector<int>{1, 1, 1, 1}));
+  const RunShape few = ShapeOfRun(7, 3, 8, kPlenty);
+  EXPECT_EQ(few.workers, 3);
+  EXPECT_EQ(few.threads, (std::vector<int>{3, 3, 2}));
+
+  const RunShape all = ShapeOfRun(7, 1, 4, kPlenty);
+  ASSERT_EQ(all.workers, 1);
+  ASSERT_EQ(all.threads, std::vector<int>{4});
+  const RunShape one = ShapeOfRun(7, 1, 1, kPlenty);
+  ASSERT_EQ(one.workers, 1);
+  // Each thread's stack and tables: a memory just short of four threads'
+  // solve holds three.
+  const long long perThread = all.bytes - ShapeOfRun(7, 1, 3, kPlenty).bytes;
+  ASSERT_GT(perThread, 0);
+  const RunShape three = ShapeOfRun(7, 1, 4, all.bytes - 1);
+  EXPECT_EQ(three.workers, 1);
+  EXPECT_EQ(three.threads, std::vector<int>{3});
+  EXPECT_EQ(three.bytes, all.bytes - perThread);
+  const RunShape single = ShapeOfRun(7, 1, 4, one.bytes);
+  EXPECT_EQ(single.threads, std::vector<int>{1});
+  const RunShape none = ShapeOfRun(7, 1, 4, one.bytes - 1);
+  EXPECT_EQ(none.workers, 0);
+  EXPECT_EQ(none.bytes, one.bytes);  // the message names one thread's solve
 }
 
 TEST_F(BatchTest, ShardsMergedByFrequencyAreTheWholeSweep) {

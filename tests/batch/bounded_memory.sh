@@ -73,13 +73,16 @@ code=$(limited 60000 120 "$batch" DIPOLE.DAT --sweep 100:400:81 --pattern 0:5:73
 cmp -s whole.json file.json || fail "the JSON file differs from standard output"
 
 # Limits from too low to start to enough: every run ends with exit 0 and a
-# whole document, or with the message, exit 1 and no file; none aborts.
+# whole document, or with exit 1, no file and a message (the memory check's
+# refusal before the fill, or an allocation that failed later); none aborts.
 for kb in 16000 20000 24000 28000 32000 40000; do
   rm -f low.json
   code=$(limited "$kb" 120 "$batch" DIPOLE.DAT --sweep 100:400:41 --pattern 0:5:73,0:15:24 --format json --jobs 3 --out low.json)
   case $code in
     0) python3 -c 'import json,sys; json.load(open(sys.argv[1]))' low.json || fail "$kb KB: a broken document" ;;
-    1) grep -qx 'kovalen-batch: OUT OF MEMORY - RUN ABANDONED' err.txt || fail "$kb KB: $(head -c 300 err.txt)"
+    1) grep -qx 'kovalen-batch: OUT OF MEMORY - RUN ABANDONED' err.txt ||
+         grep -qx 'DIPOLE.DAT: 7 pulses need [0-9]* bytes of memory (896 for the impedance matrix); [0-9]* bytes are available' err.txt ||
+         fail "$kb KB: $(head -c 300 err.txt)"
        [ ! -e low.json ] || fail "$kb KB: a file was left" ;;
     127) ;;  # the loader could not map the program's libraries
     *) fail "$kb KB: exit $code, $(head -c 300 err.txt)" ;;
