@@ -93,7 +93,7 @@ void CleanUpOnTerminatingSignals() {
     struct sigaction action {};
     action.sa_handler = OnTerminate;
     sigfillset(&action.sa_mask);  // one cleanup at a time
-    action.sa_flags = 0;  // no restart: a wait for a key wakes up to redraw
+    action.sa_flags = 0;          // no restart: a wait for a key wakes up to redraw
     sigaction(signal, &action, nullptr);
   }
 }
