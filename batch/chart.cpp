@@ -193,18 +193,73 @@ void AxisRange(const Axis& axis, double dataLo, double dataHi, double& lo, doubl
 
 using PointMap = std::function<void(double, double, double&, double&)>;
 
-void Polyline(cairo_t* cr, const Series& s, const PointMap& map) {
-  bool open = false;
+// A mapped coordinate of a value far outside the axes can leave the range
+// where cairo's fixed-point coordinates hold (some eight million device
+// units) or be infinite: it is brought within a range that no picture
+// reaches, keeping its direction.
+double Bounded(double v) {
+  constexpr double kFar = 1e9;
+  if (std::isnan(v)) return v;
+  return std::clamp(v, -kFar, kFar);
+}
+
+// The part of the segment a-b inside `box` (Liang and Barsky's clipping on
+// the segment's parameter); false when none of it is.
+bool ClipToBox(double& ax, double& ay, double& bx, double& by, const Box& box) {
+  double t0 = 0, t1 = 1;
+  const double dx = bx - ax, dy = by - ay;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {ax - box.left, box.right - ax, ay - box.top, box.bottom - ay};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  const double x0 = ax + t0 * dx, y0 = ay + t0 * dy;
+  bx = ax + t1 * dx;
+  by = ay + t1 * dy;
+  ax = x0;
+  ay = y0;
+  return true;
+}
+
+// The series as lines (and its markers) clipped to `clip`, the panel's box
+// widened by a line's width: cairo is given no coordinate far outside it.
+void Polyline(cairo_t* cr, const Series& s, const PointMap& map, const Box& clip) {
+  bool have = false;     // the last point is finite
+  bool drawing = false;  // the path's pen stands at the last point, drawn to
+  double lx = 0, ly = 0;
   for (std::size_t i = 0; i < s.x.size() && i < s.y.size(); ++i) {
     if (!std::isfinite(s.x[i]) || !std::isfinite(s.y[i])) {
-      open = false;
+      have = drawing = false;
       continue;
     }
     double px, py;
     map(s.x[i], s.y[i], px, py);
-    if (open) cairo_line_to(cr, px, py);
-    else cairo_move_to(cr, px, py);
-    open = true;
+    px = Bounded(px);
+    py = Bounded(py);
+    if (have) {
+      double ax = lx, ay = ly, bx = px, by = py;
+      if (ClipToBox(ax, ay, bx, by, clip)) {
+        if (!drawing || ax != lx || ay != ly) cairo_move_to(cr, ax, ay);
+        cairo_line_to(cr, bx, by);
+        drawing = bx == px && by == py;
+      } else {
+        drawing = false;
+      }
+    } else if (px >= clip.left && px <= clip.right && py >= clip.top && py <= clip.bottom) {
+      // A lone point draws nothing, but starts a line that stays inside.
+      cairo_move_to(cr, px, py);
+      drawing = true;
+    }
+    lx = px;
+    ly = py;
+    have = true;
   }
   cairo_stroke(cr);
   if (!s.markers) return;
@@ -213,6 +268,7 @@ void Polyline(cairo_t* cr, const Series& s, const PointMap& map) {
     if (!std::isfinite(s.x[i]) || !std::isfinite(s.y[i])) continue;
     double px, py;
     map(s.x[i], s.y[i], px, py);
+    if (!(px >= clip.left && px <= clip.right && py >= clip.top && py <= clip.bottom)) continue;
     cairo_new_sub_path(cr);
     cairo_arc(cr, px, py, 2.2, 0, 2 * std::numbers::pi);
   }
@@ -374,10 +430,11 @@ void DrawPanel(cairo_t* cr, const Panel& panel, const Box& box, double xLo, doub
     Text(cr, px + 3, box.top + 3, m.label, 0, 0);
     labelEnd = px + 3 + TextWidth(cr, m.label);
   }
+  const Box clip{box.left - 4, box.top - 4, box.right + 4, box.bottom + 4};
   for (const Series& s : panel.series) {
     SetColour(cr, Colour(s.colour));
     SetStyle(cr, s.style, 1.8);
-    Polyline(cr, s, map);
+    Polyline(cr, s, map, clip);
   }
   cairo_restore(cr);
 
@@ -457,10 +514,11 @@ std::string RenderPolarChart(const PolarChart& chart, ChartFile kind) {
     }
     Font(cr, 10.5);
     Text(cr, cx, height - 16, chart.angleLabel, 0.5, 1);
+    const Box ring{cx - radius - 4, cy - radius - 4, cx + radius + 4, cy + radius + 4};
     for (const Series& s : chart.series) {
       SetColour(cr, Colour(s.colour));
       SetStyle(cr, s.style, 1.8);
-      Polyline(cr, s, map);
+      Polyline(cr, s, map, ring);
     }
     Legend(cr, chart.series, Box{0, 46, width - 4, height});
   });

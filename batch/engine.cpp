@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include "batch/sweep.h"
@@ -53,8 +54,7 @@ std::string PlainText(const std::string& report) {
 // Each source's (or, under a plane wave, each load's) own share of the
 // total power: the terms the source data add up, in the same order of
 // operations.
-void GatherSources(const ProblemState& s, PointResult& r) {
-  const SourceData data = ComputeSourceData(s);
+void GatherSources(const SourceData& data, PointResult& r) {
   int k = 0;
   for (const SourceDataLine& line : data.lines) {
     SourceRow row;
@@ -73,14 +73,23 @@ void GatherSources(const ProblemState& s, PointResult& r) {
 // normalisation counts the image, else 1.
 Real GainFactor(const ProblemState& s) { return s.groundPlane == 2 ? Real(2) : Real(1); }
 
-void AddCut(const ProblemState& s, const PatternCut& cut, PointResult& r) {
+void AddRows(const ProblemState& s, const PatternCut& cut, std::vector<PatternRow>& rows) {
   const Real f = GainFactor(s);
   for (const PatternPoint& p : cut.points) {
     const FarFieldValue& v = p.value;
-    r.pattern.push_back({p.zenithAngle, p.azimuthAngle, v.horizontalDb, v.verticalDb,
-                         Decibels(v.horizontal + v.vertical), Decibels(f * v.horizontal), Decibels(f * v.vertical),
-                         Decibels(f * (v.horizontal + v.vertical))});
+    rows.push_back({p.zenithAngle, p.azimuthAngle, v.horizontalDb, v.verticalDb, Decibels(v.horizontal + v.vertical),
+                    Decibels(f * v.horizontal), Decibels(f * v.vertical), Decibels(f * (v.horizontal + v.vertical))});
   }
+}
+
+// The pattern rows' warning: the point's own, else a negative normalising
+// power, else a whole sphere that radiates more than its sources put in
+// (`power`, when the pattern was summed).
+std::string PatternWarningOf(const ProblemState& s, const std::string& warning, const RadiatedPower* power) {
+  if (!warning.empty()) return warning;
+  if (s.normalisingPower < Real(0)) return std::string(kNegativePowerWarning);
+  if (power != nullptr && PatternNotPhysical(s, *power)) return std::string(kNotPhysicalText);
+  return {};
 }
 
 void GatherProfile(const ProblemState& s, PointResult& r) {
@@ -104,10 +113,9 @@ void GatherProfile(const ProblemState& s, PointResult& r) {
   }
 }
 
-// The text a text run writes for a solved point: the whole report, or one
-// of its tables.
-std::string PointText(ProblemState& s, const PointRequest& request) {
-  ReportWriter r;
+// The text a text run writes for a solved point, the whole report or one of
+// its tables, into `r`.
+void WritePointText(ProblemState& s, const PointRequest& request, ReportWriter& r) {
   switch (request.text) {
     case TextPart::kReport: {
       ReportAnswers answers;
@@ -120,9 +128,36 @@ std::string PointText(ProblemState& s, const PointRequest& request) {
     case TextPart::kSource: WriteSourceData(s, r); break;
     case TextPart::kCurrents: WriteCurrentTable(s, r); break;
     case TextPart::kPattern: WriteRadiationPattern(s, r); break;
-    case TextPart::kNone: return {};
+    case TextPart::kNone: break;
   }
+}
+
+std::string PointText(ProblemState& s, const PointRequest& request) {
+  if (request.text == TextPart::kNone) return {};
+  ReportWriter r;
+  WritePointText(s, request, r);
   return PlainText(r.Text());
+}
+
+// Whether the point's text holds the pattern tables.
+bool TextHasPattern(const PointRequest& request) {
+  return request.text == TextPart::kReport || request.text == TextPart::kPattern;
+}
+
+// Why a deck's load has no impedance at the frequency, in the words of a
+// point's failure; empty when every load has one.
+std::string DeckLoadFault(const std::vector<NecLoad>& loads, double frequencyMHz) {
+  for (std::size_t k = 0; k < loads.size(); ++k) {
+    const std::string load = "LOAD " + std::to_string(k + 1) + ": ";
+    if (LoadTermsOpen(loads[k].terms, frequencyMHz)) {
+      return load + "OPEN CIRCUIT - ITS PARALLEL L AND C RESONATE AT THIS FREQUENCY";
+    }
+    const Complex z = LoadTermsImpedance(loads[k].terms, frequencyMHz);
+    if (!std::isfinite(ToDouble(z.re)) || !std::isfinite(ToDouble(z.im))) {
+      return load + "IMPEDANCE TOO LARGE AT THIS FREQUENCY";
+    }
+  }
+  return {};
 }
 
 // What the geometry, loads and excitation dialogues refuse when their
@@ -147,6 +182,15 @@ std::string ReadProblem(const std::string& path, ProblemState& s) {
   return Acceptance(path, s);
 }
 
+std::string DeckLines(std::string text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (std::string_view(text).substr(0, kByteOrderMark.size()) == kByteOrderMark) text.erase(0, kByteOrderMark.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) text[i] = '\n';
+  }
+  return text;
+}
+
 std::string ReadDeckProblem(const std::string& path, const NecImportOptions& options, ProblemState& s, NecDeck& deck) {
   std::string text;
   switch (LoadTextFile(path, text)) {
@@ -154,7 +198,7 @@ std::string ReadDeckProblem(const std::string& path, const NecImportOptions& opt
     case DataFileOutcome::kTooLarge: return path + ": FAR TOO LARGE FOR A DECK";
     default: break;
   }
-  const std::string fault = ReadNecDeck(text, path, options, s, deck);
+  const std::string fault = ReadNecDeck(DeckLines(std::move(text)), path, options, s, deck);
   return fault.empty() ? Acceptance(path, s) : fault;
 }
 
@@ -169,21 +213,42 @@ void ApplyPattern(const PatternOption& option, ProblemState& s) {
   s.pattern.zenithCount = range.zenithCount;
 }
 
-void AddPattern(const ProblemState& solved, PointResult& r, int threads, const std::function<void(std::size_t)>& tick,
-                WorkCrew* crew) {
-  if (!PatternDefined(solved)) {
-    r.patternError = std::string(kNoPatternMessage);
-    return;
-  }
-  r.patternCutSize = solved.pattern.zenithCount;
+std::size_t PatternRows(const ProblemState& s) {
+  return static_cast<std::size_t>(std::max(s.pattern.zenithCount, 0)) *
+         static_cast<std::size_t>(std::max(s.pattern.azimuthCount, 0));
+}
+
+std::size_t PointBytes(const ProblemState& s, const PointRequest& request) {
+  const auto pulses = static_cast<std::size_t>(std::max(s.pulseCount, 0));
+  std::size_t bytes = sizeof(PointResult) + 64 * pulses;  // sources, and the report's lines of them
+  if (request.currents) bytes += sizeof(CurrentRow) * pulses;
+  if (request.profile) bytes += 2 * sizeof(Real) * (pulses + 2 * static_cast<std::size_t>(std::max(s.wireCount, 0)));
+  const std::size_t rows = std::min(PatternRows(s), kHeldPatternRows);
+  if (request.pattern) bytes += sizeof(PatternRow) * rows;
+  if (request.text != TextPart::kNone) bytes += 80 * (pulses + rows);  // the text's lines
+  return bytes;
+}
+
+std::vector<PatternRow> PatternRowsOfCut(const ProblemState& solved, const PatternCut& cut) {
+  std::vector<PatternRow> rows;
+  rows.reserve(cut.points.size());
+  AddRows(solved, cut, rows);
+  return rows;
+}
+
+void StreamPattern(const ProblemState& solved, int threads, const std::function<void(const PatternCut&)>& onCut,
+                   const std::function<void(std::size_t)>& tick, WorkCrew* crew) {
   const std::vector<Real> azimuths = CutAzimuths(solved);
   if (threads <= 1) {
-    for (Real azimuth : azimuths) AddCut(solved, PatternCutOf(solved, azimuth), r);
+    for (std::size_t i = 0; i < azimuths.size(); ++i) {
+      onCut(PatternCutOf(solved, azimuths[i]));
+      if (tick) tick(i + 1);
+    }
     return;
   }
   if (crew != nullptr && crew->Threads() > 1 && azimuths.size() < static_cast<std::size_t>(threads)) {
     for (std::size_t i = 0; i < azimuths.size(); ++i) {
-      AddCut(solved, PatternCutOf(solved, azimuths[i], *crew), r);
+      onCut(PatternCutOf(solved, azimuths[i], *crew));
       if (tick) tick(i + 1);
     }
     return;
@@ -192,7 +257,57 @@ void AddPattern(const ProblemState& solved, PointResult& r, int threads, const s
   RunInOrder<PatternCut>(
       azimuths.size(), ThreadCount(threads, azimuths.size()),
       [&](std::size_t i, int) { return PatternCutOf(solved, azimuths[i]); },
-      [&](std::size_t, PatternCut& cut) { AddCut(solved, cut, r); }, tick);
+      [&](std::size_t, PatternCut& cut) { onCut(cut); }, tick);
+}
+
+void AddPattern(const ProblemState& solved, PointResult& r, int threads, const std::function<void(std::size_t)>& tick,
+                WorkCrew* crew) {
+  if (!PatternDefined(solved)) {
+    r.patternError = std::string(kNoPatternMessage);
+    return;
+  }
+  r.patternCutSize = solved.pattern.zenithCount;
+  RadiatedPower power;
+  StreamPattern(
+      solved, threads,
+      [&](const PatternCut& cut) {
+        power.AddCut(cut);
+        AddRows(solved, cut, r.pattern);
+      },
+      tick, crew);
+  r.patternWarning = PatternWarningOf(solved, r.warning, &power);
+}
+
+void DeferPattern(ProblemState& solved, PointResult& r) {
+  if (!PatternDefined(solved)) {
+    r.patternError = std::string(kNoPatternMessage);
+    return;
+  }
+  r.patternCutSize = solved.pattern.zenithCount;
+  // The pattern needs the currents only: the copy is made without the
+  // matrix, which stays the solver's for its next point.
+  ImpedanceMatrix matrix;
+  std::swap(matrix, solved.matrixRow);
+  r.solved = std::make_shared<ProblemState>(solved);
+  std::swap(matrix, solved.matrixRow);
+  r.patternWarning = PatternWarningOf(solved, r.warning, nullptr);
+}
+
+void SetStreamedPatternWarning(PointResult& r, int threads) {
+  if (!r.solved || !r.patternWarning.empty() || !PatternPowerChecked(*r.solved)) return;
+  RadiatedPower power;
+  StreamPattern(*r.solved, threads, [&](const PatternCut& cut) { power.AddCut(cut); });
+  r.patternWarning = PatternWarningOf(*r.solved, r.warning, &power);
+}
+
+void StreamPointText(const PointResult& r, const PointRequest& request,
+                     const std::function<void(std::string_view)>& sink) {
+  // The report's writer changes the running angles: a copy of the state.
+  auto s = std::make_unique<ProblemState>(*r.solved);
+  ReportWriter report;
+  report.StreamTo([&](std::string_view piece) { sink(PlainText(std::string(piece))); });
+  WritePointText(*s, request, report);
+  report.Flush();
 }
 
 void Worker::SetThreads(int count) {
@@ -221,6 +336,16 @@ RunShape ShapeOfRun(int pulses, std::size_t points, int cores, long long availab
       return shape;
     }
   }
+  // One solve on every core does not fit: one on fewer threads, whose stacks
+  // and tables take less.
+  for (int t = cores - 1; t >= 1; --t) {
+    shape.bytes = kProgramBytes + SolveMemoryBytes(pulses, t);
+    if (shape.bytes <= available) {
+      shape.workers = 1;
+      shape.threads.assign(1, t);
+      return shape;
+    }
+  }
   shape.threads.clear();
   shape.bytes = kProgramBytes + SolveMemoryBytes(pulses, 1);
   return shape;
@@ -239,6 +364,11 @@ PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequenc
   s.frequencyMHz = frequencyMHz;
   DeriveElectricalConstants(s);
   SetNecLoads(request.deckLoads, frequencyMHz, s);
+  const std::string loads = DeckLoadFault(request.deckLoads, frequencyMHz);
+  if (!loads.empty()) {
+    r.error = loads;
+    return r;
+  }
   // The excitation is built at this frequency (a plane wave's depends on it).
   SilentProgress silent;
   ProgressLine& progress = told != nullptr ? *told : silent;
@@ -248,16 +378,24 @@ PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequenc
     r.error = FindingText(finding);
     return r;
   }
-  GatherSources(s, r);
+  const SourceData data = ComputeSourceData(s);
+  GatherSources(data, r);
+  if (InputPowerNotPhysical(s, data)) r.warning = std::string(kNotPhysicalText);
+  r.patternWarning = PatternWarningOf(s, r.warning, nullptr);
   for (int k = 1; k <= s.loadCount; ++k) r.loadImpedance.push_back(s.loadImpedance[k]);
   if (request.currents) {
     for (int p = 1; p <= s.pulseCount; ++p) {
       r.currents.push_back(CurrentTableRowOf(s, p));
     }
   }
-  if (request.pattern) AddPattern(s, r, worker.threads, {}, worker.crew.get());
+  const bool deferred = (request.pattern || TextHasPattern(request)) && PatternRows(s) > kHeldPatternRows;
+  if (deferred) {
+    DeferPattern(s, r);
+  } else {
+    if (request.pattern) AddPattern(s, r, worker.threads, {}, worker.crew.get());
+    r.text = PointText(s, request);
+  }
   if (request.profile) GatherProfile(s, r);
-  r.text = PointText(s, request);
   return r;
 }
 

@@ -4,15 +4,19 @@
 // solve of a copy of that problem at one frequency, with the results the
 // tables and plots need.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "batch/options.h"
 #include "batch/point.h"
 #include "files/nec/deck.h"
 #include "model/problem_state.h"
 #include "platform/work_crew.h"
+#include "results/pattern.h"
 #include "solver/solver.h"
 
 namespace kov::batch {
@@ -21,6 +25,10 @@ namespace kov::batch {
 // InitialiseProblem) and derives its geometry. Returns an empty text, or the
 // fault as "PATH:LINE: what" (or "PATH: what" when no line is to blame).
 std::string ReadProblem(const std::string& path, ProblemState& s);
+// A deck's text as the deck reader takes it: a UTF-8 byte-order mark at its
+// start left out, and a CR not followed by LF (the line end of old Macs)
+// read as a line end.
+std::string DeckLines(std::string text);
 // Reads the NEC-2 card deck at `path` into `s` the same way, and what the
 // data file cannot hold (its name, FR sweep, RP ranges, loads of L and C,
 // and the import's notes) into `deck`.
@@ -56,6 +64,21 @@ struct Worker {
   void SetThreads(int count);
 };
 
+// A pattern of more rows than this (zenith count x azimuth count) is not held
+// in a PointResult: the point keeps its solved problem instead, and the
+// pattern is made cut by cut as it is written (StreamPattern,
+// StreamPointText), so that memory does not grow with the rows.
+inline constexpr std::size_t kHeldPatternRows = std::size_t{1} << 16;
+std::size_t PatternRows(const ProblemState& s);
+// About the bytes a solved point of `s` holds for `request` (its rows and
+// its text), for the number of points a run may hold at once.
+std::size_t PointBytes(const ProblemState& s, const PointRequest& request);
+
+// Shown in the pattern rows of a point whose normalising power is negative
+// (a load of negative resistance gives out more than the sources put in):
+// every pattern value divides by it, and none is then a field in dB.
+inline constexpr std::string_view kNegativePowerWarning = "PATTERN UNDEFINED - THE NORMALISING POWER IS NEGATIVE";
+
 // How a run shares out its cores: `workers` points solved at a time, worker
 // w on threads[w] of them, so that neither many small points nor one large
 // one leaves a core idle, and as many at a time as the memory holds.
@@ -67,17 +90,39 @@ struct RunShape {
 RunShape ShapeOfRun(int pulses, std::size_t points, int cores, long long available);
 
 // Solves the worker's state, first made a copy of `base`, at `frequencyMHz`
-// and gathers what `request` asks for. A failure comes back as the point's
-// error, in the interactive program's words.
+// and gathers what `request` asks for, with the point's warnings. A failure
+// comes back as the point's error, in the interactive program's words.
 // The solve's steps are told on `progress` (none: nothing is told).
 PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequencyMHz, const PointRequest& request,
                        ProgressLine* progress = nullptr);
 
-// The pattern of the solved state `solved` into `r`, cut after cut, the cuts
-// shared among `threads` threads (they only read the state); fewer cuts than
-// threads share each cut's directions among the crew's threads instead, when
-// a crew is given. tick(done) counts the cuts finished.
+// The pattern of the solved state `solved` into `r` (held, with its
+// warning), cut after cut, the cuts shared among `threads` threads (they
+// only read the state); fewer cuts than threads share each cut's directions
+// among the crew's threads instead, when a crew is given. tick(done) counts
+// the cuts finished.
 void AddPattern(const ProblemState& solved, PointResult& r, int threads,
                 const std::function<void(std::size_t)>& tick = {}, WorkCrew* crew = nullptr);
+// Leaves the pattern of `r` to be made as it is written: `r.solved` keeps a
+// copy of `solved` made without its matrix (which `solved` keeps).
+void DeferPattern(ProblemState& solved, PointResult& r);
+
+// The cuts of the pattern of `solved` handed to onCut in order, computed on
+// `threads` threads with only a few cuts held at a time (or, fewer cuts than
+// threads, each cut's directions shared among the crew's threads).
+void StreamPattern(const ProblemState& solved, int threads, const std::function<void(const PatternCut&)>& onCut,
+                   const std::function<void(std::size_t)>& tick = {}, WorkCrew* crew = nullptr);
+// The rows of one cut of the solved state's pattern as the pattern table
+// holds them.
+std::vector<PatternRow> PatternRowsOfCut(const ProblemState& solved, const PatternCut& cut);
+// The pattern rows' warning of a point whose pattern is made as it is
+// written (r.solved): the whole pattern is computed once more beforehand
+// when only its sum can tell (a whole sphere of voltage sources on passive
+// loads), on `threads` threads.
+void SetStreamedPatternWarning(PointResult& r, int threads);
+// What a text run writes for a point whose pattern is made as it is
+// written, handed to `sink` in pieces.
+void StreamPointText(const PointResult& r, const PointRequest& request,
+                     const std::function<void(std::string_view)>& sink);
 
 }  // namespace kov::batch

@@ -75,9 +75,11 @@ Options (long options also take --name=value, and may be abbreviated):
                                    kovalen-batch DIPOLE.DAT --view --sweep 280:320:9 --out dipole.html
   -o, --out FILE                 write the output to FILE instead of standard
                                  output; FILE is replaced only when complete
+                                 (a device or a pipe is written straight)
                                    kovalen-batch DIPOLE.DAT --sweep 290:310:21 --format csv --out sweep.csv
-  -j, --jobs N                   solve on N threads (default: one per core);
-                                 the output does not depend on N
+  -j, --jobs N                   solve on N threads (default: one per core,
+                                 at most four per core); the output does
+                                 not depend on N
                                    kovalen-batch DIPOLE.DAT --sweep 100:500:401 --jobs 4
       --shard K/N                compute only the sweep points i (from 0) with
                                  i mod N = K - 1, for spreading a sweep over
@@ -120,18 +122,20 @@ Options (long options also take --name=value, and may be abbreviated):
 
 CSV columns (see kovalen-batch(1) for the units):
   sweep     frequency_mhz,source,pulse,v_re,v_im,i_re,i_im,r_ohm,x_ohm,
-            abs_z_ohm,reflection,swr,power_w,error
+            abs_z_ohm,reflection,swr,power_w,error,warning
   source    frequency_mhz,source,pulse,v_re,v_im,i_re,i_im,r_ohm,x_ohm,
-            power_w,error
-  currents  frequency_mhz,pulse,real,imaginary,magnitude,phase,error
+            power_w,error,warning
+  currents  frequency_mhz,pulse,real,imaginary,magnitude,phase,error,warning
   pattern   frequency_mhz,zenith,azimuth,horizontal_db,vertical_db,
-            total_db,horizontal_dbi,vertical_dbi,gain_dbi,error
+            total_db,horizontal_dbi,vertical_dbi,gain_dbi,error,warning
             (*_db as the pattern table shows it, 3.01 dB below the gain
             over a ground; *_dbi the gain over an isotropic radiator fed
             with the input power)
   near      frequency_mhz,x_m,y_m,z_m, for E ex_re,ex_im,ey_re,ey_im,ez_re,
             ez_im,e_abs, for H the same with h, with --exposure
             power_density_w_m2 (and limit_ratio), error
+`error` holds the message of a point that could not be solved, `warning`
+that of results no antenna could give (also told on standard error).
 
 Exit status: 0 success; 1 a data file or deck that cannot be read, a problem
 that cannot be solved (the other files and sweep points are still done), or

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "model/pattern_range.h"
 #include "platform/format.h"
 #include "platform/settings.h"
 
@@ -173,8 +174,8 @@ std::string SetValue(Options& o, std::string_view name, std::string_view value) 
     }
     if (comma != std::string_view::npos) {
       p.hasAzimuth = true;
-      if (!ParseAngles(value.substr(comma + 1), r.azimuthStart, r.azimuthStep, r.azimuthCount,
-                       std::numeric_limits<short>::max(), error, "azimuth")) {
+      if (!ParseAngles(value.substr(comma + 1), r.azimuthStart, r.azimuthStep, r.azimuthCount, kAzimuthLimit, error,
+                       "azimuth")) {
         return error;
       }
     }
@@ -321,6 +322,41 @@ void SetFlag(Options& o, std::string_view name) {
   if (name == "view") o.view = true;
 }
 
+// The edits (a character put in, left out, changed, or two neighbours
+// swapped) that turn `a` into `b`.
+std::size_t Edits(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// The option a mistyped name most likely means: the one within two edits
+// (one for a name of up to four letters), if exactly one is nearest.
+const OptionRule* Nearest(std::string_view name) {
+  const OptionRule* best = nullptr;
+  std::size_t fewest = name.size() <= 4 ? 1 : 2;
+  bool tie = false;
+  for (const OptionRule& rule : kOptions) {
+    const std::size_t edits = Edits(name, rule.name);
+    if (edits < fewest || (best == nullptr && edits == fewest)) {
+      best = &rule;
+      fewest = edits;
+      tie = false;
+    } else if (edits == fewest) {
+      tie = true;
+    }
+  }
+  return tie ? nullptr : best;
+}
+
 // The option that a long name (or an unambiguous beginning of one) means.
 const OptionRule* FindLong(std::string_view name, std::string& error) {
   const OptionRule* found = nullptr;
@@ -333,7 +369,12 @@ const OptionRule* FindLong(std::string_view name, std::string& error) {
     }
   }
   if (matches == 1) return found;
-  error = matches == 0 ? "unknown option --" + std::string(name) : "option --" + std::string(name) + " is ambiguous";
+  if (matches > 0) {
+    error = "option --" + std::string(name) + " is ambiguous";
+  } else {
+    error = "unknown option --" + std::string(name);
+    if (const OptionRule* nearest = Nearest(name)) error += "; did you mean --" + std::string(nearest->name) + "?";
+  }
   return nullptr;
 }
 

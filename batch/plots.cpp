@@ -8,6 +8,7 @@
 
 #include "batch/plot_library.h"
 #include "batch/tables.h"
+#include "files/directory_listing.h"
 #include "platform/format.h"
 #include "results/far_field.h"
 
@@ -16,7 +17,9 @@ namespace {
 
 constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
 
-std::string AtFrequency(const std::string& fileName, double f) { return fileName + " at " + ShortestText(f) + " MHz"; }
+std::string AtFrequency(const std::string& fileName, double f) {
+  return ShownName(fileName) + " at " + ShortestText(f) + " MHz";
+}
 
 // The cuts of a pattern, in order, each with its rows.
 std::vector<std::vector<const PatternRow*>> Cuts(const PointResult& point) {
@@ -148,10 +151,78 @@ PolarChart PolarPatternChart(const PointResult& point, const std::string& fileNa
   return chart;
 }
 
-Chart SwrChart(const std::vector<PointResult>& points, const std::string& fileName, double z0) {
+SwrPoint SwrPointOf(const PointResult& point) {
+  SwrPoint p;
+  p.frequencyMHz = ToDouble(point.frequencyMHz);
+  p.solved = point.error.empty();
+  for (const SourceRow& s : point.sources) p.sources.push_back({s.source, s.impedance, s.zeroCurrent});
+  return p;
+}
+
+SwrSeries::SwrSeries(std::size_t expected, double z0) : expected_(expected), z0_(z0) {}
+
+void SwrSeries::Add(const PointResult& point) {
+  SwrPoint p = SwrPointOf(point);
+  const std::size_t i = added_++;
+  if (expected_ <= kSwrPointsKept) {
+    kept_.push_back(std::move(p));
+    return;
+  }
+  if (i >= runEnd_) {
+    CloseRun();
+    // Run b holds the points from b * expected / kSwrBins on.
+    const std::size_t bin = i * kSwrBins / expected_;
+    runEnd_ = ((bin + 1) * expected_ + kSwrBins - 1) / kSwrBins;
+  }
+  run_.push_back(std::move(p));
+}
+
+void SwrSeries::CloseRun() {
+  if (run_.empty()) return;
+  std::vector<bool> keep(run_.size(), false);
+  keep.front() = keep.back() = true;
+  // Per source: the extremes of each curve.
+  std::map<int, std::array<std::pair<std::size_t, double>, 6>> extremes;  // min and max of SWR, R, X
+  bool failed = false;
+  for (std::size_t k = 0; k < run_.size(); ++k) {
+    const SwrPoint& p = run_[k];
+    if (!p.solved && !failed) {
+      keep[k] = failed = true;
+      continue;
+    }
+    for (const SwrSource& s : p.sources) {
+      if (s.zeroCurrent) {
+        keep[k] = true;  // a gap in the curve
+        continue;
+      }
+      const double values[3] = {MatchOf(s.impedance, z0_).swr, ToDouble(s.impedance.re), ToDouble(s.impedance.im)};
+      auto [at, fresh] = extremes.try_emplace(s.source);
+      for (int c = 0; c < 3; ++c) {
+        auto& low = at->second[static_cast<std::size_t>(2 * c)];
+        auto& high = at->second[static_cast<std::size_t>(2 * c + 1)];
+        if (fresh || values[c] < low.second) low = {k, values[c]};
+        if (fresh || values[c] > high.second) high = {k, values[c]};
+      }
+    }
+  }
+  for (const auto& [source, list] : extremes) {
+    for (const auto& [k, value] : list) keep[k] = true;
+  }
+  for (std::size_t k = 0; k < run_.size(); ++k) {
+    if (keep[k]) kept_.push_back(std::move(run_[k]));
+  }
+  run_.clear();
+}
+
+const std::vector<SwrPoint>& SwrSeries::Points() {
+  CloseRun();
+  return kept_;
+}
+
+Chart SwrChart(const std::vector<SwrPoint>& points, const std::string& fileName, double z0) {
   Chart chart;
   chart.title = "SWR and feed impedance against frequency";
-  chart.subtitle = fileName + " (SWR against " + ShortestText(z0) + " \u03a9)";
+  chart.subtitle = ShownName(fileName) + " (SWR against " + ShortestText(z0) + " \u03a9)";
   chart.x.label = "Frequency (MHz)";
   Panel swr, impedance;
   swr.y.label = "SWR";
@@ -161,8 +232,8 @@ Chart SwrChart(const std::vector<PointResult>& points, const std::string& fileNa
   // One line per source (by its number), across every point.
   std::map<int, std::array<Series, 3>> bySource;
   double largestSwr = 1;
-  for (const PointResult& p : points) {
-    for (const SourceRow& s : p.sources) bySource[s.source];
+  for (const SwrPoint& p : points) {
+    for (const SwrSource& s : p.sources) bySource[s.source];
   }
   for (auto& [k, series] : bySource) {
     const std::string which = bySource.size() > 1 ? " (source " + std::to_string(k) + ")" : std::string();
@@ -175,13 +246,13 @@ Chart SwrChart(const std::vector<PointResult>& points, const std::string& fileNa
     series[2].style = LineStyle::kDashed;
     for (Series& s : series) s.markers = points.size() <= 60;
   }
-  for (const PointResult& p : points) {
+  for (const SwrPoint& p : points) {
     for (auto& [k, series] : bySource) {
-      const SourceRow* row = nullptr;
-      for (const SourceRow& s : p.sources) {
+      const SwrSource* row = nullptr;
+      for (const SwrSource& s : p.sources) {
         if (s.source == k) row = &s;
       }
-      for (Series& s : series) s.x.push_back(ToDouble(p.frequencyMHz));
+      for (Series& s : series) s.x.push_back(p.frequencyMHz);
       if (row == nullptr || row->zeroCurrent) {
         for (Series& s : series) s.y.push_back(kGap);
         continue;
@@ -206,49 +277,48 @@ Chart SwrChart(const std::vector<PointResult>& points, const std::string& fileNa
   return chart;
 }
 
-std::string DrawPlot(PlotKind kind, PictureKind picture, const std::vector<PointResult>& points,
+std::string DrawPlot(PlotKind kind, PictureKind picture, const PointResult* point, const std::vector<SwrPoint>& swr,
                      const std::string& fileName, double z0, std::string& error) {
   const ChartFile file = picture == PictureKind::kSvg   ? ChartFile::kSvg
                          : picture == PictureKind::kPdf ? ChartFile::kPdf
                                                         : ChartFile::kPng;
-  if (points.empty()) {
-    error = "NOTHING TO PLOT";
-    return {};
-  }
   const PlotLibrary* library = LoadPlotLibrary(error);
   if (library == nullptr) return {};
   const auto RenderChart = library->renderChart;
   const auto RenderPolarChart = library->renderPolarChart;
   if (kind == PlotKind::kSwr) {
-    const bool any = std::any_of(points.begin(), points.end(), [](const PointResult& p) { return p.error.empty(); });
+    const bool any = std::any_of(swr.begin(), swr.end(), [](const SwrPoint& p) { return p.solved; });
     if (!any) {
-      error = "NO POINT OF THE SWEEP WAS SOLVED - NOTHING TO PLOT";
+      error = swr.empty() ? "NOTHING TO PLOT" : "NO POINT OF THE SWEEP WAS SOLVED - NOTHING TO PLOT";
       return {};
     }
-    return RenderChart(SwrChart(points, fileName, z0), file);
+    return RenderChart(SwrChart(swr, fileName, z0), file);
   }
-  const PointResult& point = points.front();
-  if (!point.error.empty()) {
-    error = point.error;
+  if (point == nullptr) {
+    error = "NOTHING TO PLOT";
+    return {};
+  }
+  if (!point->error.empty()) {
+    error = point->error;
     return {};
   }
   if (kind == PlotKind::kCurrent) {
-    if (point.profile.distance.size() < 2) {
+    if (point->profile.distance.size() < 2) {
       error = "A CURRENT PLOT NEEDS AT LEAST TWO PULSES";
       return {};
     }
-    return RenderChart(CurrentChart(point, fileName), file);
+    return RenderChart(CurrentChart(*point, fileName), file);
   }
-  if (!point.patternError.empty()) {
-    error = point.patternError;
+  if (!point->patternError.empty()) {
+    error = point->patternError;
     return {};
   }
-  if (point.pattern.size() < 2) {
+  if (point->pattern.size() < 2) {
     error = "A PATTERN PLOT NEEDS AT LEAST TWO ZENITH ANGLES";
     return {};
   }
-  if (kind == PlotKind::kPattern) return RenderChart(PatternChart(point, fileName), file);
-  return RenderPolarChart(PolarPatternChart(point, fileName), file);
+  if (kind == PlotKind::kPattern) return RenderChart(PatternChart(*point, fileName), file);
+  return RenderPolarChart(PolarPatternChart(*point, fileName), file);
 }
 
 }  // namespace kov::batch

@@ -2,6 +2,7 @@
 // What one solve of a problem at one frequency yields for the batch
 // program's tables and plots: plain values, computed by the engine.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ struct CurrentProfile {
 struct PointResult {
   Real frequencyMHz{};
   std::string error;  // empty when solved; else the message of the failure
+  // Empty, or why the results cannot be physical (the words the text report
+  // and the interactive program give); the point is solved all the same.
+  // `warning` holds for the source, current and sweep rows; the pattern's
+  // rows have their own, which adds what only the pattern shows.
+  std::string warning;
+  std::string patternWarning;
   std::vector<SourceRow> sources;
   std::vector<Complex> loadImpedance;  // each load's impedance at this frequency, ohms
   std::vector<CurrentRow> currents;
@@ -53,6 +60,11 @@ struct PointResult {
   int patternCutSize = 0;           // rows of one cut: the zenith count
   CurrentProfile profile;
   std::string text;  // what a text run writes for the point (LF line ends), when asked for
+  // A pattern too large to hold: the solved problem (without its matrix),
+  // from which the pattern and the text are made as they are written; the
+  // pattern, patternCutSize and text above are then left empty.
+  // Shared by copies of the point, which only read it.
+  std::shared_ptr<const ProblemState> solved;
 };
 
 }  // namespace kov::batch

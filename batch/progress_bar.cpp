@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace kov::batch {
@@ -18,11 +19,6 @@ int TerminalWidth() {
   return 80;
 }
 
-void Put(const std::string& text) {
-  std::fputs(text.c_str(), stderr);
-  std::fflush(stderr);
-}
-
 }  // namespace
 
 ProgressBar::ProgressBar(std::string label, std::size_t total, bool enabled)
@@ -32,10 +28,26 @@ ProgressBar::~ProgressBar() { Finish(); }
 
 bool ProgressBar::StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
-std::string ProgressBar::Line(const std::string& label, std::size_t done, std::size_t total, int width) {
+std::string ProgressBar::Clock(double seconds) {
+  const auto whole = static_cast<long long>(std::ceil(std::max(seconds, 0.0)));
+  char text[32];
+  if (whole < 3600) {
+    std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
+  }
+  return text;
+}
+
+std::string ProgressBar::Line(const std::string& label, std::size_t done, std::size_t total, int width,
+                              double elapsed) {
   if (total == 0) total = 1;
   if (done > total) done = total;
-  const std::string count = " " + std::to_string(done) + "/" + std::to_string(total);
+  std::string count = " " + std::to_string(done) + "/" + std::to_string(total) + " " +
+                      std::to_string(done * 100 / total) + "%";
+  if (done > 0 && done < total) {
+    count += " " + Clock(elapsed / static_cast<double>(done) * static_cast<double>(total - done)) + " left";
+  }
   int barWidth = width - 1 - static_cast<int>(label.size()) - 3 - static_cast<int>(count.size());
   if (barWidth < 10) barWidth = 10;
   const auto filled = static_cast<int>(done * static_cast<std::size_t>(barWidth) / total);
@@ -50,13 +62,17 @@ void ProgressBar::Update(std::size_t done) {
   if (shown_ && now - lastDraw_ < kRedrawTime && done < total_) return;
   lastDraw_ = now;
   shown_ = true;
-  Put("\r" + Line(label_, done, total_, TerminalWidth()) + "\x1b[K");
+  const std::chrono::duration<double> elapsed = now - start_;
+  const std::string line = "\r" + Line(label_, done, total_, TerminalWidth(), elapsed.count()) + "\x1b[K";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
 }
 
-void ProgressBar::Finish() {
+void ProgressBar::Finish() noexcept {
   if (!shown_) return;
   shown_ = false;
-  Put("\r\x1b[K");
+  std::fputs("\r\x1b[K", stderr);
+  std::fflush(stderr);
 }
 
 SolveProgress::SolveProgress(std::string label, int pulses, bool enabled)

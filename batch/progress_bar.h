@@ -1,7 +1,8 @@
 #pragma once
 // A progress bar on standard error for work that takes more than about a
-// second, shown only when standard error is a terminal; it draws from the
-// calling thread and erases itself at the end.
+// second, shown only when standard error is a terminal: the bar, the count,
+// the percentage and the time left; it draws from the calling thread and
+// erases itself at the end.
 
 #include <chrono>
 #include <cstddef>
@@ -25,10 +26,15 @@ class ProgressBar {
   // only once the work has run for a second.
   void Update(std::size_t done);
   // Erases the bar if it was shown.
-  void Finish();
+  void Finish() noexcept;
 
-  // The bar's line for `done` of `total` in `width` columns (no line end).
-  static std::string Line(const std::string& label, std::size_t done, std::size_t total, int width);
+  // The bar's line for `done` of `total` in `width` columns (no line end),
+  // `elapsed` seconds after the start: "LABEL [###---] DONE/TOTAL P% M:SS left",
+  // the time left being the time so far for each point done times the
+  // points still to do (left out before the first is done).
+  static std::string Line(const std::string& label, std::size_t done, std::size_t total, int width, double elapsed);
+  // A time as M:SS, or H:MM:SS from an hour on.
+  static std::string Clock(double seconds);
 
   // True when standard error is a terminal.
   static bool StandardErrorIsTerminal();

@@ -1,5 +1,7 @@
 #include "batch/run.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "batch/view_model.h"
 #include "batch/view_page.h"
 #include "files/data_file.h"
+#include "files/directory_listing.h"
 #include "files/nec/deck.h"
 #include "files/staged_file.h"
 #include "kovalen_version.h"
@@ -38,6 +41,15 @@ void Say(std::FILE* err, const std::string& text) {
   std::fflush(err);
 }
 
+// The memory and the number of solved points a sweep may hold while earlier
+// ones are still being solved (never fewer than two a thread).
+constexpr std::size_t kWindowBytes = std::size_t{4} << 20;
+constexpr std::size_t kWindowPoints = 4096;
+
+// Thrown to end a run whose output takes no more text (a full disk, a file
+// size limit): the rest would be lost.
+struct OutputFailed {};
+
 // What makes the problem's results doubtful, as the interactive program
 // tells it when the geometry and the frequency are accepted: the geometry's
 // own doubts, and those of the frequency and environment at the highest
@@ -59,21 +71,6 @@ NecImportOptions ImportOptions(const Options& o) {
   NecImportOptions import;
   import.segmentsEven = o.segmentsEven;
   return import;
-}
-
-// The networks of --line and --network put on the problem (after a deck's
-// own); an empty text, or "PATH: OPTION: what" for the first that does not
-// fit it (an end on a pulse it does not have, a line of length 0 between two
-// pulses at one point).
-std::string AddNetworkOptions(const Options& o, const std::string& path, ProblemState& s) {
-  for (const NetworkOption& n : o.networks) {
-    const std::string fault = NetworkRefusal(s, {n.network});
-    // The refusal names "network 1: "; the option names itself instead.
-    if (!fault.empty()) return path + ": " + n.text + ": " + fault.substr(fault.find(": ") + 2);
-    s.networks.push_back(n.network);
-  }
-  const std::string fault = NetworkRefusal(s, s.networks);
-  return fault.empty() ? std::string() : path + ": " + fault;
 }
 
 // --ground on the problem: free space (refused for grounded wire ends), the
@@ -105,6 +102,21 @@ void TellGroundDoubts(const ProblemState& s, const std::string& path, std::FILE*
       return;
     }
   }
+}
+
+// The networks of --line and --network put on the problem (after a deck's
+// own); an empty text, or "PATH: OPTION: what" for the first that does not
+// fit it (an end on a pulse it does not have, a line of length 0 between two
+// pulses at one point).
+std::string AddNetworkOptions(const Options& o, const std::string& path, ProblemState& s) {
+  for (const NetworkOption& n : o.networks) {
+    const std::string fault = NetworkRefusal(s, {n.network});
+    // The refusal names "network 1: "; the option names itself instead.
+    if (!fault.empty()) return path + ": " + n.text + ": " + fault.substr(fault.find(": ") + 2);
+    s.networks.push_back(n.network);
+  }
+  const std::string fault = NetworkRefusal(s, s.networks);
+  return fault.empty() ? std::string() : path + ": " + fault;
 }
 
 // The problem of `path`, read as a deck or a data file by its name into a
@@ -179,6 +191,18 @@ std::vector<std::string> DataFileLosses(const NecDeck& deck, const ProblemState&
   return lost;
 }
 
+// The input file that `target` would replace, or an empty text: a file is
+// never written over one of the files the run reads.
+std::string InputNamedBy(const Options& o, const std::string& target) {
+  struct stat out {};
+  if (target.empty() || stat(target.c_str(), &out) != 0 || !S_ISREG(out.st_mode)) return {};
+  for (const std::string& path : o.files) {
+    struct stat in {};
+    if (stat(path.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) return path;
+  }
+  return {};
+}
+
 // --to-dat and --to-nec: the one file read (a deck or a data file) and
 // written in the other form through a staged file, so that nothing partial
 // is left on failure; nothing is solved.
@@ -227,9 +251,21 @@ PointRequest RequestFor(const Options& o, TableKind table) {
     else if (table == TableKind::kSource) r.text = TextPart::kSource;
     else if (table == TableKind::kCurrents) r.text = TextPart::kCurrents;
     else if (table == TableKind::kPattern) r.text = TextPart::kPattern;
+    // The pattern's rows too, for the warning of a pattern that radiates
+    // more than its sources give (the text tells it in its own words).
+    r.pattern = r.text == TextPart::kReport || r.text == TextPart::kPattern;
   }
   return r;
 }
+
+// What a plot run keeps of its points: the one point of a current, pattern
+// or polar plot; the SWR chart's points of a sweep; every point of a 3-D
+// picture or page, which shows them all.
+struct PlotPoints {
+  std::unique_ptr<PointResult> point;
+  std::unique_ptr<SwrSeries> swr;
+  std::vector<PointResult> all;
+};
 
 // A deck's comment cards as one name, a line each, blank ones left out.
 std::string JoinedComments(const std::vector<std::string>& comments) {
@@ -245,12 +281,20 @@ std::string JoinedComments(const std::vector<std::string>& comments) {
 // One data file's run: its points solved on the pool and written in order.
 class FileRun {
  public:
-  FileRun(const Options& o, std::string path, Output& out, std::FILE* err, bool& wroteHeader)
-      : o_(o), path_(std::move(path)), out_(out), err_(err), wroteHeader_(wroteHeader), table_(ChosenTable(o)) {}
+  FileRun(const Options& o, std::string path, Output& out, TableWriter* tables, std::FILE* err, bool& wroteHeader,
+          PlotPoints& plot)
+      : o_(o),
+        path_(std::move(path)),
+        out_(out),
+        tables_(tables),
+        err_(err),
+        wroteHeader_(wroteHeader),
+        plot_(plot),
+        table_(ChosenTable(o)) {}
 
   // False when the file could not be read (nothing is written for it).
   // `numericalFault` tells whether a point failed.
-  bool Run(nlohmann::ordered_json& json, std::vector<PointResult>& kept, bool& numericalFault) {
+  bool Run(bool& numericalFault) {
     NecDeck deck;
     const std::unique_ptr<ProblemState> base = ReadInput(o_, path_, deck, err_);
     if (!base) return false;
@@ -265,92 +309,110 @@ class FileRun {
       Say(err_,
           path_ + ": the pattern is that of the first of its " + std::to_string(deck.patterns.size()) + " RP cards");
     }
+    if ((o_.plot == PlotKind::kPattern || o_.plot == PlotKind::kPolar) && base->pattern.azimuthCount > kPlotCuts) {
+      Say(err_, path_ + ": a pattern plot draws at most " + std::to_string(kPlotCuts) + " azimuth cuts, not " +
+                    std::to_string(base->pattern.azimuthCount));
+      return false;
+    }
 
-    std::vector<double> all = o_.sweep ? SweepFrequencies(*o_.sweep)
-                                       : std::vector<double>{ToDouble(base->frequencyMHz)};
-    // A deck's FR card of several frequencies is the run's sweep, unless
-    // --sweep is given or a plot of one frequency is asked for (it takes the
-    // first).
-    if (fromDeck && !o_.sweep && deck.frequencyCount > 1 && (o_.plot == PlotKind::kNone || o_.plot == PlotKind::kSwr)) {
-      all = NecSweepFrequencies(deck);
-      o_.sweep = SweepRange{all.front(), all.back(), deck.frequencyCount};
+    // The points of the whole run, made one at a time: the --sweep range, or
+    // a deck's FR card of several frequencies (unless --sweep is given or a
+    // plot of one frequency is asked for: it takes the first), or the
+    // problem's own frequency.
+    std::size_t all = 1;
+    std::function<double(std::size_t)> frequencyOf = [f = ToDouble(base->frequencyMHz)](std::size_t) { return f; };
+    if (o_.sweep) {
+      all = static_cast<std::size_t>(o_.sweep->count);
+      frequencyOf = [range = *o_.sweep](std::size_t i) { return SweepFrequency(range, i); };
+    } else if (fromDeck && deck.frequencyCount > 1 && (o_.plot == PlotKind::kNone || o_.plot == PlotKind::kSwr)) {
+      all = static_cast<std::size_t>(deck.frequencyCount);
+      frequencyOf = [&deck](std::size_t i) { return ToDouble(NecSweepFrequency(deck, static_cast<int>(i))); };
+      o_.sweep = SweepRange{frequencyOf(0), frequencyOf(all - 1), deck.frequencyCount};
       table_ = ChosenTable(o_);
     }
     if (o_.plot == PlotKind::kSwr && !o_.sweep) {
       Say(err_, path_ + ": --plot swr needs --sweep or an FR card of more than one frequency");
       return false;
     }
-    std::vector<double> frequencies;
-    for (std::size_t i : ShardPoints(all.size(), o_.shardIndex, o_.shardCount)) frequencies.push_back(all[i]);
-    if (table_ == TableKind::kNear) return RunNear(*base, deck, frequencies, numericalFault);
+    // A --sweep runs one way, so its highest frequency is at an end; a
+    // deck's FR cards may run any way, one after another.
+    double highest = std::max(frequencyOf(0), frequencyOf(all - 1));
+    if (!o_.sweep || fromDeck) {
+      for (std::size_t i = 0; i < all; ++i) highest = std::max(highest, frequencyOf(i));
+    }
+    const std::size_t count = ShardSize(all, o_.shardIndex, o_.shardCount);
+    auto frequency = [&](std::size_t j) { return frequencyOf(ShardPoint(j, o_.shardIndex, o_.shardCount)); };
+    if (table_ == TableKind::kNear) return RunNear(*base, deck, count, frequency, numericalFault);
     if (!deck.nearFields.empty()) {
       Say(err_, path_ + ": the deck's NE and NH cards ask for near fields, which --table near writes");
     }
 
-    PointRequest request = RequestFor(o_, table_);
-    request.dataName = path_;
-    request.deckLoads = deck.loads;
     // The cores shared out among points and within them, as many points at
     // a time as the memory holds; a problem whose one solve does not fit is
     // refused before anything is allocated for it.
     const int cores = ThreadCount(o_.jobs, std::numeric_limits<std::size_t>::max());
     RunShape shape;
-    if (!ShapeInMemory(*base, frequencies.size(), cores, shape)) return false;
-    SayDoubts(err_, path_, *base, *std::max_element(all.begin(), all.end()));
-    const int threads = shape.workers;
+    if (!ShapeInMemory(*base, count, cores, shape)) return false;
+    SayDoubts(err_, path_, *base, highest);
+
+    request_ = RequestFor(o_, table_);
+    request_.dataName = ShownName(path_);
+    request_.deckLoads = deck.loads;
+    // A pattern made as it is written shares out its cuts among the cores.
+    threads_ = cores;
+    if (o_.plot == PlotKind::kSwr) plot_.swr = std::make_unique<SwrSeries>(count, o_.z0);
+    if (tables_ != nullptr) tables_->BeginProblem({path_, o_.z0, base->sourceKind});
+
+    const int poolThreads = shape.workers;
     // Each worker's state, which SolvePoint copies the problem into at every
     // point, its solver workspace and its crew.
-    std::vector<Worker> workers(static_cast<std::size_t>(threads));
-    for (int w = 0; w < threads; ++w)
+    std::vector<Worker> workers(static_cast<std::size_t>(poolThreads));
+    for (int w = 0; w < poolThreads; ++w)
       workers[static_cast<std::size_t>(w)].SetThreads(shape.threads[static_cast<std::size_t>(w)]);
 
-    nlohmann::ordered_json tables = nlohmann::ordered_json::object();
-    for (TableKind t : {TableKind::kSource, TableKind::kCurrents, TableKind::kPattern, TableKind::kSweep}) {
-      tables[std::string(TableName(t))] = nlohmann::ordered_json::array();
-    }
-    ProgressBar bar(path_, frequencies.size(), ProgressBar::StandardErrorIsTerminal());
-    std::function<PointResult(std::size_t, int)> work = [&](std::size_t i, int worker) {
-      return SolvePoint(*base, workers[static_cast<std::size_t>(worker)], frequencies[i], request);
-    };
-    std::function<void(std::size_t, PointResult&)> emit = [&](std::size_t, PointResult& point) {
-      if (!point.error.empty()) {
-        numericalFault = true;
-        bar.Finish();
-        Say(err_, o_.sweep ? path_ + ": " + ShortestText(point.frequencyMHz) + " MHz: " + point.error
-                           : path_ + ": " + point.error);
+    try {
+      ProgressBar bar(path_, count, ProgressBar::StandardErrorIsTerminal());
+      std::function<void(std::size_t, PointResult&)> emit = [&](std::size_t, PointResult& point) {
+        if (!point.error.empty()) {
+          numericalFault = true;
+          bar.Finish();
+        }
+        Emit(point);
+      };
+      if (count == 1) {
+        // One frequency: its solve and its pattern share every core, and a
+        // long solve shows its steps.
+        PointRequest solveOnly = request_;
+        solveOnly.pattern = false;
+        SolveProgress steps(path_, base->pulseCount, ProgressBar::StandardErrorIsTerminal());
+        PointResult point = SolvePoint(*base, workers.front(), frequency(0), solveOnly, &steps);
+        steps.Finish();
+        if (point.error.empty() && request_.pattern && !point.solved) {
+          if (PatternRows(*base) > kHeldPatternRows) {
+            DeferPattern(*workers.front().state, point);
+          } else {
+            ProgressBar cuts(path_ + " pattern", static_cast<std::size_t>(base->pattern.azimuthCount),
+                             ProgressBar::StandardErrorIsTerminal());
+            AddPattern(
+                *workers.front().state, point, cores, [&](std::size_t done) { cuts.Update(done); },
+                workers.front().crew.get());
+          }
+        }
+        emit(0, point);
+      } else {
+        std::function<PointResult(std::size_t, int)> work = [&](std::size_t j, int worker) {
+          return SolvePoint(*base, workers[static_cast<std::size_t>(worker)], frequency(j), request_);
+        };
+        // As many points held as fit in kWindowBytes, up to kWindowPoints.
+        const std::size_t window = std::min(kWindowPoints, kWindowBytes / PointBytes(*base, request_));
+        RunInOrder<PointResult>(
+            count, poolThreads, work, emit, [&](std::size_t done) { bar.Update(done); }, window);
       }
-      Emit(point, request.text, tables);
-      if (o_.plot != PlotKind::kNone || o_.view) kept.push_back(std::move(point));
-    };
-    if (frequencies.size() == 1) {
-      // One frequency: its solve and its pattern share every core, and a
-      // long solve shows its steps.
-      PointRequest solveOnly = request;
-      solveOnly.pattern = false;
-      SolveProgress steps(path_, base->pulseCount, ProgressBar::StandardErrorIsTerminal());
-      PointResult point = SolvePoint(*base, workers.front(), frequencies.front(), solveOnly, &steps);
-      steps.Finish();
-      if (point.error.empty() && request.pattern) {
-        ProgressBar cuts(path_ + " pattern", static_cast<std::size_t>(base->pattern.azimuthCount),
-                         ProgressBar::StandardErrorIsTerminal());
-        AddPattern(
-            *workers.front().state, point, cores, [&](std::size_t done) { cuts.Update(done); },
-            workers.front().crew.get());
-      }
-      emit(0, point);
-    } else {
-      RunInOrder<PointResult>(frequencies.size(), threads, work, emit, [&](std::size_t done) { bar.Update(done); });
+      bar.Finish();
+    } catch (const OutputFailed&) {
+      // The output's own failure is told when it is committed.
     }
-    bar.Finish();
-
-    if (o_.format == Format::kJson) {
-      nlohmann::ordered_json problem = nlohmann::ordered_json::object();
-      problem["file"] = path_;
-      problem["z0_ohm"] = o_.z0;
-      problem["source_kind"] = base->sourceKind == 'A' ? "voltage" : "plane_wave";
-      for (auto& [name, rows] : tables.items()) problem[name] = std::move(rows);
-      json.push_back(std::move(problem));
-    }
+    if (tables_ != nullptr) tables_->EndProblem();
     if (DrawsIn3d(o_)) {
       problem_ = std::make_unique<ProblemState>(*base);
       name_ = fromDeck && !deck.comments.empty() ? JoinedComments(deck.comments) : path_;
@@ -358,11 +420,11 @@ class FileRun {
     return true;
   }
 
-  // The reference impedance of the run's SWR, once Run has read the file.
-  double Z0() const { return o_.z0; }
   // The problem as read (for the 3-D pictures) and its name; null before Run.
   const ProblemState* Problem() const { return problem_.get(); }
   const std::string& Name() const { return name_; }
+  // The reference impedance of the run's SWR, once Run has read the file.
+  double Z0() const { return o_.z0; }
 
  private:
   // The near-field table of the problem: frequency after frequency solved
@@ -371,8 +433,8 @@ class FileRun {
   // in order. The
   // JSON form writes this problem's object into the document RunBatch
   // opened, after a comma when one came before (wroteHeader_).
-  bool RunNear(const ProblemState& base, const NecDeck& deck, const std::vector<double>& frequencies,
-               bool& numericalFault) {
+  bool RunNear(const ProblemState& base, const NecDeck& deck, std::size_t count,
+               const std::function<double(std::size_t)>& frequency, bool& numericalFault) {
     const NearPlan plan = PlanNearFields(deck.nearFields, o_);
     if (plan.grids.empty()) {
       Say(err_, path_ + ": --table near: the problem asks for no near fields (NE or NH cards, --near-e or --near-h)");
@@ -403,13 +465,14 @@ class FileRun {
       head["file"] = path_;
       head["z0_ohm"] = o_.z0;
       head["source_kind"] = base.sourceKind == 'A' ? "voltage" : "plane_wave";
-      std::string text = head.dump();
+      std::string text = head.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
       text.pop_back();  // the closing brace: the table follows
       out_.Write(std::string(wroteHeader_ ? ",\n" : "\n") + "    " + text + ", \"near\": [\n");
     }
     wroteHeader_ = true;
     const int threads = ThreadCount(o_.jobs, static_cast<std::size_t>(NearPointCount(plan)));
-    for (const double f : frequencies) {
+    for (std::size_t j = 0; j < count; ++j) {
+      const double f = frequency(j);
       SolveProgress steps(path_ + " " + ShortestText(f) + " MHz", base.pulseCount,
                           ProgressBar::StandardErrorIsTerminal());
       const PointResult point = SolvePoint(base, worker, f, request, &steps);
@@ -447,43 +510,108 @@ class FileRun {
     return true;
   }
 
-  // `text`: what the point's request asked to be written for a text run.
-  void Emit(const PointResult& point, TextPart text, nlohmann::ordered_json& tables) {
+  // The point's place in the messages: its frequency in a sweep.
+  std::string Where(const PointResult& point) const {
+    return o_.sweep ? path_ + ": " + ShortestText(point.frequencyMHz) + " MHz: " : path_ + ": ";
+  }
+
+  void Tell(const PointResult& point) {
+    if (!point.error.empty()) {
+      Say(err_, Where(point) + point.error);
+      return;
+    }
+    if (!point.warning.empty()) Say(err_, Where(point) + "warning: " + point.warning);
+    if (request_.pattern && !point.patternWarning.empty() && point.patternWarning != point.warning) {
+      Say(err_, Where(point) + "warning: " + point.patternWarning);
+    }
+  }
+
+  void CheckOutput() {
+    if (out_.Failed()) throw OutputFailed{};
+  }
+
+  void Emit(PointResult& point) {
+    if (point.solved && o_.format != Format::kText) SetStreamedPatternWarning(point, threads_);
+    Tell(point);
+    if (o_.plot != PlotKind::kNone || o_.view) {
+      if (DrawsIn3d(o_)) plot_.all.push_back(std::move(point));
+      else if (plot_.swr) plot_.swr->Add(point);
+      else if (!plot_.point) plot_.point = std::make_unique<PointResult>(std::move(point));
+      return;
+    }
     switch (o_.format) {
       case Format::kCsv:
-        if (o_.header && !wroteHeader_) out_.Write(CsvLine(ColumnsOf(table_)));
-        wroteHeader_ = true;
-        for (const Row& row : RowsOf(table_, point, o_.z0)) out_.Write(CsvLine(row));
-        break;
       case Format::kJson:
-        for (TableKind t : {TableKind::kSource, TableKind::kCurrents, TableKind::kPattern, TableKind::kSweep}) {
-          for (auto& row : JsonRows(t, RowsOf(t, point, o_.z0))) tables[std::string(TableName(t))].push_back(row);
+        for (TableKind t : kJsonTables) {
+          // A CSV stream holds one table: the others are not even made.
+          if (o_.format == Format::kCsv && t != table_) continue;
+          if (t == TableKind::kPattern && point.solved) {
+            StreamPatternRows(point);
+          } else {
+            tables_->Rows(t, RowsOf(t, point, o_.z0));
+          }
+          CheckOutput();
         }
         break;
       case Format::kText:
-        if (o_.plot != PlotKind::kNone || o_.view) break;
         if (table_ == TableKind::kSweep) {
           out_.Write(SweepText(point, o_.z0, !wroteHeader_));
           wroteHeader_ = true;
-        } else if (point.error.empty() && text == TextPart::kReport) {
-          out_.Write(point.text);
+        } else if (!point.error.empty()) {
+          out_.Write(FrequencyLine(point) + point.error + "\n\n");
         } else {
-          // A table, or a failure, after the frequency it is for.
-          out_.Write(FrequencyLine(point) + (point.error.empty() ? point.text : point.error + "\n\n"));
+          // A table after the frequency it is for; the whole report alone.
+          if (request_.text != TextPart::kReport) out_.Write(FrequencyLine(point));
+          if (point.solved) {
+            StreamPointText(point, request_, [&](std::string_view piece) {
+              out_.Write(piece);
+              CheckOutput();
+            });
+          } else {
+            out_.Write(point.text);
+          }
         }
+        CheckOutput();
         break;
     }
+  }
+
+  // A pattern too large to hold, written cut by cut as it is computed.
+  void StreamPatternRows(const PointResult& point) {
+    ProgressBar cuts(path_ + " pattern", static_cast<std::size_t>(point.solved->pattern.azimuthCount),
+                     ProgressBar::StandardErrorIsTerminal() && !o_.sweep);
+    StreamPattern(
+        *point.solved, threads_,
+        [&](const PatternCut& cut) {
+          tables_->Rows(TableKind::kPattern, PatternRowsOf(point, PatternRowsOfCut(*point.solved, cut)));
+          CheckOutput();
+        },
+        [&](std::size_t done) { cuts.Update(done); });
   }
 
   Options o_;  // a deck's FR sweep makes the run a sweep, its ZO card sets z0
   std::string path_;
   Output& out_;
+  TableWriter* tables_;
   std::FILE* err_;
   bool& wroteHeader_;
+  PlotPoints& plot_;
   TableKind table_;
+  PointRequest request_;
+  int threads_ = 1;
   std::unique_ptr<ProblemState> problem_;
   std::string name_;
 };
+
+// `text` to standard output whole; false (the reason told) when it cannot be.
+bool WriteStandardOutput(const std::string& text, std::FILE* out, std::FILE* err) {
+  Output o(std::string(), out);
+  o.Write(text);
+  const std::string error = o.Commit();
+  if (error.empty()) return true;
+  Say(err, std::string(kProgram) + ": standard output: " + error);
+  return false;
+}
 
 }  // namespace
 
@@ -497,28 +625,30 @@ int RunBatch(const std::vector<std::string_view>& arguments, std::FILE* out, std
     return kExitUsage;
   }
   const Options& o = parsed.options;
-  if (o.help) {
-    std::fputs(HelpText().c_str(), out);
-    return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
+  if (o.help) return WriteStandardOutput(HelpText(), out, err) ? kExitSuccess : kExitFailure;
+  if (o.version) return WriteStandardOutput(VersionText(), out, err) ? kExitSuccess : kExitFailure;
+
+  for (const std::string* target : {&o.out, &o.toDat, &o.toNec}) {
+    const std::string input = InputNamedBy(o, *target);
+    if (!input.empty()) {
+      Say(err, std::string(kProgram) + ": " + *target + " is the input file " + input +
+                   ": it would be replaced; write to another name");
+      return kExitUsage;
+    }
   }
-  if (o.version) {
-    std::fputs(VersionText().c_str(), out);
-    return std::fflush(out) == 0 ? kExitSuccess : kExitFailure;
+  if (o.jobs > kThreadsPerCore * Cores()) {
+    Say(err, std::string(kProgram) + ": --jobs " + std::to_string(o.jobs) + ": solving on at most " +
+                 std::to_string(kThreadsPerCore * Cores()) + " threads (" + std::to_string(kThreadsPerCore) +
+                 " for each of the " + std::to_string(Cores()) + " cores)");
   }
 
   if (!o.toDat.empty() || !o.toNec.empty()) return Convert(o, err);
 
-  // A plot goes to --out and nothing to standard output; tables go to --out
-  // or standard output.
+  // A plot or a page goes to --out and nothing to standard output; tables
+  // go to --out or standard output. What a picture needs is found before
+  // anything is solved.
   const bool plot = o.plot != PlotKind::kNone || o.view;
-  Output tables(plot ? std::string() : o.out, out);
-  std::string error = tables.Open();
-  if (!error.empty()) {
-    Say(err, std::string(kProgram) + ": " + o.out + ": " + error);
-    return kExitFailure;
-  }
-  StagedFile picture;
-  // What the picture needs is found before anything is solved.
+  std::string error;
   ViewLibraries libraries;
   if (o.view) {
     error = ReadViewLibraries(kThreeDirectory, libraries);
@@ -529,51 +659,46 @@ int RunBatch(const std::vector<std::string_view>& arguments, std::FILE* out, std
     Say(err, std::string(kProgram) + ": " + error);
     return kExitFailure;
   }
-  if (plot) {
-    error = picture.Create(o.out);
-    if (!error.empty()) {
-      Say(err, std::string(kProgram) + ": " + o.out + ": " + error);
-      return kExitFailure;
-    }
+  Output output(o.out, out);
+  error = output.Open();
+  if (!error.empty()) {
+    Say(err, std::string(kProgram) + ": " + o.out + ": " + error);
+    return kExitFailure;
+  }
+  // The near-field table writes its own rows, its JSON document as it goes
+  // (it may hold millions of rows).
+  const bool near = o.table == TableKind::kNear;
+  std::unique_ptr<TableWriter> tables;
+  if (!plot && !near && o.format == Format::kCsv) tables = NewCsvWriter(output, o.header);
+  if (!plot && !near && o.format == Format::kJson) tables = NewJsonWriter(output, kProgram, kReleaseVersion);
+  if (near && o.format == Format::kJson) {
+    output.Write(std::string("{\n  \"program\": \"") + kProgram + "\",\n  \"version\": \"" + kReleaseVersion +
+                 "\",\n  \"problems\": [");
   }
 
   bool unreadable = false;
   bool numericalFault = false;
   bool wroteHeader = false;
-  nlohmann::ordered_json problems = nlohmann::ordered_json::array();
-  std::vector<PointResult> kept;
-  // The near-field table's document is written as it goes: it may hold
-  // millions of rows.
-  const bool streamedJson = o.format == Format::kJson && o.table == TableKind::kNear;
-  if (streamedJson) {
-    tables.Write(std::string("{\n  \"program\": \"") + kProgram + "\",\n  \"version\": \"" + kReleaseVersion +
-                 "\",\n  \"problems\": [");
-  }
+  PlotPoints kept;
   double plotZ0 = o.z0;
   std::unique_ptr<ProblemState> problem;
   std::string name;
   for (const std::string& path : o.files) {
-    FileRun run(o, path, tables, err, wroteHeader);
-    if (!run.Run(problems, kept, numericalFault)) unreadable = true;
+    FileRun run(o, path, output, tables.get(), err, wroteHeader, kept);
+    if (!run.Run(numericalFault)) unreadable = true;
     if (path == o.files.front()) plotZ0 = run.Z0();
     if (run.Problem() != nullptr) {
       problem = std::make_unique<ProblemState>(*run.Problem());
       name = run.Name();
     }
+    if (output.Failed()) break;
   }
-  if (streamedJson) {
-    tables.Write(wroteHeader ? "\n  ]\n}\n" : "]\n}\n");
-  } else if (o.format == Format::kJson && !plot) {
-    nlohmann::ordered_json document = nlohmann::ordered_json::object();
-    document["program"] = kProgram;
-    document["version"] = kReleaseVersion;
-    document["problems"] = std::move(problems);
-    tables.Write(document.dump(2) + "\n");
-  }
+  if (tables) tables->Finish();
+  if (near && o.format == Format::kJson) output.Write(wroteHeader ? "\n  ]\n}\n" : "]\n}\n");
 
   // A file given by --out is put in place only when every data file was read.
-  if (unreadable && tables.ToFile()) {
-    tables.Discard();
+  if (unreadable && output.ToFile()) {
+    output.Discard();
     return kExitFailure;
   }
   if (plot) {
@@ -581,19 +706,23 @@ int RunBatch(const std::vector<std::string_view>& arguments, std::FILE* out, std
     std::string why;
     std::string bytes;
     if (DrawsIn3d(o)) {
-      const ViewModel model = ViewModelOf(*problem, name, o.files.front(), kept, plotZ0);
+      const ViewModel model = ViewModelOf(*problem, name, o.files.front(), kept.all, plotZ0);
       bytes = o.view ? ViewPageText(model, libraries) : DrawPicture3d(o.plot, PictureKindOf(o.out), model, why);
     } else {
-      bytes = DrawPlot(o.plot, PictureKindOf(o.out), kept, o.files.front(), plotZ0, why);
+      const std::vector<SwrPoint> none;
+      bytes = DrawPlot(o.plot, PictureKindOf(o.out), kept.point.get(), kept.swr ? kept.swr->Points() : none,
+                       o.files.front(), plotZ0, why);
     }
     if (bytes.empty()) {
-      Say(err, o.files.front() + ": " + (why.empty() ? std::string("THE PLOT COULD NOT BE DRAWN") : why));
+      // A point's own failure was told as it came.
+      const bool told = kept.point && !kept.point->error.empty();
+      if (!told) Say(err, o.files.front() + ": " + (why.empty() ? std::string("THE PLOT COULD NOT BE DRAWN") : why));
+      output.Discard();
       return kExitFailure;
     }
-    error = picture.Commit(bytes);
-  } else {
-    error = tables.Commit();
+    output.Write(bytes);
   }
+  error = output.Commit();
   if (!error.empty()) {
     Say(err, std::string(kProgram) + ": " + (o.out.empty() ? std::string("standard output") : o.out) + ": " + error);
     return kExitFailure;

@@ -52,7 +52,8 @@ endif()
 
 file(GLOB KOVALEN_BATCH_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/batch/*.cpp)
 add_executable(kovalen-batch_tests ${KOVALEN_BATCH_TESTS})
-target_link_libraries(kovalen-batch_tests PRIVATE kovbatch GTest::gtest GTest::gtest_main)
+# libpng reads back the pixels of a chart in the tests.
+target_link_libraries(kovalen-batch_tests PRIVATE kovbatch GTest::gtest GTest::gtest_main PNG::PNG)
 add_dependencies(kovalen-batch_tests kovalen-plot)
 target_compile_definitions(kovalen-batch_tests PRIVATE
   KOVALEN_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KOVALEN_BATCH="$<TARGET_FILE:kovalen-batch>")

@@ -110,8 +110,13 @@ std::string StagedFile::Append(std::string_view text) {
 }
 
 std::string StagedFile::Commit(std::string_view text) {
-  const std::string appended = Append(text);
-  if (!appended.empty()) return appended;
+  const std::string error = Append(text);
+  return error.empty() ? Commit() : error;
+}
+
+std::string StagedFile::Commit() {
+  if (!failure_.empty()) return failure_;
+  if (fd_ < 0) return FileErrorText(EBADF);
   if (fsync(fd_) != 0) {
     const int error = errno;
     Discard();

@@ -20,22 +20,24 @@ class StagedFile {
   // Creates the temporary file for `path` (a host path). Returns an empty
   // text, or a short upper-case reason why the file cannot be written.
   std::string Create(const std::string& path);
-  // Writes `text` to the temporary file, so that a long output needs not be
-  // held whole. Returns an empty text on success, else the reason; the
-  // temporary file is then removed, and Commit fails with that reason too.
-  std::string Append(std::string_view text);
   // Writes `text`, syncs it and renames it over the target. Returns an empty
   // text on success, else the reason; the temporary file is then removed and
   // the target is as it was.
   std::string Commit(std::string_view text);
+  // Adds `text` to the temporary file, for a file written as it is made.
+  // Returns an empty text, or the reason; the temporary file is then removed
+  // and a later Commit fails with the same reason.
+  std::string Append(std::string_view text);
+  // Syncs what was appended and renames it over the target, as Commit(text).
+  std::string Commit();
 
  private:
   void Discard();
 
   std::string target_;
   std::string temporary_;
-  std::string failure_;  // why an Append failed
   int fd_ = -1;
+  std::string failure_;  // why an Append failed
 };
 
 // Create's reason for a file that exists and that the user may not write;

@@ -1,13 +1,17 @@
-// Program entry of kovalen87 and kovalen: the console, the title screen, the
-// matrix sized from free memory, the default problem, then the main loop.
+// Program entry of kovalen87 and kovalen: --help and --version answered, or
+// the console, the title screen, the matrix sized from free memory, the
+// default problem, then the main loop.
 
 #include <signal.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
 
+#include "files/staged_file.h"
+#include "front/command_line.h"
 #include "front/main_menu.h"
 #include "platform/console_progress.h"
 #include "platform/emergency.h"
@@ -30,7 +34,29 @@ kov::TerminalConsole* gConsole = nullptr;
 
 }  // namespace
 
-int main() {
+namespace {
+
+// The help or the version on standard output: exit 0, or 1 when it could not
+// be written (a full disk, a closed pipe).
+int Answer(const std::string& text) {
+  const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 && !std::ferror(stdout);
+  if (written) return 0;
+  std::fprintf(stderr, "%s: standard output: %s\n", kov::kBuild.programName, kov::FileErrorText(errno).c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const kov::FrontCommandLine line = kov::ReadFrontCommandLine({argv + 1, argv + argc});
+  switch (line.request) {
+    case kov::FrontCommandLine::kHelp: return Answer(kov::FrontHelpText());
+    case kov::FrontCommandLine::kVersion: return Answer(kov::FrontVersionText());
+    case kov::FrontCommandLine::kFault:
+      std::fprintf(stderr, "%s: %s\n%s\n", kov::kBuild.programName, line.fault.c_str(), kov::FrontUsageHint().c_str());
+      return kov::kFrontExitUsage;
+    case kov::FrontCommandLine::kRun: break;
+  }
   // A file-size limit makes a write fail (EFBIG) instead of ending the
   // program, so a store or report says "NOT WRITTEN" and nothing is lost.
   signal(SIGXFSZ, SIG_IGN);

@@ -118,6 +118,23 @@ void WireInternalImpedance(double a, double sigma, double frequencyMHz, double& 
   im = z.im / scale;
 }
 
+void LoadCircuitValues(const LoadCircuit& load, double frequencyMHz, double& re, double& im) {
+  CircuitImpedance(load, frequencyMHz, re, im);
+}
+
+bool LoadCircuitOpen(const LoadCircuit& load, double frequencyMHz) {
+  double re = 0, im = 0;
+  CircuitImpedance(load, frequencyMHz, re, im);
+  return std::isnan(re) || std::isnan(im);
+}
+
+bool LoadTermsOpen(const std::vector<LoadTerm>& terms, double frequencyMHz) {
+  for (const LoadTerm& t : terms) {
+    if (t.kind == LoadTerm::kCircuit && LoadCircuitOpen(t.circuit, frequencyMHz)) return true;
+  }
+  return false;
+}
+
 Complex LoadTermsImpedance(const std::vector<LoadTerm>& terms, double frequencyMHz) {
   if (terms.size() == 1 && terms.front().kind == LoadTerm::kCircuit && terms.front().share == 1) {
     return LoadCircuitImpedance(terms.front().circuit, frequencyMHz);

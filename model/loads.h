@@ -28,6 +28,13 @@ struct LoadCircuit {
 // R + jX. An element given as 0 is left out of the circuit: no capacitor in
 // series, no resistor or inductor in parallel.
 Complex LoadCircuitImpedance(const LoadCircuit& load, double frequencyMHz);
+// The same resistance and reactance in doubles, before they are rounded to
+// Real: both not a number where a parallel L and C with no resistor
+// resonate exactly (the ideal circuit is open there, its impedance 0/0),
+// either one as large as the arithmetic gives near such a resonance.
+void LoadCircuitValues(const LoadCircuit& load, double frequencyMHz, double& re, double& im);
+// True where the circuit is open: no impedance, however large, stands for it.
+bool LoadCircuitOpen(const LoadCircuit& load, double frequencyMHz);
 
 // The internal impedance per metre (ohms/m) of a round wire of radius a (m)
 // and conductivity sigma (S/m) at the frequency (MHz), skin effect included:
@@ -51,6 +58,8 @@ struct LoadTerm {
 // The impedance of a pulse's load at the frequency (MHz): the sum of its
 // terms in their order. One whole circuit is LoadCircuitImpedance's value.
 Complex LoadTermsImpedance(const std::vector<LoadTerm>& terms, double frequencyMHz);
+// True where one of the terms is a circuit that is open (LoadCircuitOpen).
+bool LoadTermsOpen(const std::vector<LoadTerm>& terms, double frequencyMHz);
 
 // What the loads dialogue refuses of the loads as they stand (a problem read
 // from a data file, accepted without a screen): an empty text, or its words

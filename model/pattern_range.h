@@ -19,4 +19,10 @@ struct PatternRange {
   bool operator==(const PatternRange&) const = default;
 };
 
+// The most azimuth cuts a pattern request of kovalen-batch may ask, in
+// --pattern or on an RP card (the zenith angles are bounded by the build's
+// zenith limit), so that one frequency's pattern is at most some twelve
+// million rows.
+inline constexpr int kAzimuthLimit = 32767;
+
 }  // namespace kov

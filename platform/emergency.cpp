@@ -64,10 +64,7 @@ void WriteTerminalRestore() noexcept {
   if (gHaveModes) tcsetattr(STDIN_FILENO, TCSANOW, &gModes);
 }
 
-namespace {
-
-void EndWithCleanup(int signal) {
-  EmergencyCleanup();
+void RaiseAsDefault(int signal) {
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
@@ -77,17 +74,27 @@ void EndWithCleanup(int signal) {
   sigaddset(&unblock, signal);
   sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
   raise(signal);
+}
+
+namespace {
+
+void OnTerminate(int signal) {
+  EmergencyCleanup();
+  RaiseAsDefault(signal);
   _exit(128 + signal);
 }
 
 }  // namespace
 
-void EndOnTerminatingSignals() {
-  for (int s : kTerminatingSignals) {
+void CleanUpOnTerminatingSignals() {
+  for (int signal : kTerminatingSignals) {
+    struct sigaction current {};
+    if (signal != SIGABRT && sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
-    action.sa_handler = EndWithCleanup;
+    action.sa_handler = OnTerminate;
     sigfillset(&action.sa_mask);  // one cleanup at a time
-    sigaction(s, &action, nullptr);
+    action.sa_flags = 0;          // no restart: a wait for a key wakes up to redraw
+    sigaction(signal, &action, nullptr);
   }
 }
 

@@ -33,12 +33,6 @@ void EmergencyCleanup() noexcept;
 // stop, and will take the terminal again when it continues).
 void WriteTerminalRestore() noexcept;
 
-// For a program without a terminal of its own (kovalen-batch): each of the
-// terminating signals removes the recorded temporary file and then ends the
-// program as that signal does (the shell sees which), at once, whatever the
-// program's threads are computing.
-void EndOnTerminatingSignals();
-
 // The signals that end the program through its cleanup, and SIGTSTP, blocked
 // for the lifetime of the guard.
 class BlockTerminatingSignals {
@@ -55,5 +49,17 @@ class BlockTerminatingSignals {
 // The signals that end the program (SIGTSTP, which stops it, has a handler
 // of its own).
 inline constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+
+// Makes every terminating signal end the program through EmergencyCleanup
+// (the terminal back, the staged file removed) and then as the signal itself
+// would, so that the caller sees what ended it, at once, whatever the
+// program's threads are computing. A signal the program was
+// started with ignored (nohup, a background job of a shell without job
+// control) stays ignored, as its starter asked; an abort always cleans up.
+void CleanUpOnTerminatingSignals();
+
+// Raises `signal` again with its default action (ending or stopping the
+// program), from within its own handler.
+void RaiseAsDefault(int signal);
 
 }  // namespace kov

@@ -69,11 +69,11 @@ void ReadInteger(Console& console, int& n) {
   }
 }
 
-bool ConfirmData(Console& console, int column, int row) {
+bool ConfirmData(Console& console, int column, int row, const std::vector<std::string>& notices) {
   console.GotoXY(column, row);
   console.Write("IS THIS DATA CORRECT?  (Y/N) > Y");
   console.GotoXY(console.WhereX() - 1, console.WhereY());
-  const char key = UpperKey(console.ReadAnswerKey());
+  const char key = UpperKey(ReadAnswerKeyWithNotices(console, notices));
   console.Delay(200);
   return key != 'N';
 }
@@ -172,6 +172,26 @@ void EditRealUntil(Console& console, const RealField& field, Real& v, int messag
             [&field](Real x, int width) { return RealFieldText(field, x, width); });
 }
 
+int ReadAnswerKeyWithNotices(Console& console, const std::vector<std::string>& notices) {
+  const int column = console.WhereX(), question = console.WhereY();
+  std::vector<std::pair<int, std::string>> saved;
+  int row = kMessageRow;
+  for (const std::string& notice : notices) {
+    if (row == question) --row;
+    if (row < 1) break;
+    saved.emplace_back(row, console.RowText(row));
+    console.GotoXY(1, row);
+    console.ClrEol();
+    console.Write(notice);
+    --row;
+  }
+  console.GotoXY(column, question);
+  const int key = console.ReadAnswerKey();
+  for (const auto& [at, text] : saved) console.PutRowText(at, text);
+  console.GotoXY(column, question);
+  return key;
+}
+
 void ShowMessage(Console& console, int row, std::string_view message) {
   console.GotoXY(1, row);
   console.ClrEol();
@@ -180,14 +200,6 @@ void ShowMessage(Console& console, int row, std::string_view message) {
   console.ReadAnswerKey();
   console.GotoXY(1, row);
   console.ClrEol();
-}
-
-void ShowNotice(Console& console, int row, std::string_view message) {
-  const std::string saved = console.RowText(row);
-  const int column = console.WhereX(), at = console.WhereY();
-  ShowMessage(console, row, message);
-  console.PutRowText(row, saved);
-  console.GotoXY(column, at);
 }
 
 }  // namespace kov

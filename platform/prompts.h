@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/real.h"
@@ -24,7 +25,15 @@ void ReadReal(Console& console, Real& v, bool (*acceptable)(Real) = nullptr);
 void ReadInteger(Console& console, int& n);
 
 // "IS THIS DATA CORRECT?  (Y/N) > Y" at (column, row); false only for N or n.
-bool ConfirmData(Console& console, int column, int row);
+// `notices` stand while it waits for its key (ReadAnswerKeyWithNotices).
+bool ConfirmData(Console& console, int column, int row, const std::vector<std::string>& notices = {});
+
+// Reads the key that answers the question the cursor stands at, while each
+// of `notices` (a doubt about the problem, say) stands on a message row:
+// row 24, then the rows above it, never the question's own row. A notice
+// takes no key of its own, so no key meant for the question is lost; the
+// rows are put back as they were after the key, the cursor where it stood.
+int ReadAnswerKeyWithNotices(Console& console, const std::vector<std::string>& notices);
 
 // How a field is blanked before its new entry, and what follows its rewrite.
 enum class After { Nothing, Blank, ClearLine };
@@ -80,9 +89,6 @@ void EditRealUntil(Console& console, const RealField& field, Real& v, int messag
 // A short upper-case message on `row` with a request for a key, which is then
 // read; the row is cleared afterwards.
 void ShowMessage(Console& console, int row, std::string_view message);
-// The same over a screen that must stay as it was: afterwards the row holds
-// its text again and the cursor stands where it stood.
-void ShowNotice(Console& console, int row, std::string_view message);
 // The row where the dialogues and commands show their messages.
 inline constexpr int kMessageRow = 24;
 

@@ -70,29 +70,6 @@ std::string Capability(const char* name) {
   return WithoutPadding(cap);
 }
 
-// Raises the signal again with its default action (ending or stopping the
-// program), from within its own handler.
-void RaiseAsDefault(int signal) {
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal, &fallback, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signal);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(signal);
-}
-
-// Ctrl-C, SIGTERM, SIGHUP, SIGQUIT, SIGABRT: the terminal back, the staged
-// temporary file removed, then the signal's own ending, so that the shell
-// sees what ended the program.
-void OnTerminate(int signal) {
-  EmergencyCleanup();
-  RaiseAsDefault(signal);
-  _exit(128 + signal);
-}
-
 void InstallStopHandler();
 
 // Ctrl-Z: the terminal as the shell had it, then stopped; the continue
@@ -224,7 +201,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(std::string& error) {
   }
   SetTerminalRestore(restore, haveShellModes ? &gShellModes : nullptr);
   gConsoleOpen = 1;
-  for (int signal : kTerminatingSignals) Install(signal, OnTerminate);
+  CleanUpOnTerminatingSignals();
   InstallStopHandler();
   Install(SIGCONT, OnContinue);
   console->QueryDeviceAttributes();
@@ -340,7 +317,9 @@ void TerminalConsole::Show() {
       erase();
       drawnValid_ = false;
       refresh();
-      PresentFrame(*frame, plotOutput_, LINES, COLS, STDOUT_FILENO);
+      int width = 0, height = 0;
+      if (plotOutput_ == PlotOutput::kSixel) TextAreaPixels(width, height);
+      PresentFrame(*frame, plotOutput_, LINES, COLS, width, height, STDOUT_FILENO);
       graphicsShown_ = true;
       shownVersion_ = frame->Version();
     }
@@ -448,7 +427,7 @@ bool TerminalConsole::ReadAnswerAfterEscape(std::string& reply) {
     read.push_back(next);
     if (next.kind != OK || next.wide > 127) break;
     text.push_back(static_cast<char>(next.wide));
-    const AnswerMatch match = MatchDeviceAttributes(text);
+    const AnswerMatch match = MatchTerminalAnswer(text);
     if (match == AnswerMatch::kComplete) {
       reply = text;
       return true;
@@ -459,24 +438,51 @@ bool TerminalConsole::ReadAnswerAfterEscape(std::string& reply) {
   return false;
 }
 
-void TerminalConsole::QueryDeviceAttributes() {
-  WriteAll(STDOUT_FILENO, "\x1b[c", 3);
+std::string TerminalConsole::ReadAnswers(std::vector<RawKey>& typed) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kAnswerMilliseconds);
-  std::vector<RawKey> typed;
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) break;
+    if (left <= 0) return {};
     RawKey key{};
-    if (!ReadRaw(static_cast<int>(left), key)) break;
+    if (!ReadRaw(static_cast<int>(left), key)) return {};
     std::string reply;
     if (key.kind == OK && key.wide == 27 && ReadAnswerAfterEscape(reply)) {
-      if (AnswerListsSixel(reply)) plotOutput_ = PlotOutput::kSixel;
-      break;
+      WindowReport report;
+      if (!ReadWindowReport(reply, report)) return reply;
+      if (report.kind == 4) reportedHeight_ = report.height, reportedWidth_ = report.width;
+      if (report.kind == 6) reportedCellHeight_ = report.height, reportedCellWidth_ = report.width;
+      continue;
     }
     typed.push_back(key);  // typed ahead: the keys of the first prompts
   }
+}
+
+void TerminalConsole::QueryDeviceAttributes() {
+  WriteAll(STDOUT_FILENO, "\x1b[c", 3);
+  std::vector<RawKey> typed;
+  if (AnswerListsSixel(ReadAnswers(typed))) {
+    plotOutput_ = PlotOutput::kSixel;
+    WriteAll(STDOUT_FILENO, "\x1b[14t\x1b[16t\x1b[c");
+    ReadAnswers(typed);
+  }
   pending_.insert(pending_.begin(), typed.begin(), typed.end());
+}
+
+void TerminalConsole::TextAreaPixels(int& width, int& height) const {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_ypixel > 0) {
+    width = size.ws_xpixel;
+    height = size.ws_ypixel;
+  } else if (reportedWidth_ > 0 && reportedHeight_ > 0) {
+    width = reportedWidth_;
+    height = reportedHeight_;
+  } else if (reportedCellWidth_ > 0 && reportedCellHeight_ > 0) {
+    width = reportedCellWidth_ * COLS;
+    height = reportedCellHeight_ * LINES;
+  } else {
+    width = height = 0;
+  }
 }
 
 int TerminalConsole::NextKey(bool wait) {

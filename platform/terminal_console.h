@@ -62,16 +62,30 @@ class TerminalConsole : public Console {
   // one already there); false when none came.
   bool ReadRaw(int milliseconds, RawKey& key);
   // After an ESC: reads on while the keys can still be a device-attributes
-  // answer. True when they complete one (consumed, its text in `reply`);
-  // otherwise what was read goes back in front of the pending keys.
+  // answer or a window-size report. True when they complete one (consumed,
+  // its text in `reply`); otherwise what was read goes back in front of the
+  // pending keys.
   bool ReadAnswerAfterEscape(std::string& reply);
   // Asks the terminal whether it shows sixel graphics and waits a short time
-  // for the answer; keys typed meanwhile stay pending.
+  // for the answer; keys typed meanwhile stay pending. A terminal that shows
+  // them is asked its text area's and its character cell's size in pixels,
+  // for the size of the pictures (followed by a second device-attributes
+  // query, whose answer ends the wait).
   void QueryDeviceAttributes();
+  // Waits up to the answer time for answers until a device-attributes one;
+  // window-size reports on the way are kept; keys go to `typed`. Returns
+  // that answer, or an empty text.
+  std::string ReadAnswers(std::vector<RawKey>& typed);
+  // The text area's size in pixels: from the terminal driver's window size,
+  // else the terminal's reports; 0 x 0 when nothing tells.
+  void TextAreaPixels(int& width, int& height) const;
   [[noreturn]] void TerminalLost();
 
   bool open_ = false;
   PlotOutput plotOutput_ = PlotOutput::kBraille;
+  // The window-size reports of the start-up (0: none came).
+  int reportedWidth_ = 0, reportedHeight_ = 0;          // the text area
+  int reportedCellWidth_ = 0, reportedCellHeight_ = 0;  // one character cell
   bool utf8_ = true;
   std::string keypadOff_;  // rmkx, taken at start-up
   bool graphicsShown_ = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,16 +18,23 @@ int WriteSixel(char* data, int size, void* priv) {
   return 0;
 }
 
-void PresentSixel(const Framebuffer& frame, int outputFd) {
-  // Two palette entries, black and white; every pixel row is sent twice so
-  // that the 640 x 200 picture keeps the shape it had on the CGA screen.
-  constexpr int kRows = 2 * Framebuffer::kHeight;
-  std::vector<unsigned char> pixels(static_cast<std::size_t>(Framebuffer::kWidth) * kRows);
-  for (int y = 0; y < kRows; ++y) {
-    for (int x = 0; x < Framebuffer::kWidth; ++x) {
-      pixels[static_cast<std::size_t>(y * Framebuffer::kWidth + x)] = frame.Get(x, y / 2) ? 1 : 0;
-    }
-  }
+// The pixels one terminal cell (or picture pixel) stands for when the
+// picture fills `cells` columns (or rows) over `pixels`: from first to last,
+// inclusive.
+struct Span {
+  int first, last;
+};
+
+Span CellSpan(int cell, int cells, int pixels) {
+  Span s{cell * pixels / cells, (cell + 1) * pixels / cells - 1};
+  if (s.last < s.first) s.last = s.first;
+  return s;
+}
+
+void PresentSixel(const Framebuffer& frame, int areaWidth, int areaHeight, int outputFd) {
+  // Two palette entries, black and white.
+  const PixelSize size = SixelPictureSize(areaWidth, areaHeight);
+  std::vector<unsigned char> pixels = SixelPixels(frame, size);
   sixel_output_t* output = nullptr;
   sixel_dither_t* dither = nullptr;
   int fd = outputFd;
@@ -36,22 +44,10 @@ void PresentSixel(const Framebuffer& frame, int outputFd) {
     sixel_dither_set_palette(dither, palette);
     sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
     WriteAll(outputFd, "\x1b[H");
-    sixel_encode(pixels.data(), Framebuffer::kWidth, kRows, 1, dither, output);
+    sixel_encode(pixels.data(), size.width, size.height, 1, dither, output);
     sixel_dither_unref(dither);
   }
   sixel_output_unref(output);
-}
-
-// The pixels one terminal cell stands for when the picture fills a terminal
-// of `cells` columns (or rows) over `pixels`: from first to last, inclusive.
-struct Span {
-  int first, last;
-};
-
-Span CellSpan(int cell, int cells, int pixels) {
-  Span s{cell * pixels / cells, (cell + 1) * pixels / cells - 1};
-  if (s.last < s.first) s.last = s.first;
-  return s;
 }
 
 bool AnyLinePixel(const Framebuffer& frame, Span xs, Span ys) {
@@ -152,10 +148,17 @@ char AsciiCell(const Framebuffer& frame, int column, int row, int termRows, int 
 // nearest its place (a horizontal text centred on the cell of its centre, a
 // vertical one stacked downwards from its first character), moved to the
 // nearest free row (or column) where an earlier text has taken its cells.
+// A text that would cover a line of the picture (a legend on the frame's top
+// edge, where the cells are coarser than the text's own pixel rows) moves to
+// a neighbouring row (or column) where it covers none, when there is one.
 class TextCells {
  public:
-  TextCells(int rows, int columns)
-      : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), 0) {}
+  // lineAt(row, column): whether the picture has a line in that cell.
+  TextCells(int rows, int columns, std::function<bool(int, int)> lineAt)
+      : rows_(rows),
+        columns_(columns),
+        cells_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), 0),
+        lineAt_(std::move(lineAt)) {}
 
   void Place(const FrameLabel& label) {
     const int n = static_cast<int>(label.text.size());
@@ -169,12 +172,24 @@ class TextCells {
     const int line = std::clamp(static_cast<int>(std::floor(label.vertical ? cellX : cellY)), 0, across - 1);
     const int length = std::min(n, along - start);
     int chosen = line;
-    for (int offset = 0; offset < 2 * across; ++offset) {
+    bool found = false;
+    // The neighbour nearer the text's own centre first.
+    const double centreAcross = label.vertical ? cellX : cellY;
+    const int nearer = centreAcross - line < 0.5 ? line - 1 : line + 1;
+    for (const int candidate : {line, nearer, 2 * line - nearer}) {
+      if (candidate < 0 || candidate >= across) continue;
+      if (Free(label.vertical, candidate, start, length) && Clear(label.vertical, candidate, start, length)) {
+        chosen = candidate;
+        found = true;
+        break;
+      }
+    }
+    for (int offset = 0; !found && offset < 2 * across; ++offset) {
       const int candidate = line + (offset % 2 == 0 ? offset / 2 : -(offset / 2 + 1));
       if (candidate < 0 || candidate >= across) continue;
       if (Free(label.vertical, candidate, start, length)) {
         chosen = candidate;
-        break;
+        found = true;
       }
     }
     for (int k = 0; k < length; ++k) {
@@ -194,6 +209,13 @@ class TextCells {
     }
     return true;
   }
+  // No line of the picture under the cells.
+  bool Clear(bool vertical, int line, int start, int length) const {
+    for (int k = 0; k < length; ++k) {
+      if (vertical ? lineAt_(start + k, line) : lineAt_(line, start + k)) return false;
+    }
+    return true;
+  }
   std::size_t Index(int row, int column) const {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column);
   }
@@ -201,11 +223,15 @@ class TextCells {
 
   int rows_, columns_;
   std::vector<char> cells_;
+  std::function<bool(int, int)> lineAt_;
 };
 
 void PresentCells(const Framebuffer& frame, bool braille, int termRows, int termColumns, int outputFd) {
   if (termRows < 1 || termColumns < 1) return;
-  TextCells texts(termRows, termColumns);
+  TextCells texts(termRows, termColumns, [&](int row, int column) {
+    return AnyLinePixel(frame, CellSpan(column, termColumns, Framebuffer::kWidth),
+                        CellSpan(row, termRows, Framebuffer::kHeight));
+  });
   for (const FrameLabel& label : frame.Labels()) texts.Place(label);
   std::string out;
   out.reserve(static_cast<std::size_t>(termRows) * (static_cast<std::size_t>(termColumns) * 3 + 12));
@@ -225,6 +251,31 @@ void PresentCells(const Framebuffer& frame, bool braille, int termRows, int term
 }
 
 }  // namespace
+
+PixelSize SixelPictureSize(int areaWidth, int areaHeight) {
+  if (areaWidth <= 0 || areaHeight <= 0) return {Framebuffer::kWidth, 2 * Framebuffer::kHeight};
+  // Width : height = 8 : 5, as wide as the area allows.
+  int width = std::min(areaWidth, areaHeight * 8 / 5);
+  width = std::max(width, 8);
+  return {width, std::max(width * 5 / 8, 1)};
+}
+
+std::vector<unsigned char> SixelPixels(const Framebuffer& frame, PixelSize size) {
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
+  for (int y = 0; y < size.height; ++y) {
+    const Span ys = CellSpan(y, size.height, Framebuffer::kHeight);
+    for (int x = 0; x < size.width; ++x) {
+      const Span xs = CellSpan(x, size.width, Framebuffer::kWidth);
+      bool set = false;
+      for (int fy = ys.first; fy <= ys.last && !set; ++fy) {
+        for (int fx = xs.first; fx <= xs.last && !set; ++fx) set = frame.Get(fx, fy);
+      }
+      pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width) + static_cast<std::size_t>(x)] =
+          set ? 1 : 0;
+    }
+  }
+  return pixels;
+}
 
 AnswerMatch MatchDeviceAttributes(std::string_view text) {
   static constexpr std::string_view kStart = "\x1b[?";
@@ -255,9 +306,61 @@ bool AnswerListsSixel(std::string_view answer) {
   return false;
 }
 
-void PresentFrame(const Framebuffer& frame, PlotOutput output, int termRows, int termColumns, int outputFd) {
+AnswerMatch MatchWindowReport(std::string_view text) {
+  // ESC [ 4 ; n ; n t or ESC [ 6 ; n ; n t.
+  constexpr std::size_t kLongest = 32;
+  if (text.size() > kLongest) return AnswerMatch::kNo;
+  static constexpr std::string_view kStart = "\x1b[";
+  const std::size_t head = std::min(text.size(), kStart.size());
+  if (text.substr(0, head) != kStart.substr(0, head)) return AnswerMatch::kNo;
+  if (text.size() <= kStart.size()) return AnswerMatch::kPartial;
+  if (text[2] != '4' && text[2] != '6') return AnswerMatch::kNo;
+  int separators = 0;
+  bool digit = false;  // a digit since the last separator
+  for (std::size_t i = 3; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      if (separators == 0) return AnswerMatch::kNo;
+      digit = true;
+    } else if (c == ';') {
+      if ((separators > 0 && !digit) || separators == 2) return AnswerMatch::kNo;
+      ++separators;
+      digit = false;
+    } else if (c == 't') {
+      return separators == 2 && digit && i + 1 == text.size() ? AnswerMatch::kComplete : AnswerMatch::kNo;
+    } else {
+      return AnswerMatch::kNo;
+    }
+  }
+  return AnswerMatch::kPartial;
+}
+
+AnswerMatch MatchTerminalAnswer(std::string_view text) {
+  const AnswerMatch a = MatchDeviceAttributes(text), b = MatchWindowReport(text);
+  if (a == AnswerMatch::kComplete || b == AnswerMatch::kComplete) return AnswerMatch::kComplete;
+  if (a == AnswerMatch::kPartial || b == AnswerMatch::kPartial) return AnswerMatch::kPartial;
+  return AnswerMatch::kNo;
+}
+
+bool ReadWindowReport(std::string_view text, WindowReport& report) {
+  if (MatchWindowReport(text) != AnswerMatch::kComplete) return false;
+  int values[3] = {0, 0, 0};
+  int k = 0;
+  for (std::size_t i = 2; i + 1 < text.size(); ++i) {
+    if (text[i] == ';') {
+      ++k;
+    } else {
+      values[k] = std::min(values[k] * 10 + (text[i] - '0'), 100000);
+    }
+  }
+  report = {values[0], values[1], values[2]};
+  return true;
+}
+
+void PresentFrame(const Framebuffer& frame, PlotOutput output, int termRows, int termColumns, int areaWidth,
+                  int areaHeight, int outputFd) {
   if (output == PlotOutput::kSixel) {
-    PresentSixel(frame, outputFd);
+    PresentSixel(frame, areaWidth, areaHeight, outputFd);
   } else {
     PresentCells(frame, output == PlotOutput::kBraille, termRows, termColumns, outputFd);
   }

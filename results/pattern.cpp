@@ -125,47 +125,73 @@ bool FullSpherePattern(const ProblemState& s) {
          s.pattern.azimuthCount * azimuthStep >= 360 - kSlack;
 }
 
-double RadiatedFraction(const Pattern& pattern) {
-  if (pattern.cuts.empty()) return 0;
-  // (1/2) integral over 0..pi of (H + V) sin(theta): the cut's average over
-  // the sphere were every cut the same.
-  auto cutAverage = [](const PatternCut& cut) {
-    double sum = 0;
-    for (std::size_t k = 1; k < cut.points.size(); ++k) {
-      const PatternPoint& a = cut.points[k - 1];
-      const PatternPoint& b = cut.points[k];
-      const double ta = ToDouble(a.zenithAngle) * std::numbers::pi / 180,
-                   tb = ToDouble(b.zenithAngle) * std::numbers::pi / 180;
-      const double fa = ToDouble(a.value.horizontal + a.value.vertical) * std::sin(ta);
-      const double fb = ToDouble(b.value.horizontal + b.value.vertical) * std::sin(tb);
-      const double from = std::max(ta, 0.0), to = std::min(tb, std::numbers::pi);
-      if (!(tb > ta) || !(to > from)) continue;
-      auto at = [&](double t) { return fa + (fb - fa) * (t - ta) / (tb - ta); };
-      sum += (at(from) + at(to)) / 2 * (to - from);
-    }
-    return sum / 2;
-  };
-  // One turn of cuts from the first, each weighted by half the azimuth
-  // spans to its neighbours, the last span closing the turn.
-  const double first = ToDouble(pattern.cuts.front().azimuthAngle);
-  std::vector<std::pair<double, double>> turn;  // azimuth, cut average
-  for (const PatternCut& cut : pattern.cuts) {
-    const double azimuth = ToDouble(cut.azimuthAngle);
-    if (azimuth >= first + 360 - 1e-9) break;
-    turn.emplace_back(azimuth, cutAverage(cut));
-  }
+namespace {
+
+// (1/2) integral over 0..pi of (H + V) sin(theta): the cut's average over
+// the sphere were every cut the same.
+double CutAverage(const PatternCut& cut) {
   double sum = 0;
-  for (std::size_t k = 0; k < turn.size(); ++k) {
-    const double before = k == 0 ? turn.back().first - 360 : turn[k - 1].first;
-    const double after = k + 1 == turn.size() ? turn.front().first + 360 : turn[k + 1].first;
-    sum += turn[k].second * (after - before) / 2;
+  for (std::size_t k = 1; k < cut.points.size(); ++k) {
+    const PatternPoint& a = cut.points[k - 1];
+    const PatternPoint& b = cut.points[k];
+    const double ta = ToDouble(a.zenithAngle) * std::numbers::pi / 180,
+                 tb = ToDouble(b.zenithAngle) * std::numbers::pi / 180;
+    const double fa = ToDouble(a.value.horizontal + a.value.vertical) * std::sin(ta);
+    const double fb = ToDouble(b.value.horizontal + b.value.vertical) * std::sin(tb);
+    const double from = std::max(ta, 0.0), to = std::min(tb, std::numbers::pi);
+    if (!(tb > ta) || !(to > from)) continue;
+    auto at = [&](double t) { return fa + (fb - fa) * (t - ta) / (tb - ta); };
+    sum += (at(from) + at(to)) / 2 * (to - from);
+  }
+  return sum / 2;
+}
+
+}  // namespace
+
+void RadiatedPower::AddCut(const PatternCut& cut) {
+  // One turn of cuts from the first: the cuts after the first that lies a
+  // whole turn on are left out.
+  const double azimuth = ToDouble(cut.azimuthAngle);
+  if (!started_) {
+    started_ = true;
+    first_ = azimuth;
+  }
+  if (turned_ || azimuth >= first_ + 360 - 1e-9) {
+    turned_ = true;
+    return;
+  }
+  turn_.emplace_back(azimuth, CutAverage(cut));
+}
+
+double RadiatedPower::Fraction() const {
+  // Each cut weighted by half the azimuth spans to its neighbours, the last
+  // span closing the turn.
+  if (turn_.empty()) return 0;
+  double sum = 0;
+  for (std::size_t k = 0; k < turn_.size(); ++k) {
+    const double before = k == 0 ? turn_.back().first - 360 : turn_[k - 1].first;
+    const double after = k + 1 == turn_.size() ? turn_.front().first + 360 : turn_[k + 1].first;
+    sum += turn_[k].second * (after - before) / 2;
   }
   return sum / 360;
 }
 
+double RadiatedFraction(const Pattern& pattern) {
+  RadiatedPower power;
+  for (const PatternCut& cut : pattern.cuts) power.AddCut(cut);
+  return power.Fraction();
+}
+
+bool PatternPowerChecked(const ProblemState& s) {
+  return s.sourceKind == 'A' && PassiveLoads(s) && FullSpherePattern(s);
+}
+
 bool PatternNotPhysical(const ProblemState& s, const Pattern& pattern) {
-  return s.sourceKind == 'A' && PassiveLoads(s) && FullSpherePattern(s) &&
-         RadiatedFraction(pattern) > kRadiatedFractionLimit;
+  return PatternPowerChecked(s) && RadiatedFraction(pattern) > kRadiatedFractionLimit;
+}
+
+bool PatternNotPhysical(const ProblemState& s, const RadiatedPower& power) {
+  return PatternPowerChecked(s) && power.Fraction() > kRadiatedFractionLimit;
 }
 
 void WriteRadiationPattern(ProblemState& s, ReportWriter& report) {
@@ -189,19 +215,22 @@ void WriteRadiationPattern(ProblemState& s, ReportWriter& report, ProgressLine& 
   report.WriteLine(Blanks(6) + kPatternColumnTitles);
   report.WriteLine(Blanks(6) + kPatternColumnUnits);
   // The cuts one by one, each counted on the progress line as it is computed.
+  // Only the cut being written is held, so that a pattern of many cuts
+  // costs time, not memory.
   const std::vector<Real> azimuths = CutAzimuths(s);
-  Pattern pattern;
+  RadiatedPower power;
   progress.Start(kPatternProgressText);
   progress.Number(kPatternProgressTotalColumn, static_cast<int>(azimuths.size()), 4);
   for (std::size_t k = 0; k < azimuths.size(); ++k) {
     progress.Number(kPatternProgressCutColumn, static_cast<int>(k + 1), 4);
-    pattern.cuts.push_back(PatternCutOf(s, azimuths[k]));
+    const PatternCut cut = PatternCutOf(s, azimuths[k]);
+    power.AddCut(cut);
     s.azimuthAngle = azimuths[k];
-    WriteCutRows(s, pattern.cuts.back(), [&report](const std::string& row) { report.WriteLine(row); });
+    WriteCutRows(s, cut, [&report](const std::string& row) { report.WriteLine(row); });
   }
   progress.Start("");
   s.azimuthAngle = azimuths.empty() ? s.pattern.azimuthStart : CheckedResult(azimuths.back() + s.pattern.azimuthStep);
-  if (PatternNotPhysical(s, pattern)) report.WriteLine(kNotPhysicalText);
+  if (PatternNotPhysical(s, power)) report.WriteLine(kNotPhysicalText);
 }
 
 int PatternColumn(int n, int count) { return static_cast<int>(Round(Real(577 * (n - 1)) / Real(count - 1))) + 31; }

@@ -59,6 +59,19 @@ bool FullSpherePattern(const ProblemState& s);
 // the zenith integral by the trapezoid rule over 0 to 180 degrees and the
 // azimuth average over one turn of the cuts.
 double RadiatedFraction(const Pattern& pattern);
+// The same fraction gathered cut by cut, so that a pattern of any number of
+// cuts need not be held: each cut leaves only its azimuth and its average.
+class RadiatedPower {
+ public:
+  void AddCut(const PatternCut& cut);
+  double Fraction() const;
+
+ private:
+  bool started_ = false;
+  bool turned_ = false;  // a cut a whole turn past the first was seen
+  double first_ = 0;
+  std::vector<std::pair<double, double>> turn_;  // azimuth, cut average
+};
 // The fraction above which a full-sphere pattern says that more is radiated
 // than put in: above the error of integrating a pattern tabulated every few
 // degrees.
@@ -66,6 +79,10 @@ inline constexpr double kRadiatedFractionLimit = 1.1;
 // True for a full-sphere pattern of voltage sources on a problem with passive
 // loads that radiates more than kRadiatedFractionLimit of its input power.
 bool PatternNotPhysical(const ProblemState& s, const Pattern& pattern);
+bool PatternNotPhysical(const ProblemState& s, const RadiatedPower& power);
+// Whether the pattern request is one that PatternNotPhysical can find
+// fault with (voltage sources, passive loads, the whole sphere).
+bool PatternPowerChecked(const ProblemState& s);
 
 // The column headings of a pattern table (written after six blanks), and
 // the text of one angle's settings: "start step count".

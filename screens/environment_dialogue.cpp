@@ -60,8 +60,7 @@ void ProgramControl(Context& ctx) {
       told.push_back(finding);
       fresh.push_back(finding);
     }
-    ShowGeometryNotices(c, fresh);
-    if (ConfirmData(c, 1, 13)) {
+    if (ConfirmData(c, 1, 13, GeometryNotices(fresh))) {
       if (FrequencyUsable(s.frequencyMHz)) break;
       // A frequency kept from a data file is checked when the screen is accepted.
       ShowMessage(c, kMessageRow, s.frequencyMHz > Real(0) ? "FREQUENCY OUT OF RANGE" : "FREQUENCY MUST BE ABOVE ZERO");

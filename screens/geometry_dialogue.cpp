@@ -241,20 +241,21 @@ void GeometryLoop(Context& ctx, DataFileDialogue readDataFile) {
     GeometryListing(ctx);
     ctx.console.WriteLn();
     ctx.console.Write("THIS GEOMETRY OK?  (Y/N) > Y");
-    ShowGeometryNotices(ctx.console, GeometryFindings(s));
-    s.dialogue.lastKey = static_cast<char>(ctx.console.ReadAnswerKey());
+    s.dialogue.lastKey = static_cast<char>(ReadAnswerKeyWithNotices(ctx.console, GeometryNotices(GeometryFindings(s))));
     if (s.dialogue.lastKey != 'N' && s.dialogue.lastKey != 'n') break;
   }
   MarkSolutionStale(s);
 }
 
-void ShowGeometryNotices(Console& console, const std::vector<GeometryFinding>& findings) {
-  std::vector<GeometryDoubt> shown;
+std::vector<std::string> GeometryNotices(const std::vector<GeometryFinding>& findings) {
+  std::vector<GeometryDoubt> kinds;
+  std::vector<std::string> notices;
   for (const GeometryFinding& finding : findings) {
-    if (std::find(shown.begin(), shown.end(), finding.doubt) != shown.end()) continue;
-    shown.push_back(finding.doubt);
-    ShowNotice(console, kMessageRow, GeometryFindingText(finding));
+    if (std::find(kinds.begin(), kinds.end(), finding.doubt) != kinds.end()) continue;
+    kinds.push_back(finding.doubt);
+    notices.push_back(GeometryFindingText(finding));
   }
+  return notices;
 }
 
 }  // namespace kov

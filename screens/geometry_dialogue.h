@@ -3,6 +3,7 @@
 // the listing of the pulses, the loop that repeats both until the user
 // accepts the geometry, and the notices of a doubtful geometry.
 
+#include <string>
 #include <vector>
 
 #include "model/geometry_check.h"
@@ -25,9 +26,9 @@ void GeometryLoop(Context& ctx, DataFileDialogue readDataFile = nullptr);
 // The listing of every pulse; sets lastListedPoint.
 void GeometryListing(Context& ctx);
 
-// The first finding of each kind, one after another on row 24 with a key
-// each, over the screen as it stands: the question below it comes next, so
-// the user can still go on or change the problem.
-void ShowGeometryNotices(Console& console, const std::vector<GeometryFinding>& findings);
+// The texts of the first finding of each kind, for the notices that stand
+// while the question after them waits (ReadAnswerKeyWithNotices): the key
+// answers the question, so the user can still go on or change the problem.
+std::vector<std::string> GeometryNotices(const std::vector<GeometryFinding>& findings);
 
 }  // namespace kov

@@ -12,12 +12,12 @@
 namespace kov {
 namespace {
 
-// The in-place edit of a count at column 76: raised to 1, lowered to the
-// zenith limit, then rewritten without width.
-void EditCount(Console& c, int row, int& count) {
+// The in-place edit of a count at column 76: raised to 1, lowered to
+// `limit` (none when 0), then rewritten without width.
+void EditCount(Console& c, int row, int& count, int limit) {
   EditIntegerField(c, 76, row, count, kClearToEndOfLine, kNoRewrite, After::Nothing);
   if (count < 1) count = 1;
-  if (count > kBuild.zenithLimit) count = kBuild.zenithLimit;
+  if (limit > 0 && count > limit) count = limit;
   c.GotoXY(76, row);
   c.Write(FormatInt(count));
   c.ClrEol();
@@ -25,7 +25,7 @@ void EditCount(Console& c, int row, int& count) {
 
 }  // namespace
 
-void ChoosePattern(Context& ctx) {
+void ChoosePattern(Context& ctx, const std::vector<std::string>& notices) {
   Console& c = ctx.console;
   ProblemState& s = ctx.state;
   c.ClrScr();
@@ -38,15 +38,17 @@ void ChoosePattern(Context& ctx) {
   c.WriteLn();
   c.Write("AZIMUTH ANGLE: INITIAL INCREMENT NUMBER        > " +
           PatternSettingsText(s.pattern.azimuthStart, s.pattern.azimuthStep, s.pattern.azimuthCount));
-  while (!ConfirmData(c, 1, 12)) {
+  std::vector<std::string> standing = notices;
+  while (!ConfirmData(c, 1, 12, standing)) {
+    standing.clear();
     EditRealField(c, 50, 8, s.pattern.zenithStart, 12, 12, After::Blank);
     EditRealField(c, 63, 8, s.pattern.zenithStep, 12, 12, After::Blank);
-    EditCount(c, 8, s.pattern.zenithCount);
+    EditCount(c, 8, s.pattern.zenithCount, kBuild.zenithLimit);
     EditRealField(c, 50, 10, s.pattern.azimuthStart, 12, 12, After::Blank);
     EditRealField(c, 63, 10, s.pattern.azimuthStep, 12, 12, After::Blank);
-    // Bounded like the zenith count: every cut asks for a key on the screen
-    // and adds its table to a report held whole until it is written.
-    EditCount(c, 10, s.pattern.azimuthCount);
+    // No upper limit: a long list of cuts costs only time, as each cut is
+    // shown (and written into a report) as it is computed.
+    EditCount(c, 10, s.pattern.azimuthCount, 0);
   }
 }
 
@@ -57,10 +59,14 @@ void ShowPattern(Context& ctx) {
     ShowMessage(c, kMessageRow, kNoPatternMessage);
     return;
   }
-  if (InputPowerNotPhysical(s, ComputeSourceData(s))) ShowMessage(c, kMessageRow, kNotPhysicalText);
-  ChoosePattern(ctx);
+  // Told while the choice of the angles asks its question, on the choice's
+  // own screen (a solve just made has scrolled the menu up a row).
+  std::vector<std::string> notices;
+  if (InputPowerNotPhysical(s, ComputeSourceData(s))) notices.emplace_back(kNotPhysicalText);
+  ChoosePattern(ctx, notices);
   s.azimuthAngle = s.pattern.azimuthStart;
-  Pattern shown;
+  // Only the sums of the cuts are kept for the check of the whole sphere.
+  RadiatedPower shown;
   for (int cut = 1; cut <= s.pattern.azimuthCount; ++cut) {
     s.zenithAngle = s.pattern.zenithStart;
     c.WriteLn();
@@ -69,8 +75,9 @@ void ShowPattern(Context& ctx) {
     c.WriteLn(Blanks(6) + kPatternColumnTitles);
     c.WriteLn(Blanks(6) + kPatternColumnUnits);
     c.WriteLn();
-    shown.cuts.push_back(PatternCutOf(s, s.azimuthAngle));
-    WriteCutRows(s, shown.cuts.back(), [&c](const std::string& row) { c.WriteLn(row); });
+    const PatternCut rows = PatternCutOf(s, s.azimuthAngle);
+    shown.AddCut(rows);
+    WriteCutRows(s, rows, [&c](const std::string& row) { c.WriteLn(row); });
     c.WriteLn();
     c.Write("PATTERN PLOT      (Y/N) > Y");
     c.GotoXY(c.WhereX() - 1, c.WhereY());

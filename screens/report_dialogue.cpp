@@ -102,9 +102,16 @@ void WriteReport(Context& ctx) {
   }
 
   ReportWriter r;
+  // A disk file takes the text as it is made, so that a report of many
+  // pattern cuts is never held whole; the printer gets it whole.
+  std::string error;
+  if (!printer) {
+    r.StreamTo([&](std::string_view piece) {
+      if (error.empty()) error = file.Append(piece);
+    });
+  }
   ConsoleReportQuestions questions(ctx, printer);
   if (!ComposeReport(s, dataName, questions, r, ctx.progress)) return;
-  std::string error;
   if (printer) {
     // The spooler may take its time (at most its patience): say so meanwhile.
     c.GotoXY(1, kMessageRow);
@@ -115,7 +122,8 @@ void WriteReport(Context& ctx) {
     c.GotoXY(1, kMessageRow);
     c.ClrEol();
   } else {
-    error = file.Commit(r.Text());
+    r.Flush();
+    if (error.empty()) error = file.Commit();
   }
   if (!error.empty()) {
     const bool whole = error == kPrinterSilentText;

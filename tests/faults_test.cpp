@@ -167,15 +167,16 @@ TEST(FileFaults, AReportWriteThatFailsKeepsThePreviousReport) {
 TEST(SolveFaults, AGeometryWithoutPulsesIsSaidAtEverySolveAndTheMenuReturns) {
   test::TempFolder folder;
   test::TestContext t;
-  // The one segment is half a wavelength long: a notice at the frequency.
+  // The one segment is half a wavelength long: a notice at the frequency,
+  // which takes no key.
   const std::string keys =
-      "I\rN1\r\r\r\r\r\r\r\r\r\rY\rk\r\rk"
+      "I\rN1\r\r\r\r\r\r\r\r\r\rY\r\r\rk"
       "Ck"
       "Pk"
       "FO" +
       folder.Path() + "/\rr.txt\rnnkk";
   ASSERT_TRUE(RunSession(t, 'G', keys));
-  EXPECT_TRUE(test::EverShown(t.console, "WIRE 1: SEGMENTS OVER 0.1 WAVELENGTH - RESULTS DOUBTFUL  PRESS ANY KEY"));
+  EXPECT_TRUE(test::EverShown(t.console, "WIRE 1: SEGMENTS OVER 0.1 WAVELENGTH - RESULTS DOUBTFUL"));
   EXPECT_EQ(t.s().pulseCount, 0);
   EXPECT_TRUE(test::EverShown(t.console, "THIS GEOMETRY HAS NO PULSES - NOTHING TO SOLVE.  PRESS ANY KEY"));
   EXPECT_TRUE(test::EverShown(t.console, "REPORT NOT WRITTEN - THE PROBLEM HAS NO CURRENTS  PRESS ANY KEY"));
@@ -285,7 +286,7 @@ TEST(SolveFaults, TheNoCurrentsMessageStandsOnAClearScreen) {
 
 // A plane wave whose field does not exist in the compact type (240 pi times
 // 1e36 W/m2 is past its largest value): the excitation is refused and asked
-// again, so it is never left half built. The double build has room for
+// again, so it is never left half built. The coprocessor build has room for
 // it and takes it.
 TEST(SolveFaults, AnExcitationBeyondTheRealTypeIsRefusedAndAskedAgain) {
   test::TestContext t;

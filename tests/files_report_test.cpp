@@ -373,6 +373,29 @@ TEST(Report, PrintoutsAppendTheCurrentAndPatternTables) {
   EXPECT_EQ(s.dialogue.answerKey, 'Y');
 }
 
+// A report of many pattern cuts goes to its file as it is made, piece by
+// piece, never held whole: the file is the text composed whole.
+TEST(Report, AReportOfManyCutsReachesItsFileWhole) {
+  TempFolder folder;
+  test::TestContext t;
+  ProblemState& s = t.s();
+  DefaultWithCurrents(s);
+  s.pattern.azimuthStep = 1;
+  s.pattern.azimuthCount = 400;  // 14800 rows, some 1 MB
+  RunReport(t, folder.Path() + "/", "cuts.txt", "nnnY");
+  const std::string file = test::ReadWhole(folder / "CUTS.TXT");
+  ASSERT_GT(file.size(), 1000000u);
+  test::TestContext composed;
+  DefaultWithCurrents(composed.s());
+  composed.s().pattern = s.pattern;
+  ReportWriter text;
+  ReportAnswers answers{folder.Path() + "/CUTS.TXT"};
+  answers.patternTable = true;
+  ASSERT_TRUE(WriteReportText(composed.s(), answers, text));
+  EXPECT_EQ(file, text.Text());
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"CUTS.TXT"});
+}
+
 TEST(Report, AnEmptyNameWritesNothingAndAnyOtherMenuKeyStillListsTheFolder) {
   TempFolder folder;
   for (const std::string key : {"o", "x"}) {

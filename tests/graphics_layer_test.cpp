@@ -299,12 +299,13 @@ std::string ReadAll(int fd) {
 }
 
 // Renders into a pipe and returns what the terminal would receive.
-std::string Presented(const Framebuffer& f, PlotOutput output, int rows, int columns) {
+std::string Presented(const Framebuffer& f, PlotOutput output, int rows, int columns, int areaWidth = 0,
+                      int areaHeight = 0) {
   int fds[2];
   EXPECT_EQ(pipe(fds), 0);
   std::string out;
   std::thread reader([&] { out = ReadAll(fds[0]); });
-  PresentFrame(f, output, rows, columns, fds[1]);
+  PresentFrame(f, output, rows, columns, areaWidth, areaHeight, fds[1]);
   close(fds[1]);
   reader.join();
   close(fds[0]);
@@ -338,6 +339,81 @@ TEST(GraphicsPresenter, SixelImageHasEveryRowTwice) {
   EXPECT_NE(out.find("\x1bP"), std::string::npos);    // device control string
   EXPECT_NE(out.find("640;400"), std::string::npos);  // raster: 640 x 400
   EXPECT_EQ(out.substr(out.size() - 2), "\x1b\\");    // string terminator
+}
+
+// An 80 x 25 xterm of the VT340 kind with its default font has a text area
+// of 484 x 329 pixels: the picture, 8 : 5 like the CGA screen it stands for,
+// is 484 x 302 there (484 x 5 / 8 = 302.5), all of it on the screen. Pins a
+// fault: the picture was always 640 x 400, and its right side, titles and
+// maxima were cut off.
+TEST(GraphicsPresenter, TheSixelPictureFitsTheTextAreaAndKeepsItsShape) {
+  const struct {
+    int areaWidth, areaHeight, width, height;
+  } cases[] = {
+      {484, 329, 484, 302},   // the width decides
+      {1200, 400, 640, 400},  // the height decides: 400 x 8 / 5 = 640
+      {1920, 1080, 1728, 1080},
+      {0, 0, 640, 400},  // unknown: as the CGA screen, each row twice
+  };
+  for (const auto& c : cases) {
+    const PixelSize size = SixelPictureSize(c.areaWidth, c.areaHeight);
+    EXPECT_EQ(size.width, c.width) << c.areaWidth;
+    EXPECT_EQ(size.height, c.height) << c.areaWidth;
+    EXPECT_LE(size.width, c.areaWidth > 0 ? c.areaWidth : 640);
+  }
+  Framebuffer f;
+  f.Set(10, 0);
+  const std::string out = Presented(f, PlotOutput::kSixel, 25, 80, 484, 329);
+  EXPECT_NE(out.find("484;302"), std::string::npos);
+  // Shrunk, a line one pixel thin stays whole: the frame's top edge (row
+  // 29, columns 31 to 607) and its left side (column 31, rows 29 to 179).
+  // Picture pixel k of n stands for the frame's pixels k * N / n to
+  // (k + 1) * N / n - 1 of N (at least one).
+  Framebuffer frame;
+  for (int x = 31; x <= 607; ++x) frame.Set(x, 29);
+  for (int y = 29; y <= 179; ++y) frame.Set(31, y);
+  const std::vector<unsigned char> p = SixelPixels(frame, {484, 302});
+  auto covers = [](int k, int n, int total, int lo, int hi) {
+    const int first = k * total / n, last = std::max(first, (k + 1) * total / n - 1);
+    return first <= hi && last >= lo;
+  };
+  std::size_t expected = 0;
+  for (int y = 0; y < 302; ++y) {
+    for (int x = 0; x < 484; ++x) {
+      const bool edge = covers(y, 302, 200, 29, 29) && covers(x, 484, 640, 31, 607);
+      const bool side = covers(x, 484, 640, 31, 31) && covers(y, 302, 200, 29, 179);
+      expected += edge || side;
+      ASSERT_EQ(p[static_cast<std::size_t>(y) * 484 + static_cast<std::size_t>(x)], edge || side ? 1 : 0)
+          << x << " " << y;
+    }
+  }
+  EXPECT_GT(expected, 484u / 2 + 302u / 2);  // the edge and the side are both there, unbroken
+  // At 640 x 400 every frame row is shown twice, as before.
+  const std::vector<unsigned char> full = SixelPixels(frame, {640, 400});
+  EXPECT_EQ(full[58 * 640 + 100], 1);
+  EXPECT_EQ(full[59 * 640 + 100], 1);
+  EXPECT_EQ(full[60 * 640 + 100], 0);
+}
+
+TEST(GraphicsPresenter, WindowSizeReportsAreRead) {
+  WindowReport r;
+  ASSERT_TRUE(ReadWindowReport("\x1b[4;329;484t", r));
+  EXPECT_EQ(r.kind, 4);
+  EXPECT_EQ(r.height, 329);
+  EXPECT_EQ(r.width, 484);
+  ASSERT_TRUE(ReadWindowReport("\x1b[6;13;6t", r));
+  EXPECT_EQ(r.kind, 6);
+  EXPECT_EQ(r.width, 6);
+  for (const char* partial : {"\x1b", "\x1b[", "\x1b[4", "\x1b[4;", "\x1b[4;329;48"}) {
+    EXPECT_EQ(MatchWindowReport(partial), AnswerMatch::kPartial) << partial + 1;
+  }
+  for (const char* no : {"\x1b[8;25;80t", "\x1b[4;;1t", "\x1b[4;1t", "\x1b[4;1;2;3t", "\x1b[A", "\x1b[4;1;2tx"}) {
+    EXPECT_EQ(MatchWindowReport(no), AnswerMatch::kNo) << no + 1;
+    EXPECT_FALSE(ReadWindowReport(no, r));
+  }
+  EXPECT_EQ(MatchTerminalAnswer("\x1b[?62;4c"), AnswerMatch::kComplete);
+  EXPECT_EQ(MatchTerminalAnswer("\x1b[4;1;2t"), AnswerMatch::kComplete);
+  EXPECT_EQ(MatchTerminalAnswer("\x1b["), AnswerMatch::kPartial);
 }
 
 TEST(GraphicsPresenter, SixelIsDetectedFromTheDeviceAttributes) {
@@ -460,6 +536,36 @@ TEST(GraphicsPresenter, TextsThatWouldMeetMoveToTheNearestFreeRow) {
   EXPECT_EQ(g.rows[0].substr(38, 5), "FIRST");  // cells 37.5 to 42.5, rounded up
   EXPECT_EQ(g.rows[1].substr(37, 6), "SECOND");
   EXPECT_EQ(g.rows[0].substr(10, 5), "APART");  // centred on cell 12.5
+}
+
+// At 80 x 25 a cell is 8 pixel rows: the pattern plot's second legend
+// (pixel rows 20 to 27) falls in cell row 3 (from 0), which also holds the
+// frame's top edge (pixel row 29). The legend moves to the nearer
+// neighbouring row without lines, row 2 (its centre, pixel 24, is the top
+// of row 3), and the edge stays whole. Pins a fault: the legend was written
+// over the frame. On 60 rows (3.3 pixel rows a cell) they lie apart anyway.
+TEST(GraphicsPresenter, ALegendThatWouldCoverTheFrameMovesToAFreeNeighbouringRow) {
+  Graph gr;
+  gr.g.SetTextJustify(1, 1);
+  const std::string horizontal = "Horizontal - solid : Max = -9.990E+0002 dB";
+  const std::string vertical = "Vertical - dashed  : Max =  2.133E+0000 dB";
+  gr.g.OutTextXY(320, 14, horizontal);
+  gr.g.OutTextXY(320, 24, vertical);
+  gr.g.Line(31, 179, 607, 179);
+  gr.g.Line(31, 179, 31, 29);
+  gr.g.Line(31, 29, 607, 29);
+  gr.g.Line(607, 29, 607, 179);
+  const std::size_t start = 40 - 21;  // 42 characters centred on cell 40 (from 0)
+  const Grid g = Cells(Presented(gr.g.Frame(), PlotOutput::kBraille, 25, 80), 25);
+  ASSERT_EQ(g.rows.size(), 25u);
+  EXPECT_EQ(g.rows[1].substr(start, horizontal.size()), horizontal);
+  EXPECT_EQ(g.rows[2].substr(start, vertical.size()), vertical);
+  // The top edge: pixel columns 31 to 607 are cells 3 to 75, every one dotted.
+  EXPECT_EQ(g.dots[3].substr(3, 73), std::string(73, 'd'));
+  const Grid tall = Cells(Presented(gr.g.Frame(), PlotOutput::kBraille, 60, 80), 60);
+  ASSERT_EQ(tall.rows.size(), 60u);
+  EXPECT_EQ(tall.rows[24 * 60 / 200].substr(start, vertical.size()), vertical);
+  EXPECT_EQ(tall.dots[29 * 60 / 200].substr(3, 73), std::string(73, 'd'));
 }
 
 TEST(GraphicsPresenter, AsciiPlotDrawsLinesWithAsciiStrokes) {

@@ -235,39 +235,68 @@ TEST(GeometryDoubts, TheArithmeticLosesTheRadiusWhereTheBoundSays) {
   EXPECT_GT(std::fabs(reactance(10 * bound) - course(10 * bound)), 0.2 * course(10 * bound));
 }
 
-// The default dipole made thick: its listing is followed by the doubt on row
-// 24, then the question. A listing of 16 pulses puts the question itself on
-// row 24: it stands there again after the key.
-TEST(GeometryDoubts, AreToldOnRow24OverTheListingWhichStays) {
-  test::DialogueContext t;
-  ProblemState& s = t.s();
-  s.wireSegments[1] = 17;  // 16 pulses on rows 7 to 22, the question on row 24
-  s.wireRadius[1] = 0.02;  // 29.4 mm segments, 1.47 radii
-  t.console.Type("I\r\r").Type("k").Type("\r");
-  GeometryLoop(t.ctx);
-  EXPECT_EQ(t.console.KeysLeft(), 0u);
-  const std::string notice = "WIRE 1: SEGMENTS SHORTER THAN 2 RADII - RESULTS DOUBTFUL  PRESS ANY KEY";
-  ASSERT_GE(t.console.Snapshots().size(), 2u);
-  const std::vector<std::string>& shots = t.console.Snapshots();
-  // The screen at the notice, then at the question.
-  const std::string atNotice = shots[shots.size() - 2], atQuestion = shots.back();
-  EXPECT_EQ(test::SnapshotRow(atNotice, 24), test::Row80(notice));
-  EXPECT_EQ(test::SnapshotRow(atQuestion, 24), test::Row80("THIS GEOMETRY OK?  (Y/N) > Y"));
-  EXPECT_EQ(test::SnapshotRow(atNotice, 22), test::SnapshotRow(atQuestion, 22));
-  EXPECT_EQ(t.console.WhereY(), 24);
+// The default dipole made thick: while "THIS GEOMETRY OK?" waits below the
+// listing, the doubt stands on row 24; the key answers the question (the
+// notice takes none), and the row is put back. A listing of 16 pulses puts
+// the question itself on row 24: the doubt stands on row 23 then, over the
+// empty line above it, which comes back after the key. Pins a fault: the notice took
+// the next key, so an N typed at the question was lost and the Enter after
+// it accepted the geometry.
+TEST(GeometryDoubts, StandWhileTheQuestionWaitsAndTheKeyAnswersTheQuestion) {
+  const std::string notice = "WIRE 1: SEGMENTS SHORTER THAN 2 RADII - RESULTS DOUBTFUL";
+  const struct {
+    int segments;  // 0.5 m of wire: 1.47 radii a segment at 17 (20 mm), 1.67 at 6 (50 mm)
+    int questionRow, noticeRow;
+  } cases[] = {{6, 13, 24}, {17, 24, 23}};  // 5 pulses on rows 7 to 11; 16 on rows 7 to 22
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.segments);
+    test::DialogueContext t;
+    ProblemState& s = t.s();
+    s.wireSegments[1] = c.segments;
+    s.wireRadius[1] = c.segments == 17 ? 0.02 : 0.05;
+    // N at the question runs the entry again; Enter then accepts.
+    t.console.Type("I\r\r").Type("N").Type("I\r\r").Type("\r");
+    GeometryLoop(t.ctx);
+    EXPECT_EQ(t.console.KeysLeft(), 0u);
+    int entries = 0;
+    for (const std::string& shot : t.console.Snapshots())
+      entries += shot.find("Input Data or File") != std::string::npos;
+    EXPECT_GE(entries, 2);
+    // The screen as the question waited: the question, the notice, and the
+    // listing around them; then the screen after the key.
+    const std::vector<std::string>& shots = t.console.Snapshots();
+    const std::string& waiting = shots.back();
+    EXPECT_EQ(test::SnapshotRow(waiting, c.questionRow), test::Row80("THIS GEOMETRY OK?  (Y/N) > Y"));
+    EXPECT_EQ(test::SnapshotRow(waiting, c.noticeRow), test::Row80(notice));
+    EXPECT_EQ(t.console.RowText(c.questionRow), test::Row80("THIS GEOMETRY OK?  (Y/N) > Y"));
+    EXPECT_EQ(t.console.RowText(c.noticeRow).find("DOUBTFUL"), std::string::npos);
+    if (c.noticeRow == 23) {
+      EXPECT_EQ(t.console.RowText(23), test::Row80(""));      // the line before the question
+      EXPECT_EQ(t.console.RowText(22).substr(63, 3), " 16");  // the last pulse's line
+    }
+    EXPECT_EQ(t.console.WhereY(), c.questionRow);
+    EXPECT_EQ(t.console.WhereX(), 29);
+  }
 }
 
-// The frequency's doubt comes before the question, once a dialogue: an edit
-// that keeps the frequency does not tell it again.
-TEST(GeometryDoubts, TheFrequencysDoubtIsToldOnceBeforeTheQuestion) {
+// The frequency's doubt stands while the question, already written, waits;
+// the key answers the question (N: the fields are edited), and it is told
+// once a dialogue: an edit that keeps the frequency does not tell it again.
+// Pins a fault: the notice came before its question was written, and took
+// a key of its own.
+TEST(GeometryDoubts, TheFrequencysDoubtStandsOnceWhileTheQuestionWaits) {
   test::DialogueContext t;
   t.s().frequencyMHz = 300000;
-  t.console.Type("k").Type("N\rf").Type("\r");
+  t.console.Type("N\rf").Type("\r");
   ProgramControl(t.ctx);
   EXPECT_EQ(t.console.KeysLeft(), 0u);
+  const std::string notice = "WIRE 1: SEGMENTS OVER 0.1 WAVELENGTH - RESULTS DOUBTFUL";
   int told = 0;
   for (const std::string& screen : t.console.Snapshots()) {
-    told += screen.find("WIRE 1: SEGMENTS OVER 0.1 WAVELENGTH - RESULTS DOUBTFUL  PRESS ANY KEY") != std::string::npos;
+    if (screen.find(notice) == std::string::npos) continue;
+    ++told;
+    EXPECT_EQ(test::SnapshotRow(screen, 13).substr(0, 32), "IS THIS DATA CORRECT?  (Y/N) > Y");
+    EXPECT_EQ(test::SnapshotRow(screen, 24), test::Row80(notice));
   }
   EXPECT_EQ(told, 1);
   EXPECT_EQ(t.s().frequencyMHz, Real(300000));

@@ -11,6 +11,7 @@
 #include "files/report.h"
 #include "files_fixture.h"
 #include "fixture.h"
+#include "front/main_menu.h"
 #include "geometry_fixture.h"
 #include "results/pattern.h"
 #include "results/source_data.h"
@@ -176,6 +177,33 @@ TEST(NotPhysical, OnlyAPatternOfTheWholeSphereIsWeighed) {
     s.pattern.azimuthCount = c.azimuthCount;
     EXPECT_EQ(FullSpherePattern(s), c.full);
   }
+}
+
+// P with the currents to be solved first: the solve's progress lines scroll
+// the menu up a row, so the note is told on the choice of the angles' own
+// screen, while its question waits, and the key answers that question. Pins
+// a fault: the note stood over the scrolled menu and took a key of its own.
+TEST(NotPhysical, ThePatternCommandsNoteStandsOnTheChoiceOfTheAnglesWhileItsQuestionWaits) {
+  Solved solved(At300GHz);
+  test::TestContext& t = solved.t;
+  MarkSolutionStale(t.s());
+  t.console.Type("P");
+  ASSERT_EQ(MainMenu(t.ctx), 'P');
+  t.console.Type("\r").Type("n");  // the angles as they stand; no plot
+  RunCommand(t.ctx, 'P');
+  EXPECT_EQ(t.console.KeysLeft(), 0u);
+  const std::string note(kNotPhysicalText);
+  int told = 0;
+  for (const std::string& screen : t.console.Snapshots()) {
+    if (screen.find(note) == std::string::npos) continue;
+    ++told;
+    EXPECT_EQ(screen.find("KOVALEN MENU"), std::string::npos);
+    EXPECT_NE(screen.find("**** Choose Pattern ****"), std::string::npos);
+    EXPECT_EQ(test::SnapshotRow(screen, 12).substr(0, 32), "IS THIS DATA CORRECT?  (Y/N) > Y");
+    EXPECT_EQ(test::SnapshotRow(screen, 24), test::Row80(note));
+  }
+  EXPECT_EQ(told, 1);
+  EXPECT_TRUE(t.s().currentsSolved);
 }
 
 // What a person sees: the note under the power of the source data, the

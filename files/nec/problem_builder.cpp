@@ -8,8 +8,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "files/nec/card.h"
 #include "model/constants.h"
 #include "model/geometry.h"
+#include "model/loads.h"
 
 namespace kov::nec {
 namespace {
@@ -347,6 +349,22 @@ std::vector<int> ProblemBuilder::PulsesAt(const PulseMap& map, int wire, int jun
 bool ProblemBuilder::FillLoads(ProblemState& t, std::vector<NecLoad>& loads, std::vector<NecLoadCard>& cards,
                                std::string& error) {
   const PulseMap map(t);
+  // A data file keeps a load's impedance at the first frequency, and must
+  // read it back: not the open circuit of a parallel L and C resonating
+  // there, nor a value beyond the numbers a card may give.
+  const double first = d_.FirstFrequency();
+  auto UnheldCircuit = [&](const LoadCircuit& circuit) -> std::string {
+    if (LoadCircuitOpen(circuit, first)) {
+      return "the load's parallel L and C resonate at " + Number(first) +
+             " MHz: the ideal circuit is open there, which no load can be (give it a resistance)";
+    }
+    double re = 0, im = 0;
+    LoadCircuitValues(circuit, first, re, im);
+    if (!(std::fabs(re) <= kLargestNumber) || !(std::fabs(im) <= kLargestNumber)) {
+      return "the load's impedance at " + Number(first) + " MHz is beyond the numbers KOVALEN can hold";
+    }
+    return {};
+  };
   std::vector<int> index(static_cast<std::size_t>(t.pulseCount + 1), -1);
   auto add = [&](int pulse, const LoadTerm& term) {
     int& k = index[static_cast<std::size_t>(pulse)];
@@ -364,6 +382,8 @@ bool ProblemBuilder::FillLoads(ProblemState& t, std::vector<NecLoad>& loads, std
     if (l.single) {
       const int pulse = PulseOf(map, l.at);
       if (pulse < 1) return Fail(l.at.line, "the load has no pulse to sit on", error);
+      const std::string unheld = UnheldCircuit(l.circuit);
+      if (!unheld.empty()) return Fail(l.at.line, unheld, error);
       NoteMoved(t, l.at, pulse);
       add(pulse, LoadTerm{LoadTerm::kCircuit, l.circuit, 0, 0, 0, 1});
       card.pulse = pulse;
@@ -388,6 +408,8 @@ bool ProblemBuilder::FillLoads(ProblemState& t, std::vector<NecLoad>& loads, std
           term.circuit.inductance *= length;
           term.circuit.capacitance *= length;
         }
+        const std::string unheld = UnheldCircuit(term.circuit);
+        if (!unheld.empty()) return Fail(l.line, unheld, error);
       }
       const int firstJunction = wire.doubled ? 2 * k - 2 : k - 1;
       const int lastJunction = wire.doubled ? 2 * k : k;
@@ -509,20 +531,22 @@ bool ProblemBuilder::Fill(ProblemState& t, std::vector<NecLoad>& loads, std::vec
     t.sourceKind = 'A';
     t.sourceCount = 0;
     SetTableCapacity(t, std::min(static_cast<int>(d_.sources.size()), EntryLimit(t)));
-    std::vector<int> used;
     for (const SourceIn& v : d_.sources) {
       const int p = PulseOf(map, v.at);
       if (p < 1) return Fail(v.at.line, "the source has no pulse to sit on", error);
-      if (t.sourceCount == EntryLimit(t)) {
+      // A later source on a pulse already fed takes the earlier one's place.
+      int k = 1;
+      while (k <= t.sourceCount && t.sourcePulse[k] != p) ++k;
+      if (k > t.sourceCount && t.sourceCount == EntryLimit(t)) {
         return Fail(v.at.line, "more than " + std::to_string(EntryLimit(t)) + " sources", error);
       }
-      if (std::find(used.begin(), used.end(), p) != used.end()) {
+      if (k <= t.sourceCount) {
         Note(v.at.line, "a second source on pulse " + std::to_string(p) + ": KOVALEN takes the later one");
+      } else {
+        ++t.sourceCount;
       }
-      used.push_back(p);
       NoteMoved(t, v.at, p);
-      ++t.sourceCount;
-      t.sourcePulse[t.sourceCount] = p;
+      t.sourcePulse[k] = p;
       // The magnitude and phase of re + j im; a real voltage keeps its digits
       // exactly.
       double magnitude = std::sqrt(v.re * v.re + v.im * v.im);
@@ -534,8 +558,8 @@ bool ProblemBuilder::Fill(ProblemState& t, std::vector<NecLoad>& loads, std::vec
         magnitude = std::fabs(v.im);
         phase = v.im < 0 ? -90 : 90;
       }
-      t.sourceMagnitude[t.sourceCount] = Real(magnitude);
-      t.sourcePhase[t.sourceCount] = Real(phase);
+      t.sourceMagnitude[k] = Real(magnitude);
+      t.sourcePhase[k] = Real(phase);
     }
     if (d_.sources.empty()) Note(d_.lastLine, "the deck has no source: every current will be zero");
   }

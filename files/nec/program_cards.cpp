@@ -259,6 +259,10 @@ bool TakePattern(CardContext& x, const Card& c, const CardEntry&) {
     return x.Fail(c, "RP asks " + std::to_string(c.i[1]) + " zenith angles; KOVALEN tabulates at most " +
                          std::to_string(kBuild.zenithLimit));
   }
+  if (c.i[2] > kAzimuthLimit) {
+    return x.Fail(c, "RP asks " + std::to_string(c.i[2]) + " azimuth angles; KOVALEN tabulates at most " +
+                         std::to_string(kAzimuthLimit));
+  }
   if (x.content.executionLine == 0) x.content.executionLine = c.line;
   PatternRange p;
   p.zenithCount = static_cast<int>(c.i[1]);

@@ -3,10 +3,16 @@
 // document read back, and every failure with its message, its exit code and
 // no partial file.
 
+#include <sys/stat.h>
+
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <thread>
 
+#include "batch/engine.h"
+#include "batch/sweep.h"
 #include "batch_fixture.h"
 #include "model/geometry_check.h"
 #include "platform/complex.h"
@@ -65,7 +71,8 @@ TEST_F(BatchTest, CurrentsInCsvAreTheEngineCurrentsExactlyAndRoundToTheReportRow
   const BatchRun run = Run({"@DIPOLE.DAT", "--format", "csv", "--table", "currents"});
   ASSERT_EQ(run.code, 0) << run.err;
   const std::vector<Fields> rows = CsvRows(run.out);
-  ASSERT_EQ(rows.front(), (Fields{"frequency_mhz", "pulse", "real", "imaginary", "magnitude", "phase", "error"}));
+  ASSERT_EQ(rows.front(),
+            (Fields{"frequency_mhz", "pulse", "real", "imaginary", "magnitude", "phase", "error", "warning"}));
   ASSERT_EQ(rows.size(), 1u + static_cast<std::size_t>(engine.s->pulseCount));
 
   ReportWriter report;
@@ -82,6 +89,7 @@ TEST_F(BatchTest, CurrentsInCsvAreTheEngineCurrentsExactlyAndRoundToTheReportRow
     EXPECT_EQ(Exact(f[4]), ComplexMagnitude(i));
     EXPECT_EQ(Exact(f[5]), CurrentPhase(i));
     EXPECT_EQ(f[6], "");
+    EXPECT_EQ(f[7], "");
     // The report rounds exactly these doubles.
     const std::string row = " " + FormatInt(p, 4) + "   " + FormatReal(Exact(f[2]), 17) + " " +
                             FormatReal(Exact(f[3]), 17) + " " + FormatReal(Exact(f[4]), 17) + " " +
@@ -98,7 +106,7 @@ TEST_F(BatchTest, PatternInCsvIsTheEngineFarFieldExactlyAndRoundsToTheReportRows
   ASSERT_EQ(run.code, 0) << run.err;
   const std::vector<Fields> rows = CsvRows(run.out);
   ASSERT_EQ(rows.front(), (Fields{"frequency_mhz", "zenith", "azimuth", "horizontal_db", "vertical_db", "total_db",
-                                  "horizontal_dbi", "vertical_dbi", "gain_dbi", "error"}));
+                                  "horizontal_dbi", "vertical_dbi", "gain_dbi", "error", "warning"}));
   ASSERT_EQ(rows.size(), 1u + 50u);
 
   ProblemState& s = *engine.s;
@@ -162,6 +170,86 @@ TEST_F(BatchJobsTest, APatternOfManyCutsIsTheSameOnOneThreadOrEight) {
   }
 }
 
+TEST_F(BatchJobsTest, APatternTooLargeToHoldIsWrittenAsItsHeldTwinWouldBe) {
+  // 361 x 182 rows are more than a point holds: they are made cut by cut as
+  // they are written. Their first 180 cuts are the rows of 361 x 180, which
+  // a point holds whole.
+  const std::string held = "0:0.5:361,0:1:180", streamed = "0:0.5:361,0:1:182";
+  ASSERT_LE(361u * 180u, kHeldPatternRows);
+  ASSERT_GT(361u * 182u, kHeldPatternRows);
+  const BatchRun a = OnOneAndEightJobs({"@DIPOLE.DAT", "--format", "csv", "--table", "pattern", "--pattern", held});
+  const BatchRun b = OnOneAndEightJobs({"@DIPOLE.DAT", "--format", "csv", "--table", "pattern", "--pattern", streamed});
+  ASSERT_EQ(CsvRows(a.out).size(), 1 + 361u * 180u);
+  ASSERT_EQ(CsvRows(b.out).size(), 1 + 361u * 182u);
+  EXPECT_EQ(b.out.substr(0, a.out.size()), a.out);
+}
+
+// The text of a point whose pattern is made as it is written is the text
+// the point holds otherwise, piece by piece.
+TEST(BatchEngine, AReportStreamedInPiecesIsTheReportHeldWhole) {
+  EngineDipole engine;
+  ASSERT_TRUE(engine.solved);
+  ProblemState& s = *engine.s;
+  s.pattern.zenithStart = 0, s.pattern.zenithStep = 1, s.pattern.zenithCount = 361;
+  s.pattern.azimuthStart = 0, s.pattern.azimuthStep = 15, s.pattern.azimuthCount = 24;  // 8664 rows: 600 kB of text
+  for (TextPart part : {TextPart::kReport, TextPart::kPattern}) {
+    PointRequest request;
+    request.text = part;
+    request.dataName = "D.DAT";
+    Worker worker;
+    const PointResult whole = SolvePoint(s, worker, 299.7924574, request);
+    ASSERT_TRUE(whole.error.empty());
+    ASSERT_GT(whole.text.size(), 500000u);
+    PointResult streamed;
+    const int rows = worker.state->matrixRow.Rows();
+    ASSERT_GT(rows, 0);
+    DeferPattern(*worker.state, streamed);
+    ASSERT_TRUE(streamed.solved);
+    // The kept copy has no matrix; the solver keeps its own for the next point.
+    EXPECT_EQ(streamed.solved->matrixRow.Rows(), 0);
+    EXPECT_EQ(worker.state->matrixRow.Rows(), rows);
+    std::string text;
+    int pieces = 0;
+    StreamPointText(streamed, request, [&](std::string_view piece) {
+      text += piece;
+      ++pieces;
+    });
+    EXPECT_GT(pieces, 4);
+    EXPECT_EQ(text, whole.text);
+  }
+}
+
+// The cores go to points first, then within them; a memory too small for
+// one solve on every core gets one solve on fewer threads before a refusal.
+TEST(BatchEngine, TheRunsShapeSharesTheCoresAsTheMemoryAllows) {
+  constexpr long long kPlenty = 1LL << 40;
+  const RunShape many = ShapeOfRun(7, 100, 4, kPlenty);
+  EXPECT_EQ(many.workers, 4);
+  EXPECT_EQ(many.threads, (std::vector<int>{1, 1, 1, 1}));
+  const RunShape few = ShapeOfRun(7, 3, 8, kPlenty);
+  EXPECT_EQ(few.workers, 3);
+  EXPECT_EQ(few.threads, (std::vector<int>{3, 3, 2}));
+
+  const RunShape all = ShapeOfRun(7, 1, 4, kPlenty);
+  ASSERT_EQ(all.workers, 1);
+  ASSERT_EQ(all.threads, std::vector<int>{4});
+  const RunShape one = ShapeOfRun(7, 1, 1, kPlenty);
+  ASSERT_EQ(one.workers, 1);
+  // Each thread's stack and tables: a memory just short of four threads'
+  // solve holds three.
+  const long long perThread = all.bytes - ShapeOfRun(7, 1, 3, kPlenty).bytes;
+  ASSERT_GT(perThread, 0);
+  const RunShape three = ShapeOfRun(7, 1, 4, all.bytes - 1);
+  EXPECT_EQ(three.workers, 1);
+  EXPECT_EQ(three.threads, std::vector<int>{3});
+  EXPECT_EQ(three.bytes, all.bytes - perThread);
+  const RunShape single = ShapeOfRun(7, 1, 4, one.bytes);
+  EXPECT_EQ(single.threads, std::vector<int>{1});
+  const RunShape none = ShapeOfRun(7, 1, 4, one.bytes - 1);
+  EXPECT_EQ(none.workers, 0);
+  EXPECT_EQ(none.bytes, one.bytes);  // the message names one thread's solve
+}
+
 TEST_F(BatchTest, ShardsMergedByFrequencyAreTheWholeSweep) {
   const std::vector<std::string> sweep = {"@DIPOLE.DAT", "--sweep", "250:350:11", "--format", "csv", "--no-header"};
   const BatchRun whole = Run(sweep);
@@ -216,10 +304,14 @@ TEST_F(BatchTest, AFailedSweepPointIsMarkedInEveryFormatAndTheOthersAreSolved) {
                          "\n" + Path("DIPOLE.DAT") + ": 1e+300 MHz: " + message + "\n");
   const std::vector<Fields> rows = CsvRows(csv.out);
   ASSERT_EQ(rows.size(), 3u);
+  // The error and the warning end every row.
+  const std::size_t error = rows[0].size() - 2;
+  ASSERT_EQ(rows[0][error], "error");
   EXPECT_EQ(rows[1][0], "300");
-  EXPECT_EQ(rows[1].back(), "");
+  EXPECT_EQ(rows[1][error], "");
   EXPECT_EQ(rows[2].front(), "1e+300");
-  EXPECT_EQ(rows[2].back(), message);
+  EXPECT_EQ(rows[2][error], message);
+  EXPECT_EQ(rows[2].back(), "");
   EXPECT_EQ(rows[2][7], "");
 
   const BatchRun json = Run({"@DIPOLE.DAT", "--sweep", "300:1e300:2", "--format", "json"});
@@ -256,8 +348,9 @@ TEST_F(BatchTest, NumericalFailuresSayWhatTheInteractiveProgramSays) {
               Path(c.name) + ": 100 MHz: " + c.message + "\n" + Path(c.name) + ": 200 MHz: " + c.message + "\n");
     const std::vector<Fields> rows = CsvRows(csv.out);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[1].back(), c.message);
-    EXPECT_EQ(rows[2].back(), c.message);
+    const std::size_t error = rows[0].size() - 2;
+    EXPECT_EQ(rows[1][error], c.message);
+    EXPECT_EQ(rows[2][error], c.message);
   }
 }
 
@@ -303,6 +396,107 @@ TEST_F(BatchTest, DoubtsAboutTheGeometryAreToldAndTheProblemIsSolved) {
   EXPECT_EQ(r.err,
             Path("THICK.DAT") + ": warning: " + thick + "\n" + Path("THICK.DAT") + ": warning: " + longSegments + "\n");
   EXPECT_EQ(CsvRows(r.out).size(), 4u);
+}
+
+// Results no antenna could give are solved, flagged in the warning column of
+// the rows they concern and told on standard error, and the exit stays 0.
+// What flags them is found here independently from the rows themselves: a
+// negative input power (R < 0 at 1e-9 MHz, where the wire is far shorter
+// than the method can model); a pattern whose gain averaged over the sphere
+// (the trapezoid rule on the table's own rows) is more than 1.1 (a 0.5 m
+// wire of 1 m radius); a negative power from an active load, which leaves
+// no pattern in dB (every value -999, the "no field" value).
+TEST_F(BatchTest, ResultsThatAreNotPhysicalAreFlaggedInEveryTableAndOnStandardError) {
+  const std::string dipole = ReadWhole(Path("DIPOLE.DAT"));
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = dipole;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  WriteWhole(Path("LOW.DAT"), replaced(" 2.99792457400000E+0002", " 1.00000000000000E-0009"));
+  WriteWhole(Path("FAT.DAT"), replaced("  8  1.00000E-0003", "  8  1.00000E+0000"));
+  WriteWhole(Path("ACTIVE.DAT"), replaced("\r\n0\r\nA\r\n", "\r\n1\r\n3 -200 0\r\nA\r\n"));
+  const std::string notPhysical = "RESULTS ARE NOT PHYSICAL - CHECK THE GEOMETRY";
+  const std::string negative = "PATTERN UNDEFINED - THE NORMALISING POWER IS NEGATIVE";
+  const std::string sphere = "0:10:19,0:30:12";
+
+  // The sphere average of the gain from the pattern rows (zenith by 10
+  // degrees from 0 to 180 in each of twelve cuts).
+  auto sphereAverage = [](const std::vector<Fields>& rows) {
+    double sum = 0;
+    for (std::size_t cut = 0; cut < 12; ++cut) {
+      for (std::size_t n = 1; n < 19; ++n) {
+        auto g = [&](std::size_t k) {
+          const Fields& f = rows[1 + cut * 19 + k];
+          const double t = Exact(f[1]) * 3.14159265358979323846 / 180;
+          return std::pow(10.0, Exact(f[5]) / 10) * std::sin(t);
+        };
+        sum += (g(n - 1) + g(n)) / 2 * (10 * 3.14159265358979323846 / 180);
+      }
+    }
+    return sum / 2 / 12;
+  };
+
+  const struct {
+    std::string file;
+    std::string sourceWarning, patternWarning;
+  } cases[] = {{"DIPOLE.DAT", "", ""},
+               {"LOW.DAT", notPhysical, notPhysical},
+               {"FAT.DAT", "", notPhysical},
+               {"ACTIVE.DAT", "", negative}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const BatchRun source = Run({"@" + c.file, "--format", "csv"});
+    const BatchRun pattern = Run({"@" + c.file, "--format", "csv", "--table", "pattern", "--pattern", sphere});
+    ASSERT_EQ(source.code, 0) << source.err;
+    ASSERT_EQ(pattern.code, 0) << pattern.err;
+    const std::vector<Fields> sources = CsvRows(source.out), directions = CsvRows(pattern.out);
+    ASSERT_EQ(sources.size(), 2u);
+    ASSERT_EQ(directions.size(), 1u + 19 * 12);
+    // What the rows show, reckoned here.
+    const bool negativePower = Exact(sources[1][9]) < 0;
+    const bool activeLoad = c.file == "ACTIVE.DAT";
+    const double average = sphereAverage(directions);
+    EXPECT_EQ(c.sourceWarning == notPhysical, negativePower && !activeLoad);
+    if (c.patternWarning == negative) {
+      EXPECT_TRUE(negativePower);
+      for (std::size_t k = 1; k < directions.size(); ++k) EXPECT_EQ(directions[k][5], "-999");
+    } else {
+      EXPECT_EQ(c.patternWarning == notPhysical, negativePower || average > 1.1) << average;
+    }
+    EXPECT_EQ(sources[1].back(), c.sourceWarning);
+    for (std::size_t k = 1; k < directions.size(); ++k) ASSERT_EQ(directions[k].back(), c.patternWarning) << k;
+    // Standard error: the source's warning with the source table, the
+    // pattern's with the pattern table, as the geometry doubts are told.
+    const std::string prefix = Path(c.file) + ": warning: ";
+    EXPECT_EQ(source.err.find(prefix + notPhysical + "\n") != std::string::npos, !c.sourceWarning.empty())
+        << source.err;
+    if (!c.patternWarning.empty()) {
+      EXPECT_NE(pattern.err.find(prefix + c.patternWarning + "\n"), std::string::npos) << pattern.err;
+    } else {
+      EXPECT_EQ(pattern.err.find("PHYSICAL"), std::string::npos) << pattern.err;
+    }
+
+    // The JSON document's tables say the same.
+    const BatchRun json = Run({"@" + c.file, "--format", "json", "--pattern", sphere});
+    ASSERT_EQ(json.code, 0) << json.err;
+    const nlohmann::json problem = nlohmann::json::parse(json.out)["problems"][0];
+    for (const char* table : {"source", "currents", "sweep"}) {
+      for (const nlohmann::json& row : problem[table]) {
+        if (c.sourceWarning.empty()) EXPECT_TRUE(row["warning"].is_null()) << table;
+        else EXPECT_EQ(row["warning"], c.sourceWarning) << table;
+      }
+    }
+    for (const nlohmann::json& row : problem["pattern"]) {
+      if (c.patternWarning.empty()) ASSERT_TRUE(row["warning"].is_null());
+      else ASSERT_EQ(row["warning"], c.patternWarning);
+    }
+  }
+  // In a sweep the warning names its frequency, as a failure does.
+  const BatchRun sweep = Run({"@LOW.DAT", "--sweep", "1e-9:2e-9:2", "--format", "csv"});
+  EXPECT_EQ(sweep.code, 0);
+  EXPECT_NE(sweep.err.find(Path("LOW.DAT") + ": 1e-09 MHz: warning: " + notPhysical + "\n"), std::string::npos)
+      << sweep.err;
 }
 
 TEST_F(BatchTest, FailuresGiveTheirMessageAndExitCodeAndLeaveNoFile) {
@@ -382,6 +576,83 @@ TEST_F(BatchTest, AFaultyFileAmongOthersIsNamedAndTheOthersAreStillDone) {
   EXPECT_EQ(doc["problems"][0]["file"], Path("DIPOLE.DAT"));
   EXPECT_EQ(doc["problems"][1]["file"], Path("GROUND.DAT"));
   EXPECT_EQ(doc["problems"][1]["sweep"].size(), 2u);  // its two sources
+}
+
+TEST_F(BatchTest, MoreJobsThanTheCoresCanUseAreCutAndTheCutIsSaid) {
+  const BatchRun one = Run({"@DIPOLE.DAT", "--sweep", "290:310:5", "--format", "csv", "--jobs", "1"});
+  const BatchRun many = Run({"@DIPOLE.DAT", "--sweep", "290:310:5", "--format", "csv", "--jobs", "100000"});
+  ASSERT_EQ(many.code, 0) << many.err;
+  EXPECT_EQ(many.out, one.out);
+  const std::string most = std::to_string(kThreadsPerCore * Cores());
+  EXPECT_EQ(many.err, "kovalen-batch: --jobs 100000: solving on at most " + most + " threads (" +
+                          std::to_string(kThreadsPerCore) + " for each of the " + std::to_string(Cores()) +
+                          " cores)\n");
+  EXPECT_EQ(one.err, "");
+}
+
+TEST_F(BatchTest, AnOutputThatNamesAnInputFileIsRefused) {
+  const std::string before = ReadWhole(Path("DIPOLE.DAT"));
+  std::filesystem::create_hard_link(Path("DIPOLE.DAT"), Path("LINK.DAT"));
+  const struct {
+    std::vector<std::string> args;
+    std::string target, input;
+  } cases[] = {
+      {{"@DIPOLE.DAT", "--format", "csv", "--out", "@DIPOLE.DAT"}, "DIPOLE.DAT", "DIPOLE.DAT"},
+      {{"@GROUND.DAT", "@DIPOLE.DAT", "--format", "json", "--out", "@LINK.DAT"}, "LINK.DAT", "DIPOLE.DAT"},
+      {{"@DIPOLE.DAT", "--to-nec", "@LINK.DAT"}, "LINK.DAT", "DIPOLE.DAT"},
+  };
+  for (const auto& c : cases) {
+    const BatchRun r = Run(c.args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "kovalen-batch: " + Path(c.target) + " is the input file " + Path(c.input) +
+                         ": it would be replaced; write to another name\n");
+    EXPECT_EQ(ReadWhole(Path("DIPOLE.DAT")), before);
+  }
+}
+
+TEST_F(BatchTest, AStandardOutputThatTakesNothingIsToldAndGivesExit1) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"--version"},
+        std::vector<std::string>{"@DIPOLE.DAT", "--format", "csv"}}) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    std::vector<std::string> named = args;
+    for (std::string& a : named) {
+      if (a[0] == '@') a = Path(a.substr(1));
+    }
+    std::vector<std::string_view> views(named.begin(), named.end());
+    std::FILE* err = std::tmpfile();
+    const int code = RunBatch(views, full, err);
+    std::fclose(full);
+    EXPECT_EQ(code, 1) << args[0];
+    EXPECT_EQ(Slurp(err), "kovalen-batch: standard output: DISK FULL\n") << args[0];
+  }
+}
+
+TEST_F(BatchTest, ControlCharactersOfAFileNameShowAsQuestionMarksInTheReport) {
+  const std::string name = "A\x1b[2J\tB.DAT";
+  std::filesystem::copy_file(Path("DIPOLE.DAT"), Path(name));
+  const BatchRun r = Run({"@" + name});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("DATA NAME:  " + Path("A?[2J?B.DAT") + "\n"), std::string::npos);
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+}
+
+// A character device or a pipe cannot be replaced through a staged file: it
+// is written straight, as standard output is.
+TEST_F(BatchTest, ACharacterDeviceOrAPipeIsWrittenStraight) {
+  const BatchRun null = Run({"@DIPOLE.DAT", "--format", "csv", "--out", "/dev/null"});
+  EXPECT_EQ(null.code, 0) << null.err;
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+
+  ASSERT_EQ(mkfifo(Path("PIPE").c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = ReadWhole(Path("PIPE")); });
+  const BatchRun piped = Run({"@DIPOLE.DAT", "--sweep", "290:310:21", "--format", "csv", "--out", "@PIPE"});
+  reader.join();
+  EXPECT_EQ(piped.code, 0) << piped.err;
+  EXPECT_EQ(received, Run({"@DIPOLE.DAT", "--sweep", "290:310:21", "--format", "csv"}).out);
+  EXPECT_EQ(SortedNames(dir_), (std::vector<std::string>{"DIPOLE.DAT", "GROUND.DAT", "PIPE", "PLANE.DAT"}));
 }
 
 TEST_F(BatchTest, HelpAndVersionGoToStandardOutput) {

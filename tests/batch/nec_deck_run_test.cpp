@@ -168,6 +168,99 @@ TEST_F(NecDeckRun, AFaultyDeckOrTargetWritesNothingAndLeavesTheOldFile) {
             (std::vector<std::string>{"DIPOLE.DAT", "GROUND.DAT", "OLD.DAT", "PLANE.DAT", "bad.nec", "yagi3.nec"}));
 }
 
+// A parallel L and C of 1 uH and 1 pF resonate at 1 / (2 pi sqrt(LC)),
+// 159.15494309189535 MHz: the ideal circuit is open there (its impedance
+// 0/0), which a data file or a deck cannot hold, nor can the 2e39 ohms of a
+// 1e30 H coil at that frequency (beyond the 1e30 that a card's field may
+// give). Refused on import, by name, for runs and conversions alike; at a
+// later point of the sweep the point fails with the cause.
+TEST_F(NecDeckRun, ALoadNoNumberCanHoldIsRefusedByItsCause) {
+  char resonance[40];
+  std::snprintf(resonance, sizeof resonance, "%.17g", 1 / (2 * 3.14159265358979323846 * std::sqrt(1e-18)) / 1e6);
+  const std::string f(resonance);
+  ASSERT_EQ(f, "159.15494309189535");
+  WriteDipole("open.nec", "LD 1 1 3 3 0 1e-6 1e-12\nFR 0 1 0 0 " + f + " 0\nEX 0 1 6 0 1 0\n");
+  WriteDipole("huge.nec", "LD 0 1 3 3 0 1e30 0\nFR 0 1 0 0 " + f + " 0\nEX 0 1 6 0 1 0\n");
+  const struct {
+    std::string deck, message;
+  } refused[] = {
+      {"open.nec", ":5: the load's parallel L and C resonate at " + f +
+                       " MHz: the ideal circuit is open there, which no load can be (give it a resistance)\n"},
+      {"huge.nec", ":5: the load's impedance at " + f + " MHz is beyond the numbers KOVALEN can hold\n"},
+  };
+  for (const auto& c : refused) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"@" + c.deck, "--to-dat", "@OUT.DAT"},
+                                                 std::vector<std::string>{"@" + c.deck, "--to-nec", "@out.nec"},
+                                                 std::vector<std::string>{"@" + c.deck, "--format", "csv"}}) {
+      const BatchRun r = Run(args);
+      EXPECT_EQ(r.code, 1) << c.deck;
+      EXPECT_EQ(r.err, Path(c.deck) + c.message) << args[1];
+      EXPECT_EQ(r.out, "");
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("OUT.DAT")));
+  EXPECT_FALSE(std::filesystem::exists(Path("out.nec")));
+
+  // 10 MHz below, then at the resonance: the first point is solved.
+  WriteDipole("later.nec", "LD 1 1 3 3 0 1e-6 1e-12\nFR 0 2 0 0 149.15494309189535 10\nEX 0 1 6 0 1 0\n");
+  const BatchRun sweep = Run({"@later.nec", "--format", "csv"});
+  EXPECT_EQ(sweep.code, 1);
+  const std::vector<CsvFields> rows = CsvRows(sweep.out);
+  ASSERT_EQ(rows.size(), 3u) << sweep.out;
+  const std::string open = "LOAD 1: OPEN CIRCUIT - ITS PARALLEL L AND C RESONATE AT THIS FREQUENCY";
+  EXPECT_EQ(rows[1][13], "");
+  EXPECT_EQ(rows[2][0], f);
+  EXPECT_EQ(rows[2][13], open);
+  EXPECT_NE(sweep.err.find(Path("later.nec") + ": " + f + " MHz: " + open + "\n"), std::string::npos) << sweep.err;
+}
+
+// Two EX cards on one segment: the note says the later is taken, and the
+// run is then that of a deck with the later card alone, the same to the
+// byte in every table (one source; its power, and so the gain, not doubled).
+TEST_F(NecDeckRun, TheLaterOfTwoSourcesOnOneSegmentIsTheOnlyOne) {
+  WriteDipole("twice.nec", "FR 0 1 0 0 299.7924574 0\nEX 0 1 6 0 1 0\nEX 0 1 6 0 2 0.5\n");
+  WriteDipole("later.nec", "FR 0 1 0 0 299.7924574 0\nEX 0 1 6 0 2 0.5\n");
+  const BatchRun twice = Run({"@twice.nec", "--format", "json"});
+  const BatchRun later = Run({"@later.nec", "--format", "json"});
+  ASSERT_EQ(twice.code, 0) << twice.err;
+  ASSERT_EQ(later.code, 0) << later.err;
+  EXPECT_NE(twice.err.find(Path("twice.nec") + ":7: a second source on pulse 5: KOVALEN takes the later one\n"),
+            std::string::npos)
+      << twice.err;
+  auto withoutName = [](std::string json, const std::string& name) {
+    return json.replace(json.find(name), name.size(), "DECK");
+  };
+  EXPECT_EQ(withoutName(twice.out, Path("twice.nec")), withoutName(later.out, Path("later.nec")));
+  EXPECT_EQ(CsvRows(Run({"@twice.nec", "--format", "csv"}).out).size(), 2u);
+}
+
+// A deck saved with a UTF-8 byte-order mark, or with the CR line ends of old
+// Macs, reads as the same deck with plain LF line ends.
+TEST_F(NecDeckRun, ADeckWithAByteOrderMarkOrCrLineEndsReadsAsAPlainOne) {
+  const std::string cards =
+      "CM dipole\nCE\nGW 1 11 0 0 -0.25 0 0 0.25 0.001\nGE 0\nFR 0 1 0 0 299.79 0\nEX 0 1 6 0 1 0\nEN\n";
+  std::string cr = cards;
+  for (char& c : cr) {
+    if (c == '\n') c = '\r';
+  }
+  Write("plain.nec", cards);
+  Write("bom.nec", "\xEF\xBB\xBF" + cards);
+  Write("cr.nec", cr);
+  Write("bomcr.nec", "\xEF\xBB\xBF" + cr);
+  const BatchRun plain = Run({"@plain.nec", "--format", "csv"});
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  for (const char* name : {"bom.nec", "cr.nec", "bomcr.nec"}) {
+    const BatchRun r = Run({"@" + std::string(name), "--format", "csv"});
+    EXPECT_EQ(r.code, 0) << name << ": " << r.err;
+    EXPECT_EQ(r.out, plain.out) << name;
+    // The notes name the same lines.
+    std::string err = r.err;
+    for (std::size_t at; (at = err.find(name)) != std::string::npos;)
+      err.replace(at, std::string(name).size(), "plain.nec");
+    EXPECT_EQ(err, plain.err) << name;
+  }
+}
+
 TEST_F(NecDeckRun, ConversionsKeepWhatTheirTargetCanHold) {
   // Two FR cards, two RP cards, a load of L over a range, wire conductivity
   // and ZO.

@@ -50,6 +50,16 @@ TEST(BatchOptions, EveryUsageFaultIsNamed) {
   };
   const Case cases[] = {
       {{"A.DAT", "--frobnicate"}, "unknown option --frobnicate"},
+      // Within two edits of one option (a letter swapped, left out, changed
+      // or put in), or one edit for a short name, it is named.
+      {{"A.DAT", "--fromat", "csv"}, "unknown option --fromat; did you mean --format?"},
+      {{"A.DAT", "--seep", "1:2:3"}, "unknown option --seep; did you mean --sweep?"},
+      {{"A.DAT", "--patern", "0:1:2"}, "unknown option --patern; did you mean --pattern?"},
+      {{"A.DAT", "--jbos", "2"}, "unknown option --jbos; did you mean --jobs?"},
+      {{"A.DAT", "--to-net", "x"}, "unknown option --to-net; did you mean --to-nec?"},
+      {{"A.DAT", "--outt", "x"}, "unknown option --outt; did you mean --out?"},
+      {{"A.DAT", "--z1"}, "unknown option --z1; did you mean --z0?"},
+      {{"A.DAT", "--xyz"}, "unknown option --xyz"},
       {{"A.DAT", "-x"}, "unknown option -x"},
       {{"A.DAT", "--p", "x"}, "option --p is ambiguous"},
       {{"A.DAT", "--sweep"}, "option --sweep needs a value"},

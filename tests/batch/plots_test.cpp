@@ -2,10 +2,13 @@
 // SVG read back by rsvg-convert, and the chart layer's ticks and the
 // curves' contents checked against what they plot.
 
+#include <png.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "batch/chart.h"
+#include "batch/plot_library.h"
 #include "batch/plots.h"
 #include "batch/plots3d.h"
 #include "batch/progress_bar.h"
@@ -90,8 +93,8 @@ TEST_F(BatchTest, APlotOfAFailedPointIsRefusedAndNoFileIsLeft) {
       << "  1   7    0\r\n  8  0.0  1  1\r\n0 0 0 0 0 0.5\r\n299.79\r\n1\r\n0\r\nA\r\n1\r\n4 1 0\r\n";
   const BatchRun r = Run({"@BARE.DAT", "--plot", "current", "--out", "@PLOT.PNG"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, Path("BARE.DAT") + ": WIRE 1 HAS NO RADIUS - NO CURRENTS.\n" + Path("BARE.DAT") +
-                       ": WIRE 1 HAS NO RADIUS - NO CURRENTS.\n");
+  // Told once, when the point fails.
+  EXPECT_EQ(r.err, Path("BARE.DAT") + ": WIRE 1 HAS NO RADIUS - NO CURRENTS.\n");
   EXPECT_FALSE(std::filesystem::exists(Path("PLOT.PNG")));
 }
 
@@ -183,7 +186,9 @@ TEST(BatchCharts, TheSwrChartPlotsTheClosedFormOfEachImpedanceAndLeavesAGapAtAFa
     if (i != 1) points[static_cast<std::size_t>(i)].sources.push_back(row);
   }
   points[1].error = "MATRIX IS SINGULAR - NO CURRENTS.";
-  const Chart chart = SwrChart(points, "X.DAT", 50);
+  SwrSeries kept(points.size(), 50);
+  for (const PointResult& p : points) kept.Add(p);
+  const Chart chart = SwrChart(kept.Points(), "X.DAT", 50);
   ASSERT_EQ(chart.panels.size(), 2u);
   const Series& swr = chart.panels[0].series.at(0);
   ASSERT_EQ(swr.y.size(), 3u);
@@ -206,12 +211,85 @@ TEST(BatchCharts, TheCurrentChartReadsFromTheFirstWiresEnd) {
   EXPECT_EQ(chart.panels[0].markers[0].label, "wire 2");
 }
 
+// The pixels of a PNG as RGB rows, read by libpng.
+struct Pixels {
+  unsigned width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  const unsigned char* At(unsigned x, unsigned y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
+};
+Pixels Decode(const std::string& png) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Pixels p;
+  if (png_image_begin_read_from_memory(&image, png.data(), png.size()) == 0) return p;
+  image.format = PNG_FORMAT_RGB;
+  p.width = image.width;
+  p.height = image.height;
+  p.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr) == 0) p.rgb.clear();
+  return p;
+}
+
+// A curve that leaves its panel is cut at the panel's edge: values a hundred
+// million times the panel's height (an SWR of 1e8 on a panel up to 10) once
+// overflowed cairo's coordinates and came back as lines across the panel.
+// Here a curve from SWR 2 up to 1e8 and back down to 2 shows only as its
+// two steep flanks at the ends: nothing of its colour stands in the panel
+// between a tenth and nine tenths of the way across.
+TEST(BatchCharts, ACurveFarAboveItsPanelIsCutAtTheEdgeAndDrawsNothingAcrossIt) {
+  for (const double far : {1e3, 1e5, 1e8, 1e300}) {
+    Chart chart;
+    Panel panel;
+    panel.y.min = 1;
+    panel.y.max = 10;
+    Series s;  // no label: no legend over the panel
+    s.x = {0, 0.5, 1, 1.5, 2};
+    s.y = {2, far, far / 2, far, 2};
+    s.markers = true;
+    panel.series.push_back(s);
+    chart.panels.push_back(panel);
+    std::string error;
+    const PlotLibrary* library = LoadPlotLibrary(error);
+    ASSERT_NE(library, nullptr) << error;
+    const Pixels p = Decode(library->renderChart(chart, ChartFile::kPng));
+    ASSERT_EQ(p.width, 1200u);
+    ASSERT_EQ(p.height, 800u);
+    // The panel in pixels: 78..696 by 56..432 points, at 1200/720 pixels a point.
+    const double scale = 1200.0 / 720;
+    std::size_t coloured = 0, flank = 0;
+    for (unsigned y = static_cast<unsigned>(60 * scale); y < static_cast<unsigned>(428 * scale); ++y) {
+      for (unsigned x = static_cast<unsigned>(79 * scale); x < static_cast<unsigned>(695 * scale); ++x) {
+        const unsigned char* c = p.At(x, y);
+        const bool curve = c[2] > c[0] + 80;  // the first colour of the palette: a strong blue
+        const double along = (x / scale - 78) / (696 - 78);
+        if (curve && along > 0.1 && along < 0.9) ++coloured;
+        if (curve && along < 0.02) ++flank;
+      }
+    }
+    EXPECT_EQ(coloured, 0u) << far;
+    EXPECT_GT(flank, 100u) << far;  // the line up from SWR 2 is drawn
+  }
+}
+
 TEST(BatchProgress, TheBarFillsInProportionAndStaysOneColumnShortOfTheWidth) {
-  // 40 columns: "A.DAT [" + 27 cells + "] n/4" is 39, so the cursor never wraps.
-  EXPECT_EQ(ProgressBar::Line("A.DAT", 0, 4, 40), "A.DAT [" + std::string(27, '-') + "] 0/4");
-  EXPECT_EQ(ProgressBar::Line("A.DAT", 2, 4, 40), "A.DAT [" + std::string(13, '#') + std::string(14, '-') + "] 2/4");
-  EXPECT_EQ(ProgressBar::Line("A.DAT", 4, 4, 40), "A.DAT [" + std::string(27, '#') + "] 4/4");
-  EXPECT_EQ(ProgressBar::Line("A.DAT", 7, 4, 40), ProgressBar::Line("A.DAT", 4, 4, 40));
+  // 50 columns: "A.DAT [" + the cells + "] n/4 p%" and the time left fill
+  // 49, so the cursor never wraps. Half done in 30 s leaves 30 s; a quarter
+  // done in 1 s leaves 3 s.
+  EXPECT_EQ(ProgressBar::Line("A.DAT", 0, 4, 50, 2), "A.DAT [" + std::string(34, '-') + "] 0/4 0%");
+  EXPECT_EQ(ProgressBar::Line("A.DAT", 1, 4, 50, 1),
+            "A.DAT [" + std::string(5, '#') + std::string(18, '-') + "] 1/4 25% 0:03 left");
+  EXPECT_EQ(ProgressBar::Line("A.DAT", 2, 4, 50, 30),
+            "A.DAT [" + std::string(11, '#') + std::string(12, '-') + "] 2/4 50% 0:30 left");
+  EXPECT_EQ(ProgressBar::Line("A.DAT", 4, 4, 50, 9), "A.DAT [" + std::string(32, '#') + "] 4/4 100%");
+  EXPECT_EQ(ProgressBar::Line("A.DAT", 7, 4, 50, 9), ProgressBar::Line("A.DAT", 4, 4, 50, 9));
+  // 1 of 1000 points in 10 s: 999 x 10 s left, 2 h 46 min 30 s.
+  EXPECT_EQ(ProgressBar::Line("A.DAT", 1, 1000, 80, 10).substr(56), " 1/1000 0% 2:46:30 left");
+  const struct {
+    double seconds;
+    std::string clock;
+  } clocks[] = {{0, "0:00"},     {0.2, "0:01"},     {59, "0:59"},       {61, "1:01"},
+                {3599, "59:59"}, {3600, "1:00:00"}, {86399, "23:59:59"}};
+  for (const auto& c : clocks) EXPECT_EQ(ProgressBar::Clock(c.seconds), c.clock) << c.seconds;
 }
 
 }  // namespace

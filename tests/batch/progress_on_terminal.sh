@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The progress bar: a sweep of some seconds shows it on standard error in a
-# terminal and erases it at the end; with standard error in a file nothing
-# but the messages is written there.
+# The progress bar: a sweep of some seconds shows it (the points done, their
+# percentage and the time left) on standard error in a terminal and erases
+# it at the end; with standard error in a file nothing but the messages is
+# written there.
 # usage: progress_on_terminal.sh KOVALEN_BATCH [KOVALEN87]
 source "$(dirname "$0")/../e2e/lib.bash"
 batch=$1
@@ -13,7 +14,7 @@ printf '%s\r\n' "  1 160   -1" "161 1.0E-3 1 1" "0 0 0 0 0 4.0" "299.7924574" "1
 
 e2e_shell
 e2e_keys "'$batch' WIRE.DAT --sweep 100:400:3000 --jobs 1 --format csv --out sweep.csv; echo EXIT=\$?" Enter
-e2e_wait_for 'WIRE\.DAT \[#*-+\] [0-9]+/3000' 20
+e2e_wait_for 'WIRE\.DAT \[#*-+\] [0-9]+/3000 [0-9]+% [0-9]+:[0-9]{2} left' 20
 e2e_wait_for "EXIT=0" 120
 e2e_absent '\[#'
 [ "$(wc -l <"$work/sweep.csv")" -eq 3001 ] || e2e_fail "the sweep is not complete"

@@ -19,7 +19,7 @@ awk '/^## Batch runs/ { on = 1 } /^## Tests and benchmarks/ { on = 0 }
 
 output=$(cd "$work" && bash -euo pipefail examples.sh) || fail "an example failed"
 [ "$(wc -l <"$work/sweep.csv")" -eq 102 ] || fail "sweep.csv does not hold a header and 101 rows"
-head -n 1 "$work/sweep.csv" | grep -qx 'frequency_mhz,source,pulse,v_re,v_im,i_re,i_im,r_ohm,x_ohm,abs_z_ohm,reflection,swr,power_w,error' ||
+head -n 1 "$work/sweep.csv" | grep -qx 'frequency_mhz,source,pulse,v_re,v_im,i_re,i_im,r_ohm,x_ohm,abs_z_ohm,reflection,swr,power_w,error,warning' ||
   fail "sweep.csv has another header"
 [ "$(wc -l <"$work/near.csv")" -eq 421 ] || fail "near.csv does not hold a header and 20 x 21 points"
 head -n 1 "$work/near.csv" | grep -qx 'frequency_mhz,x_m,y_m,z_m,ex_re,ex_im,ey_re,ey_im,ez_re,ez_im,e_abs,error' ||

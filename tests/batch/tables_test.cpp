@@ -9,6 +9,7 @@
 
 #include "batch/tables.h"
 #include "platform/format.h"
+#include "results/source_data.h"
 
 namespace kov::batch {
 namespace {
@@ -83,12 +84,15 @@ TEST(BatchTables, AFailedPointIsOneRowWithItsFrequencyAndItsError) {
     ASSERT_EQ(rows.size(), 1u);
     ASSERT_EQ(rows[0].size(), ColumnsOf(t).size());
     EXPECT_EQ(ColumnsOf(t).front(), "frequency_mhz");
-    EXPECT_EQ(ColumnsOf(t).back(), "error");
+    EXPECT_EQ(ColumnsOf(t).end()[-2], "error");
+    EXPECT_EQ(ColumnsOf(t).back(), "warning");
     EXPECT_EQ(CsvLine(rows[0]).substr(0, 6), "301.5,");
-    EXPECT_EQ(std::get<std::string>(rows[0].back()), p.error);
+    EXPECT_EQ(std::get<std::string>(rows[0].end()[-2]), p.error);
+    EXPECT_EQ(std::get<std::string>(rows[0].back()), "");
     const nlohmann::ordered_json json = JsonRows(t, rows);
     EXPECT_EQ(json[0]["frequency_mhz"], 301.5);
     EXPECT_EQ(json[0]["error"], p.error);
+    EXPECT_TRUE(json[0]["warning"].is_null());
     EXPECT_TRUE(json[0][std::string(ColumnsOf(t)[1])].is_null());
   }
 }
@@ -101,6 +105,32 @@ TEST(BatchTables, JsonHasNoFormForInfinitySoItIsNull) {
   EXPECT_EQ(json[0]["imaginary"], 2.0);
   EXPECT_TRUE(json[0]["error"].is_null());
   EXPECT_EQ(json.dump().find("inf"), std::string::npos);
+}
+
+// The writer lays each row out from its cells; the library's dump of the same
+// object, which the whole document used to be, is its plain twin.
+TEST(BatchTables, AJsonRowIsLaidOutAsTheLibraryDumpsTheSameObject) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    TableKind table;
+    Row row;
+  } cases[] = {
+      {TableKind::kCurrents,
+       {299.7924574, long{4}, 0.010170550215021648, -0.0048901741847869286, 1.0, -25.5, std::string(), std::string()}},
+      {TableKind::kPattern,
+       {1e-9, 0.0, -0.0, -999.0, inf, -inf, std::string("FLOATING \"POINT\"\n"), std::string(kov::kNotPhysicalText)}},
+      {TableKind::kSource,
+       {5e-324, long{-7}, std::monostate{}, 1e300, 50.0, 2.5, 3.0, 4.0, 5.0, 6.0,
+        std::string("bytes \xff\xfe not UTF-8"), std::string("\x01")}},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t indent : {0u, 8u}) {
+      EXPECT_EQ(JsonRowText(c.table, c.row, indent), JsonText(JsonObject(c.table, c.row), indent)) << indent;
+    }
+  }
+  // Bytes that are not UTF-8 become U+FFFD instead of failing the document.
+  EXPECT_NE(JsonRowText(TableKind::kSource, cases[2].row, 0).find("bytes \xef\xbf\xbd\xef\xbf\xbd not"),
+            std::string::npos);
 }
 
 }  // namespace

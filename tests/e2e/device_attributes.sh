@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program asks the terminal whether it shows sixel graphics (ESC [ c)
-# and waits a short time for the answer. A terminal that never answers
+# and waits a short time for the answer; a terminal that does is asked its
+# text area's size, which the picture then fits. A terminal that never answers
 # gets braille after the time-out; one that answers with sixel support in
 # time gets sixels; an answer that comes late is not taken as keys, nor is
 # one that comes in the middle of a field; keys typed while the program
@@ -66,6 +67,26 @@ until sent_sixel; do
   sleep 0.1
 done
 leave_plot_and_quit
+
+# The picture fits the terminal's text area, 8 : 5 like the CGA screen:
+# 484 x 302 on 484 x 329 pixels, told by the window size or by the text-area
+# report; 480 x 300 on 80 x 25 cells of 6 x 12 pixels; 640 x 400 when
+# nothing tells the size. The raster attributes of the image say its size.
+for case in pixels:484x302 report:484x302 cells:480x300 sixel:640x400; do
+  mode=${case%%:*} size=${case##*:}
+  start_behind "$mode"
+  e2e_wait_for "Press any key to continue" 10
+  e2e_keys x
+  to_current_plot ""
+  end=$((SECONDS + 10 * ${KOVALEN_SLOW:-1}))
+  until sent_sixel; do
+    [ $SECONDS -le $end ] || e2e_fail "no sixel image sent in mode $mode"
+    sleep 0.1
+  done
+  sleep 0.5
+  grep -qa "\"1;1;${size%x*};${size#*x}" "$log" || e2e_fail "mode $mode: the picture is not $size: $(grep -ao '"1;1;[0-9]*;[0-9]*' "$log")"
+  leave_plot_and_quit
+done
 
 # The same answer, 1.5 s late: the title stays until a key is pressed, and
 # the first prompt has its own default, not the answer's characters.

@@ -10,7 +10,16 @@ answer it at once; instead this proxy, by MODE:
   sixel      answers at once that it shows sixel graphics;
   late       answers the same 1.5 s later, long after the program's window;
   typeahead  answers nothing, and types "x" the moment it sees the query, as
-             a person typing while the program waits for the answer.
+             a person typing while the program waits for the answer;
+  pixels     as sixel, with a text area of 484 x 329 pixels in the
+             pseudo-terminal's window size (an 80 x 25 xterm -ti vt340 with
+             its default font);
+  report     as sixel, and answers the text-area report (ESC [ 14 t) with
+             484 x 329 pixels and the cell report (ESC [ 16 t) with 6 x 13;
+  cells      as sixel, and answers only the cell report, with 6 x 12.
+
+The window-size queries never reach tmux either; but for pixels, the
+pseudo-terminal's window size holds no pixel size.
 
 Usage: terminal_proxy.py MODE LOG EVENTS PROGRAM
 The exit status is the program's (128 + n when a signal ended it). EVENTS
@@ -29,13 +38,21 @@ import tty
 
 QUERY = b"\x1b[c"
 ANSWER = b"\x1b[?62;4;22c"  # a VT220-class terminal with sixel graphics (4)
+AREA_QUERY, CELL_QUERY = b"\x1b[14t", b"\x1b[16t"
+AREA = (484, 329)  # pixels of the text area in the modes that tell it
+
+
+def window_size(mode):
+    """The pane's window size for the program, with the pixels the mode gives."""
+    rows, columns, _, _ = struct.unpack("HHHH", fcntl.ioctl(0, termios.TIOCGWINSZ, b"\0" * 8))
+    width, height = AREA if mode == "pixels" else (0, 0)
+    return struct.pack("HHHH", rows, columns, width, height)
 
 
 def main():
     mode, log_path, events_path, program = sys.argv[1:5]
-    size = fcntl.ioctl(0, termios.TIOCGWINSZ, b"\0" * 8)
     master, slave = os.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, size)
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, window_size(mode))
     pid = os.fork()
     if pid == 0:
         os.close(master)
@@ -48,7 +65,7 @@ def main():
     os.close(slave)
 
     def resize(*_):
-        fcntl.ioctl(master, termios.TIOCSWINSZ, fcntl.ioctl(0, termios.TIOCGWINSZ, b"\0" * 8))
+        fcntl.ioctl(master, termios.TIOCSWINSZ, window_size(mode))
 
     signal.signal(signal.SIGWINCH, resize)
     saved = termios.tcgetattr(0)
@@ -82,12 +99,26 @@ def main():
                     break
                 log.write(data)
                 log.flush()
-                # The program sends the query in one write of its own.
+                # The program sends its queries in one write of their own,
+                # the window-size ones before a second attributes query.
+                replies = b""
+                if AREA_QUERY in data:
+                    data = data.replace(AREA_QUERY, b"")
+                    if mode == "report":
+                        replies += b"\x1b[4;%d;%dt" % (AREA[1], AREA[0])
+                if CELL_QUERY in data:
+                    data = data.replace(CELL_QUERY, b"")
+                    if mode == "report":
+                        replies += b"\x1b[6;13;6t"
+                    elif mode == "cells":
+                        replies += b"\x1b[6;12;6t"
+                if replies:
+                    os.write(master, replies)
                 if QUERY in data:
                     data = data.replace(QUERY, b"")
                     events.write("query\n")
                     events.flush()
-                    if mode == "sixel":
+                    if mode in ("sixel", "pixels", "report", "cells"):
                         os.write(master, ANSWER)
                     elif mode == "late":
                         answer_at = time.monotonic() + 1.5
