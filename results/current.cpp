@@ -8,7 +8,9 @@ namespace kov {
 
 std::string CurrentTableLine(ProblemState& s, int p) {
   const CurrentTableRow row = CurrentTableRowOf(s, p);
-  s.resultTable[p] = ResultPair{row.magnitude, row.phase};
+  // The table holds the interactive programs' current plot, which never has
+  // more pulses than it has entries; kovalen-batch's larger problems leave it.
+  if (p <= decltype(s.resultTable)::kSize) s.resultTable[p] = ResultPair{row.magnitude, row.phase};
   return " " + FormatInt(p, 4) + "   " + RealToText(row.current.re, 17) + " " + RealToText(row.current.im, 17) + " " +
          RealToText(row.magnitude, 17) + " " + RealToText(row.phase, 17);
 }
