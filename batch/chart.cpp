@@ -113,12 +113,35 @@ std::string Render(ChartFile kind, double width, double height, double pngScale,
   return bytes;
 }
 
+// `text` on one line within `room` points: line breaks and other control
+// characters (a deck's comment cards) become " / ", and a text still too
+// wide loses characters from its end for an ellipsis.
+std::string OneLineWithin(cairo_t* cr, const std::string& text, double room) {
+  std::string line;
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x20) {
+      line += c;
+    } else if (!line.empty() && line.back() != ' ') {
+      line += " / ";
+    }
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  if (TextWidth(cr, line) <= room) return line;
+  while (!line.empty() && TextWidth(cr, line + "\u2026") > room) {
+    // One whole character off the end: a UTF-8 lead byte with its continuation bytes.
+    std::size_t n = line.size() - 1;
+    while (n > 0 && (static_cast<unsigned char>(line[n]) & 0xC0) == 0x80) --n;
+    line.resize(n);
+  }
+  return line + "\u2026";
+}
+
 void Titles(cairo_t* cr, double width, const std::string& title, const std::string& subtitle) {
   SetColour(cr, kInk);
   Font(cr, 15, true);
-  Text(cr, width / 2, 12, title, 0.5, 0);
+  Text(cr, width / 2, 12, OneLineWithin(cr, title, width - 24), 0.5, 0);
   Font(cr, 10.5);
-  Text(cr, width / 2, 33, subtitle, 0.5, 0);
+  Text(cr, width / 2, 33, OneLineWithin(cr, subtitle, width - 24), 0.5, 0);
 }
 
 }  // namespace canvas
@@ -332,16 +355,24 @@ void DrawPanel(cairo_t* cr, const Panel& panel, const Box& box, double xLo, doub
     cairo_line_to(cr, box.right, py);
     cairo_stroke(cr);
   }
+  // Markers in the order of their positions; where many crowd together
+  // (a structure of hundreds of short wires), a line is drawn only 4 pixels
+  // or more past the last one drawn and a label only where the last ends.
+  double lastLine = -1e300, labelEnd = -1e300;
   for (const Marker& m : panel.markers) {
     double px, py;
     map(m.x, yLo, px, py);
+    if (px < lastLine + 4) continue;
+    lastLine = px;
     SetColour(cr, {0.45, 0.45, 0.45});
     SetStyle(cr, LineStyle::kDashed, 0.8);
     cairo_move_to(cr, px, box.top);
     cairo_line_to(cr, px, box.bottom);
     cairo_stroke(cr);
     Font(cr, 9);
+    if (px + 3 < labelEnd + 4) continue;
     Text(cr, px + 3, box.top + 3, m.label, 0, 0);
+    labelEnd = px + 3 + TextWidth(cr, m.label);
   }
   for (const Series& s : panel.series) {
     SetColour(cr, Colour(s.colour));

@@ -147,13 +147,13 @@ ViewPoint ViewPointOf(const PointResult& point, bool overGround, double z0) {
     kept.push_back(z);
     v.zenith.push_back(zenith);
   }
-  const double offset = overGround ? kImageGainDb : 0;
   for (std::size_t first = 0; first + cut <= point.pattern.size(); first += cut) {
     v.azimuth.push_back(D(point.pattern[first].azimuth));
     for (std::size_t z : kept) {
       const PatternRow& row = point.pattern[first + z];
-      const double db = D(row.totalDb);
-      const double gain = db <= kNoPatternDb ? kNoPatternDb : db + offset;
+      // The gain in dBi as NEC-2 gives it: over a ground, of the power into
+      // the upper half space (the table's gain_dbi).
+      const double gain = D(row.totalDb) <= kNoPatternDb ? kNoPatternDb : D(row.gainDbi);
       v.gainDbi.push_back(gain);
       if (gain > kNoPatternDb && (!v.hasLargest || gain > v.largestGainDbi)) {
         v.hasLargest = true;

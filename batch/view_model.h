@@ -14,12 +14,6 @@
 
 namespace kov::batch {
 
-// Ten log10 of 2: over a perfect ground the pattern's values are referred to
-// the power of the structure and its image together, twice what the
-// structure puts into the half space above the ground; its gain in dBi is
-// that much higher than the value.
-inline constexpr double kImageGainDb = 3.0102999566398120;
-
 // Half a segment of a wire. Its current, in the wire's direction from end 1
 // to end 2, is the sum of sign * current of each term's pulse: one pulse on
 // a half segment of its own wire, every pulse joined into it at a wire's
@@ -99,8 +93,8 @@ struct ViewModel {
 // (network ports come with networks).
 void SetStructure(const ProblemState& s, ViewModel& model);
 
-// The view of one solved frequency; `overGround` adds kImageGainDb to every
-// pattern value.
+// The view of one solved frequency: its pattern the table's gain in dBi,
+// over a ground (`overGround`) only the directions above it.
 ViewPoint ViewPointOf(const PointResult& point, bool overGround, double z0);
 
 // The whole view of a run: the structure of `s` and every point.

@@ -38,6 +38,7 @@ void TakeWire(ProblemState& s, int i, int typedCode1, int typedCode2) {
 }
 
 std::string AcceptGeometry(ProblemState& s) {
+  MakeRoomForGeometry(s);  // a data file read by kovalen-batch may hold more pulses than the tables
   s.pulseCount = 0;
   for (int i = 1; i <= s.wireCount; ++i) {
     const int code1 = TypedCode(s.wireEnd1Connection[i], i);

@@ -8,9 +8,9 @@ namespace kov {
 
 std::string CurrentTableLine(ProblemState& s, int p) {
   const CurrentTableRow row = CurrentTableRowOf(s, p);
-  // The table holds the interactive programs' current plot, which never has
-  // more pulses than it has entries; kovalen-batch's larger problems leave it.
-  if (p <= decltype(s.resultTable)::kSize) s.resultTable[p] = ResultPair{row.magnitude, row.phase};
+  // The results table holds a table's worth of the interactive programs'
+  // pulses; a larger problem's rows are only written.
+  if (p <= kResultTableSize) s.resultTable[p] = ResultPair{row.magnitude, row.phase};
   return " " + FormatInt(p, 4) + "   " + RealToText(row.current.re, 17) + " " + RealToText(row.current.im, 17) + " " +
          RealToText(row.magnitude, 17) + " " + RealToText(row.phase, 17);
 }

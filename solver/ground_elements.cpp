@@ -201,6 +201,34 @@ ComplexD RemainderBetween(double k, const sommerfeld::HalfSpace& half, const Pul
 
 }  // namespace
 
+ComplexD FootElement(const ProblemState& s, int i, int j) {
+  const PulseShape column = RealShape(s, j);
+  if (column.halves != 1) return 0;
+  const Piece& real = column.half[0];
+  // The current rises at the foot along a real plus half (which starts
+  // there) and falls along a real minus half (which ends there).
+  const double charge = real.start.z <= real.end.z ? -1 : 1;
+  const Vector3 foot = column.centre;
+  const double k = ToDouble(s.waveNumber);
+  const PulseShape row = RealShape(s, i);
+  ComplexD sum = 0;
+  for (int h = 0; h < row.halves; ++h) {
+    const Vector3 d = Difference(row.half[h].end, row.half[h].start);
+    for (const Vector3& at : {row.half[h].start, row.half[h].end}) {
+      // A half's end away from the pulse's centre is a segment's centre.
+      if (at.x == row.centre.x && at.y == row.centre.y && at.z == row.centre.z) continue;
+      // The half's length times -grad of e^(-jkR) / R along it: (1 + jkR)
+      // e^(-jkR) / R^3 (r - foot) . d, R the thin-wire distance.
+      const Vector3 e = Difference(at, foot);
+      const double rr = std::sqrt(Dot(e, e) + real.radius * real.radius);
+      const double kr = k * rr;
+      const ComplexD field = ComplexD(1, kr) * ComplexD(std::cos(kr), -std::sin(kr)) / (rr * rr * rr);
+      sum += charge * field * Dot(e, d);
+    }
+  }
+  return sum;
+}
+
 ComplexD RemainderElement(const ProblemState& s, const sommerfeld::HalfSpace& half, int i, int j) {
   return RemainderBetween(ToDouble(s.waveNumber), half, RealShape(s, i), RealShape(s, j));
 }
@@ -233,11 +261,16 @@ void AddWeakenedImage(ProblemState& s, const ImpedanceMatrix& image) {
   std::vector<PulseShape> shapes(static_cast<std::size_t>(n) + 1);
   for (int p = 1; p <= n; ++p) shapes[static_cast<std::size_t>(p)] = RealShape(s, p);
   const double k = ToDouble(s.waveNumber);
+  const ComplexD footWeight = ComplexD(1, 0) - half.ImageFactor();
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) {
       const ComplexD remainder = RemainderBetween(k, half, shapes[static_cast<std::size_t>(i)],
                                                   shapes[static_cast<std::size_t>(j)]);
-      add(i, j, half.ImageFactor() * imageOf(i, j) + remainder);
+      if (shapes[static_cast<std::size_t>(j)].halves == 1) {
+        add(i, j, half.ImageFactor() * imageOf(i, j) + remainder + footWeight * FootElement(s, i, j));
+      } else {
+        add(i, j, half.ImageFactor() * imageOf(i, j) + remainder);
+      }
     }
   }
 }

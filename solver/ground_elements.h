@@ -68,6 +68,21 @@ ComplexD AcrossImageElement(const ProblemState& s, int i, int j, const Vector3& 
 // integrals; this is its independent twin for the tests).
 ComplexD ImageElement(const ProblemState& s, int i, int j);
 
+// The foot of a grounded wire over the Sommerfeld ground. A ground pulse's
+// real half carries its current I into the soil at the foot; the image pass
+// carries only K I below, so a charge -(1 - K) I / (j omega) is left at the
+// foot (the real half's end charge and its quasi-static image -K times it;
+// 1 - K = 2 / (eps_c + 1)): the ground's resistance and capacitance at the
+// place where the current spreads into the soil. This is the field of a
+// unit point charge at the foot of ground pulse j, of the real half's sign,
+// tested along row pulse i by the trapezoid rule at the ends of its real
+// halves, which are the centres of its segments: a point charge has no
+// potential at the foot itself, and the centres are where a segment's
+// charge and current meet (the ground pulse's own row sees it at the top of
+// its real half only). Zero for a column that is not a ground pulse. The
+// caller weighs it by 1 - K.
+ComplexD FootElement(const ProblemState& s, int i, int j);
+
 // The Sommerfeld remainder of column pulse j's real halves tested along row
 // pulse i's real halves, each at its midpoint.
 ComplexD RemainderElement(const ProblemState& s, const sommerfeld::HalfSpace& half, int i, int j);
@@ -77,7 +92,8 @@ ComplexD RemainderElement(const ProblemState& s, const sommerfeld::HalfSpace& ha
 // ground R_V of each pair's specular point times them and (R_H - R_V) times
 // the image's field across the plane of incidence; over the Sommerfeld
 // ground K times them and the remainder of the half-space field, from tables
-// built once for this frequency.
+// built once for this frequency, and (1 - K) times the field of the charge
+// that each ground pulse leaves at its foot (FootElement).
 void AddWeakenedImage(ProblemState& s, const ImpedanceMatrix& image);
 
 }  // namespace kov::groundfill

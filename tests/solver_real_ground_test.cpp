@@ -92,6 +92,35 @@ TEST(RealGround, ScreenUnderAVerticalOnItsAxisIsAPerfectGround) {
   EXPECT_GT(std::abs(bare - perfect), 0.2 * std::abs(perfect)) << bare;
 }
 
+TEST(RealGround, GroundedVerticalOverSommerfeldGroundMatchesNec2) {
+  // A quarter-wave vertical standing on the Sommerfeld ground, fed at its
+  // base: the charge its current leaves at the foot dominates the impedance
+  // (the perfect ground gives 39 + j22 ohms), and grows as the segments
+  // shorten. Expected: nec2c 1.3, GN 2, the same wire (radius 1 mm, EX at
+  // segment 1, GE 1), within the validation bands: R 10 %, X 10 ohms + 5 %.
+  struct Case {
+    int segments;
+    double permittivity, conductivity;
+    std::complex<double> nec2;
+  };
+  for (const Case& c : {Case{11, 13, 0.005, {122.86, -53.55}}, Case{21, 13, 0.005, {189.55, -126.38}},
+                        Case{41, 13, 0.005, {323.07, -272.64}}, Case{21, 13, 0.002, {139.31, -220.18}},
+                        Case{21, 20, 0.03, {96.33, 14.64}}, Case{21, 13, 0.05, {77.81, 24.34}}}) {
+    test::TestContext t;
+    ProblemState& s = t.s();
+    s.frequencyMHz = 7;
+    test::SetTypedGeometry(s, {{0, 0, 0, 0, 0, 10.70687, c.segments, 0, -1}});
+    DeriveElectricalConstants(s);
+    const std::complex<double> z = ImpedanceOver(s,
+                                                 RealGroundOf(GroundKind::kSommerfeld, c.permittivity, c.conductivity),
+                                                 1);
+    EXPECT_LT(std::abs(z.real() - c.nec2.real()), 0.1 * c.nec2.real())
+        << c.segments << " segments, " << c.permittivity << ", " << c.conductivity << ": " << z;
+    EXPECT_LT(std::abs(z.imag() - c.nec2.imag()), 10 + 0.05 * std::abs(c.nec2.imag()))
+        << c.segments << " segments, " << c.permittivity << ", " << c.conductivity << ": " << z;
+  }
+}
+
 TEST(RealGround, SommerfeldAndReflectionAgreeFiveWavelengthsUp) {
   test::TestContext a, b;
   HorizontalDipole(a.s(), 5 * 21.413747);

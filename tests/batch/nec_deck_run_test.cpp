@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -303,6 +304,38 @@ TEST_F(NecDeckRun, TheReportOfALargeProblemHasEveryPulsesRow) {
     EXPECT_EQ(rows[p - 1].substr(0, 5), " " + FormatInt(static_cast<int>(p), 4));
     EXPECT_NE(rows[p - 1].find(magnitude), std::string::npos) << rows[p - 1];
   }
+}
+
+TEST_F(NecDeckRun, AProblemLargerThanTheInteractiveTablesHasItsWholeTextReportAndReadsBackFromItsDataFile) {
+  // A centre-fed wire of 402 segments: 401 pulses, more than the results
+  // table of the interactive programs holds. Symmetric about its centre
+  // (pulse 201), its first and last pulses carry the same current.
+  Write("long.nec", "CM long wire\nCE\nGW 1 402 0 0 -2 0 0 2 0.001\nGE 0\nEX 0 1 201 0 1 0\nFR 0 1 0 0 299.8 0\nEN\n");
+  const BatchRun report = Run({"@long.nec"});
+  ASSERT_EQ(report.code, 0) << report.err;
+  const std::size_t table = report.out.find("CURRENT DATA");
+  ASSERT_NE(table, std::string::npos) << report.out.substr(0, 2000);
+  // The magnitude column of each pulse's row.
+  std::map<int, std::string> magnitude;
+  std::istringstream in(report.out.substr(table));
+  for (std::string line; std::getline(in, line) && line.find("RADIATION") == std::string::npos;) {
+    std::istringstream words(line);
+    int pulse = 0;
+    std::string re, im, mag;
+    if (words >> pulse >> re >> im >> mag) magnitude[pulse] = mag;
+  }
+  ASSERT_EQ(magnitude.size(), 401u);
+  EXPECT_EQ(magnitude.rbegin()->first, 401);
+  EXPECT_EQ(magnitude[1], magnitude[401]);
+  EXPECT_EQ(magnitude[2], magnitude[400]);
+  // Written as a data file, the same problem reads back and solves alike.
+  const BatchRun convert = Run({"--from-nec", "@long.nec", "--to-dat", "@LONG.DAT"});
+  ASSERT_EQ(convert.code, 0) << convert.err;
+  const BatchRun fromDeck = Run({"@long.nec", "--format", "csv", "--table", "currents"});
+  const BatchRun fromFile = Run({"@LONG.DAT", "--format", "csv", "--table", "currents"});
+  ASSERT_EQ(fromFile.code, 0) << fromFile.err;
+  EXPECT_EQ(Rows(fromFile.out).size(), 401u);
+  EXPECT_EQ(fromFile.out, fromDeck.out);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // SVG read back by rsvg-convert, and the chart layer's ticks and the
 // curves' contents checked against what they plot.
 
+#include <algorithm>
 #include <cmath>
 
 #include "batch/chart.h"
@@ -59,6 +60,27 @@ TEST_F(BatchTest, EveryPlotIsWrittenInEachKindAndTheSvgReadsBack) {
         }
       }
     }
+  }
+}
+
+TEST_F(BatchTest, ADecksCommentLinesMakeOneSubtitleLineWithinThePage) {
+  // Several comment cards, one of them far wider than the page: the
+  // subtitle joins them with " / " and ends in an ellipsis inside the page.
+  WriteWhole(Path("long.nec"),
+             "CM first line\nCM " + std::string(300, 'w') +
+                 "\nCE\nGW 1 11 0 0 -0.25 0 0 0.25 0.001\nGE 0\nFR 0 1 0 0 299.8 0\nEX 0 1 6 0 1 0\nEN\n");
+  if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+  for (const char* plot : {"geometry", "pattern3d"}) {
+    const BatchRun r = Run({"@long.nec", "--plot", plot, "--out", "@PLOT.pdf"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string command = "pdftotext -layout '" + Path("PLOT.pdf") + "' '" + Path("plot.txt") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string text = ReadWhole(Path("plot.txt"));
+    const std::size_t at = text.find("first line / www");
+    ASSERT_NE(at, std::string::npos) << plot << ":\n" << text.substr(0, 600);
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    EXPECT_NE(line.find("w\u2026"), std::string::npos) << plot << ": " << line;
+    EXPECT_LT(std::count(line.begin(), line.end(), 'w'), 200) << plot << ": " << line;
   }
 }
 

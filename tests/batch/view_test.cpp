@@ -164,6 +164,21 @@ TEST(BatchView, GainIsInDbiInFreeSpaceAndOverTheGround) {
   EXPECT_EQ(d.gainDbi.size(), 37u * 72u);
   // Along the wire the field is nil: no value there is counted.
   EXPECT_LT(d.gainDbi.front(), d.largestGainDbi - 30);
+  // A horizontal dipole a quarter wave over average soil: the soil takes
+  // power and reflects less than a perfect ground, so the view shows less
+  // gain than over the perfect ground, and no direction below it.
+  const auto high = Problem({{-0.25, 0, 0.25, 0.25, 0, 0.25, 16, 1, 1}}, 8, true);
+  const ViewModel perfect = Solved(*high, true);
+  ProblemState soil = *high;
+  soil.ground.kind = GroundKind::kReflection;
+  soil.ground.permittivity = 13;
+  soil.ground.conductivity = 0.005;
+  const ViewModel real = Solved(soil, true);
+  ASSERT_TRUE(perfect.points.front().hasLargest);
+  ASSERT_TRUE(real.points.front().hasLargest);
+  EXPECT_LT(real.points.front().largestGainDbi, perfect.points.front().largestGainDbi - 0.5);
+  EXPECT_GT(real.points.front().largestGainDbi, 0);
+  EXPECT_EQ(real.points.front().zenith.back(), 90);
 }
 
 // Base64 (RFC 4648) back to bytes.
