@@ -26,10 +26,38 @@ Options (long options also take --name=value, and may be abbreviated):
                                    kovalen-batch DIPOLE.DAT --pattern 0:5:73,0:90:2
       --format text|csv|json     output format (default text)
                                    kovalen-batch DIPOLE.DAT --format json
-      --table source|currents|pattern|sweep
+      --table source|currents|pattern|sweep|near
                                  the table a CSV stream (or the text) holds;
-                                 default: sweep with --sweep, else source
+                                 default: sweep with --sweep, else source;
+                                 near: the near fields alone, written as they
+                                 are computed (CSV, JSON or text)
                                    kovalen-batch DIPOLE.DAT --format csv --table currents
+      --line P1,P2,Z0,LENGTH[,Y1RE,Y1IM,Y2RE,Y2IM]
+                                 a lossless line of Z0 ohms (crossed when
+                                 negative) and LENGTH metres (0: the distance
+                                 between the pulses) from pulse P1 to pulse
+                                 P2, with shunt admittances (siemens) across
+                                 its ends; may be given more than once
+                                   kovalen-batch DIPOLE.DAT --line 4,1,50,0.25,0,0,1e10,0
+      --network P1,P2,Y11RE,Y11IM,Y12RE,Y12IM,Y22RE,Y22IM
+                                 a two-port between pulses P1 and P2 by its
+                                 short-circuit admittances (siemens); may be
+                                 given more than once
+                                   kovalen-batch DIPOLE.DAT --network 4,1,0,0,0,0.02,0,0
+      --near-e X:DX:NX,Y:DY:NY,Z:DZ:NZ
+                                 the electric near field (V/m) on a grid of
+                                 NX x NY x NZ points (metres), for --table near;
+                                 may be given more than once
+                                   kovalen-batch DIPOLE.DAT --table near --near-e 0.1:0.1:10,0:0:1,-0.5:0.1:11
+      --near-h X:DX:NX,Y:DY:NY,Z:DZ:NZ
+                                 the magnetic near field (A/m) on such a grid
+                                   kovalen-batch DIPOLE.DAT --table near --near-h 0:0.5:5,0:0.5:5,0:0:1 --format csv
+      --exposure WATTS           scale the near fields to WATTS of input power
+                                 and add the power density (W/m2): an
+                                 estimate from the model, not a measurement
+                                   kovalen-batch DIPOLE.DAT --table near --near-e 1:1:10,0:0:1,0:0:1 --exposure 100
+      --exposure-limit W_PER_M2  add the power density's ratio to this level
+                                   kovalen-batch DIPOLE.DAT --table near --near-e 1:1:10,0:0:1,0:0:1 --exposure 100 --exposure-limit 10
       --plot current|pattern|polar|swr|pattern3d|geometry
                                  draw a plot into --out (PNG, SVG or PDF by
                                  the name's extension); swr needs --sweep;
@@ -101,6 +129,9 @@ CSV columns (see kovalen-batch(1) for the units):
             (*_db as the pattern table shows it, 3.01 dB below the gain
             over a ground; *_dbi the gain over an isotropic radiator fed
             with the input power)
+  near      frequency_mhz,x_m,y_m,z_m, for E ex_re,ex_im,ey_re,ey_im,ez_re,
+            ez_im,e_abs, for H the same with h, with --exposure
+            power_density_w_m2 (and limit_ratio), error
 
 Exit status: 0 success; 1 a data file or deck that cannot be read, a problem
 that cannot be solved (the other files and sweep points are still done), or

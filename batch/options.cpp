@@ -18,11 +18,13 @@ struct OptionRule {
 };
 
 constexpr OptionRule kOptions[] = {
-    {"sweep", 0, true},    {"pattern", 0, true},    {"z0", 0, true},      {"jobs", 'j', true},
-    {"format", 0, true},   {"table", 0, true},      {"plot", 0, true},    {"out", 'o', true},
-    {"shard", 0, true},    {"no-header", 0, false}, {"help", 'h', false}, {"version", 0, false},
-    {"from-nec", 0, true}, {"to-dat", 0, true},     {"to-nec", 0, true},  {"segments-even", 0, false},
-    {"view", 0, false},    {"ground", 0, true},     {"screen", 0, true},
+    {"sweep", 0, true},    {"pattern", 0, true},        {"z0", 0, true},      {"jobs", 'j', true},
+    {"format", 0, true},   {"table", 0, true},          {"plot", 0, true},    {"out", 'o', true},
+    {"shard", 0, true},    {"no-header", 0, false},     {"help", 'h', false}, {"version", 0, false},
+    {"from-nec", 0, true}, {"to-dat", 0, true},         {"to-nec", 0, true},  {"segments-even", 0, false},
+    {"line", 0, true},     {"network", 0, true},        {"near-e", 0, true},  {"near-h", 0, true},
+    {"exposure", 0, true}, {"exposure-limit", 0, true}, {"view", 0, false},   {"ground", 0, true},
+    {"screen", 0, true},
 };
 
 bool ParseDouble(std::string_view text, double& value) {
@@ -70,6 +72,80 @@ bool ParseAngles(std::string_view text, Real& start, Real& step, int& count, int
   start = first;
   step = increment;
   return true;
+}
+
+// The numbers of --line P1,P2,Z0,LENGTH[,Y1RE,Y1IM,Y2RE,Y2IM] and --network
+// P1,P2,Y11RE,Y11IM,Y12RE,Y12IM,Y22RE,Y22IM, with what the problem does not
+// decide checked here: two pulses numbered from 1 and different, a line's
+// impedance not 0 and its length not negative. Which pulses a problem has is
+// checked when it is read.
+std::string ParseNetwork(std::string_view name, std::string_view value, NetworkOption& n) {
+  const bool line = name == "line";
+  const std::string option = "--" + std::string(name) + ": ";
+  const char* form = line ? "P1,P2,Z0,LENGTH[,Y1RE,Y1IM,Y2RE,Y2IM]" : "P1,P2,Y11RE,Y11IM,Y12RE,Y12IM,Y22RE,Y22IM";
+  const std::vector<std::string_view> parts = Split(value, ',');
+  if (parts.size() != 8 && !(line && parts.size() == 4)) return option + Quoted(value) + " is not " + form;
+  int pulses[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    if (!ParseInt(parts[static_cast<std::size_t>(k)], pulses[k]) || pulses[k] < 1) {
+      return option + Quoted(parts[static_cast<std::size_t>(k)]) + " in " + Quoted(value) +
+             " is not a pulse number (1 or more)";
+    }
+  }
+  double numbers[6] = {};
+  for (std::size_t k = 2; k < parts.size(); ++k) {
+    if (!ParseDouble(parts[k], numbers[k - 2])) {
+      return option + Quoted(parts[k]) + " in " + Quoted(value) + " is not a number";
+    }
+  }
+  if (pulses[0] == pulses[1]) {
+    return option + Quoted(value) + " joins pulse " + std::to_string(pulses[0]) +
+           " to itself: a network needs two different pulses";
+  }
+  n.text = "--" + std::string(name) + " " + std::string(value);
+  TwoPortNetwork& net = n.network;
+  net.end1.pulse = pulses[0];
+  net.end2.pulse = pulses[1];
+  if (line) {
+    if (numbers[0] == 0) return option + "Z0 is 0 in " + Quoted(value) + "; a line's impedance must not be 0 ohms";
+    if (numbers[1] < 0) {
+      return option + "the length " + Quoted(parts[3]) + " in " + Quoted(value) +
+             " is negative; give 0 for the distance between the pulses, or more";
+    }
+    net.kind = TwoPortNetwork::Kind::kLine;
+    net.lineImpedance = numbers[0];
+    net.lineLength = numbers[1];
+    net.shunt1 = {numbers[2], numbers[3]};
+    net.shunt2 = {numbers[4], numbers[5]};
+  } else {
+    net.kind = TwoPortNetwork::Kind::kAdmittances;
+    net.y11 = {numbers[0], numbers[1]};
+    net.y12 = {numbers[2], numbers[3]};
+    net.y22 = {numbers[4], numbers[5]};
+  }
+  return {};
+}
+
+// X:DX:NX,Y:DY:NY,Z:DZ:NZ of --near-e and --near-h, metres.
+std::string ParseNearField(std::string_view name, std::string_view value, NearFieldOption& n) {
+  const std::string option = "--" + std::string(name) + ": ";
+  const std::vector<std::string_view> axes = Split(value, ',');
+  NearFieldGrid& grid = n.request.grid;
+  bool good = axes.size() == 3;
+  for (std::size_t a = 0; good && a < 3; ++a) {
+    const std::vector<std::string_view> parts = Split(axes[a], ':');
+    double first = 0, step = 0;
+    good = parts.size() == 3 && ParseDouble(parts[0], first) && ParseDouble(parts[1], step) &&
+           ParseInt(parts[2], grid.count[a]);
+    grid.first[a] = first;
+    grid.step[a] = step;
+  }
+  if (!good) return option + Quoted(value) + " is not X:DX:NX,Y:DY:NY,Z:DZ:NZ (metres, metres, points)";
+  const std::string fault = GridRefusal(grid, kNearFieldPointLimit);
+  if (!fault.empty()) return option + Quoted(value) + ": " + fault;
+  n.text = "--" + std::string(name) + " " + std::string(value);
+  n.request.magnetic = name == "near-h";
+  return {};
 }
 
 std::string SetValue(Options& o, std::string_view name, std::string_view value) {
@@ -176,7 +252,8 @@ std::string SetValue(Options& o, std::string_view name, std::string_view value) 
     else if (value == "currents") o.table = TableKind::kCurrents;
     else if (value == "pattern") o.table = TableKind::kPattern;
     else if (value == "sweep") o.table = TableKind::kSweep;
-    else return "--table: " + Quoted(value) + " is not source, currents, pattern or sweep";
+    else if (value == "near") o.table = TableKind::kNear;
+    else return "--table: " + Quoted(value) + " is not source, currents, pattern, sweep or near";
     return {};
   }
   if (name == "plot") {
@@ -200,6 +277,27 @@ std::string SetValue(Options& o, std::string_view name, std::string_view value) 
         o.shardCount < 1 || o.shardIndex < 1 || o.shardIndex > o.shardCount) {
       return "--shard: " + Quoted(value) + " is not K/N with 1 <= K <= N";
     }
+    return {};
+  }
+  if (name == "line" || name == "network") {
+    NetworkOption n;
+    const std::string error = ParseNetwork(name, value, n);
+    if (error.empty()) o.networks.push_back(n);
+    return error;
+  }
+  if (name == "near-e" || name == "near-h") {
+    NearFieldOption n;
+    const std::string error = ParseNearField(name, value, n);
+    if (error.empty()) o.nearFields.push_back(n);
+    return error;
+  }
+  if (name == "exposure" || name == "exposure-limit") {
+    double v = 0;
+    if (!ParseDouble(value, v) || !(v > 0)) {
+      return option + ": " + Quoted(value) + " is not " +
+             (name == "exposure" ? "a power above 0 W" : "a power density above 0 W/m2");
+    }
+    (name == "exposure" ? o.exposureWatts : o.exposureLimit) = v;
     return {};
   }
   if (name == "from-nec" || name == "to-dat" || name == "to-nec") {
@@ -262,11 +360,16 @@ std::string CheckCombination(const Options& o) {
       return "--to-dat writes a data file from a NEC-2 deck (DECK.nec or --from-nec DECK)";
     }
     if (o.sweep || o.plot != PlotKind::kNone || o.view || !o.out.empty() || o.shardCount > 1 ||
-        o.table != TableKind::kDefault || o.format != Format::kText || !o.header || o.jobs != 0) {
+        o.table != TableKind::kDefault || o.format != Format::kText || !o.header || o.jobs != 0 ||
+        !o.networks.empty() || !o.nearFields.empty() || o.exposureWatts || o.exposureLimit) {
       return which + " converts and solves nothing: leave out the options of a run";
     }
     return {};
   }
+  if (o.exposureLimit && !o.exposureWatts) return "--exposure-limit needs --exposure WATTS";
+  if (o.exposureWatts && o.table != TableKind::kNear) return "--exposure scales the near fields: give --table near";
+  if (o.table == TableKind::kNear && o.plot != PlotKind::kNone)
+    return "--plot draws no near fields: leave out --table near";
   if (o.view) {
     if (o.plot != PlotKind::kNone) return "--view writes a page and --plot a picture: one at a time";
     if (o.out.empty() || !IsHtmlName(o.out)) return "--view needs --out FILE.html";

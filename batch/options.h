@@ -9,14 +9,16 @@
 #include <vector>
 
 #include "model/ground.h"
+#include "model/network.h"
 #include "model/pattern_range.h"
+#include "results/near_field.h"
 
 namespace kov::batch {
 
 enum class Format { kText, kCsv, kJson };
 // kDefault: the sweep table with --sweep, else the whole report (text) or the
 // source table (CSV).
-enum class TableKind { kDefault, kSource, kCurrents, kPattern, kSweep };
+enum class TableKind { kDefault, kSource, kCurrents, kPattern, kSweep, kNear };
 enum class PlotKind { kNone, kCurrent, kPattern, kPolar, kSwr, kPattern3d, kGeometry };
 
 // --sweep START:STOP:COUNT, MHz, both ends included.
@@ -34,6 +36,19 @@ struct PatternOption {
   bool hasAzimuth = false;
 };
 
+// --line and --network: a network between two pulses of every problem, with
+// the option as given, which names it in messages.
+struct NetworkOption {
+  std::string text;
+  TwoPortNetwork network;
+};
+
+// --near-e and --near-h: a rectangular grid of points.
+struct NearFieldOption {
+  std::string text;
+  NearFieldRequest request;
+};
+
 struct Options {
   std::vector<std::string> files;
   // NEC-2 card decks: the files given by --from-nec, and every file whose
@@ -44,6 +59,12 @@ struct Options {
   std::string toNec;          // --to-nec OUT: write the problem as a NEC-2 deck, solve nothing
   std::optional<SweepRange> sweep;
   std::optional<PatternOption> pattern;
+  std::vector<NetworkOption> networks;
+  std::vector<NearFieldOption> nearFields;
+  // --exposure WATTS: the near fields scaled to that input power, with the
+  // power density; --exposure-limit W_PER_M2: its ratio to that level.
+  std::optional<double> exposureWatts;
+  std::optional<double> exposureLimit;
   // --ground free|perfect|rc:EPSR,SIGMA|sommerfeld:EPSR,SIGMA (or a named
   // soil after the colon): replaces the problem's ground.
   std::optional<Ground> ground;

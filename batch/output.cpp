@@ -15,6 +15,12 @@ std::string Output::Open() {
 void Output::Write(std::string_view text) {
   if (ToFile()) {
     text_ += text;
+    // A long output (a near-field table of a million points) goes on to the
+    // temporary file as it grows, so that memory stays bounded.
+    if (text_.size() >= kHeldBytes && file_) {
+      if (!file_->Append(text_).empty()) failed_ = true;
+      text_.clear();
+    }
     return;
   }
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) failed_ = true;

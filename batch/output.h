@@ -1,7 +1,8 @@
 #pragma once
 // Where a run's output goes: standard output, written as it comes, or a
-// file given by --out, gathered and put in place whole through a staged
-// file only when the run succeeded, so that no partial file is left behind.
+// file given by --out, written to a staged file as it comes and put in
+// place whole only when the run succeeded, so that no partial file is left
+// behind.
 
 #include <cstdio>
 #include <optional>
@@ -30,6 +31,9 @@ class Output {
   bool ToFile() const { return !path_.empty(); }
 
  private:
+  // The text held before it goes on to the staged file.
+  static constexpr std::size_t kHeldBytes = std::size_t{1} << 20;
+
   std::string path_;
   std::FILE* stream_;
   std::optional<StagedFile> file_;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "batch/engine.h"
+#include "batch/near_table.h"
 #include "batch/output.h"
 #include "batch/plot_library.h"
 #include "batch/plots.h"
@@ -21,6 +22,7 @@
 #include "model/geometry_check.h"
 #include "platform/format.h"
 #include "platform/heap.h"
+#include "solver/networks.h"
 #include "solver/solve.h"
 
 namespace kov::batch {
@@ -59,6 +61,21 @@ NecImportOptions ImportOptions(const Options& o) {
   return import;
 }
 
+// The networks of --line and --network put on the problem (after a deck's
+// own); an empty text, or "PATH: OPTION: what" for the first that does not
+// fit it (an end on a pulse it does not have, a line of length 0 between two
+// pulses at one point).
+std::string AddNetworkOptions(const Options& o, const std::string& path, ProblemState& s) {
+  for (const NetworkOption& n : o.networks) {
+    const std::string fault = NetworkRefusal(s, {n.network});
+    // The refusal names "network 1: "; the option names itself instead.
+    if (!fault.empty()) return path + ": " + n.text + ": " + fault.substr(fault.find(": ") + 2);
+    s.networks.push_back(n.network);
+  }
+  const std::string fault = NetworkRefusal(s, s.networks);
+  return fault.empty() ? std::string() : path + ": " + fault;
+}
+
 // --ground on the problem: free space (refused for grounded wire ends), the
 // perfect ground, or a real one (refused for a wire below the ground
 // surface, which neither method can take); the fault, or empty.
@@ -91,13 +108,13 @@ void TellGroundDoubts(const ProblemState& s, const std::string& path, std::FILE*
 }
 
 // The problem of `path`, read as a deck or a data file by its name into a
-// fresh state, with the deck's notes told; null (the fault told) when it
-// cannot be read or is refused.
+// fresh state, with the deck's notes told and the command line's networks
+// added; null (the fault told) when it cannot be read or is refused.
 std::unique_ptr<ProblemState> ReadInput(const Options& o, const std::string& path, NecDeck& deck, std::FILE* err) {
   auto s = std::make_unique<ProblemState>();
   InitialiseProblem(*s, TablePulsesFor(FreeHeapBytes()));
-  const std::string fault = IsNecDeck(o, path) ? ReadDeckProblem(path, ImportOptions(o), *s, deck)
-                                               : ReadProblem(path, *s);
+  std::string fault = IsNecDeck(o, path) ? ReadDeckProblem(path, ImportOptions(o), *s, deck) : ReadProblem(path, *s);
+  if (fault.empty()) fault = AddNetworkOptions(o, path, *s);
   if (!fault.empty()) {
     Say(err, fault);
     return nullptr;
@@ -151,6 +168,13 @@ std::vector<std::string> DataFileLosses(const NecDeck& deck, const ProblemState&
   if (deck.referenceImpedance) {
     lost.push_back("the data file holds no reference impedance: ZO's " + ShortestText(*deck.referenceImpedance) +
                    " ohms is not kept");
+  }
+  if (!s.networks.empty()) {
+    lost.push_back("the data file holds no networks: the deck's TL and NT cards (" + std::to_string(s.networks.size()) +
+                   " in force) are not kept; give them to its runs with --line and --network");
+  }
+  if (!deck.nearFields.empty()) {
+    lost.push_back("the data file holds no near-field requests: the NE and NH cards are not kept");
   }
   return lost;
 }
@@ -258,6 +282,10 @@ class FileRun {
     }
     std::vector<double> frequencies;
     for (std::size_t i : ShardPoints(all.size(), o_.shardIndex, o_.shardCount)) frequencies.push_back(all[i]);
+    if (table_ == TableKind::kNear) return RunNear(*base, deck, frequencies, numericalFault);
+    if (!deck.nearFields.empty()) {
+      Say(err_, path_ + ": the deck's NE and NH cards ask for near fields, which --table near writes");
+    }
 
     PointRequest request = RequestFor(o_, table_);
     request.dataName = path_;
@@ -266,19 +294,8 @@ class FileRun {
     // a time as the memory holds; a problem whose one solve does not fit is
     // refused before anything is allocated for it.
     const int cores = ThreadCount(o_.jobs, std::numeric_limits<std::size_t>::max());
-    const long long available = AvailableBytes();
-    const RunShape shape = ShapeOfRun(base->pulseCount, frequencies.size(), cores, available);
-    if (shape.workers == 0) {
-      Say(err_, path_ + ": " + std::to_string(base->pulseCount) + " pulses need " + std::to_string(shape.bytes) +
-                    " bytes of memory (" + std::to_string(MatrixBytes(base->pulseCount)) +
-                    " for the impedance matrix); " + std::to_string(available) + " bytes are available");
-      return false;
-    }
-    if (shape.workers * MatrixBytes(base->pulseCount) >= kAnnouncedBytes) {
-      Say(err_, path_ + ": " + std::to_string(base->pulseCount) + " pulses, " + std::to_string(shape.workers) +
-                    (shape.workers == 1 ? " point" : " points") + " at a time: " + std::to_string(shape.bytes) +
-                    " bytes of memory");
-    }
+    RunShape shape;
+    if (!ShapeInMemory(*base, frequencies.size(), cores, shape)) return false;
     SayDoubts(err_, path_, *base, *std::max_element(all.begin(), all.end()));
     const int threads = shape.workers;
     // Each worker's state, which SolvePoint copies the problem into at every
@@ -348,6 +365,88 @@ class FileRun {
   const std::string& Name() const { return name_; }
 
  private:
+  // The near-field table of the problem: frequency after frequency solved
+  // on every core (a large problem's fill and factorisation shared among the
+  // worker's crew), the points of each shared among the threads and written
+  // in order. The
+  // JSON form writes this problem's object into the document RunBatch
+  // opened, after a comma when one came before (wroteHeader_).
+  bool RunNear(const ProblemState& base, const NecDeck& deck, const std::vector<double>& frequencies,
+               bool& numericalFault) {
+    const NearPlan plan = PlanNearFields(deck.nearFields, o_);
+    if (plan.grids.empty()) {
+      Say(err_, path_ + ": --table near: the problem asks for no near fields (NE or NH cards, --near-e or --near-h)");
+      return false;
+    }
+    const std::string refusal = NearFieldRefusal(base);
+    if (!refusal.empty()) {
+      Say(err_, path_ + ": --table near: " + refusal);
+      return false;
+    }
+    if (plan.exposureWatts > 0 && base.sourceKind != 'A') {
+      Say(err_,
+          path_ + ": --exposure scales the fields to the power of voltage sources; this problem has a plane wave");
+      return false;
+    }
+    // One frequency at a time, every core on its solve.
+    const int cores = ThreadCount(o_.jobs, std::numeric_limits<std::size_t>::max());
+    RunShape shape;
+    if (!ShapeInMemory(base, 1, cores, shape)) return false;
+    PointRequest request;
+    request.deckLoads = deck.loads;
+    Worker worker;
+    worker.SetThreads(shape.threads.front());
+    NearWriter writer(plan, o_.format, [&](std::string_view text) { out_.Write(text); });
+    if (o_.format == Format::kCsv && o_.header && !wroteHeader_) out_.Write(writer.Heading());
+    if (o_.format == Format::kJson) {
+      nlohmann::ordered_json head = nlohmann::ordered_json::object();
+      head["file"] = path_;
+      head["z0_ohm"] = o_.z0;
+      head["source_kind"] = base.sourceKind == 'A' ? "voltage" : "plane_wave";
+      std::string text = head.dump();
+      text.pop_back();  // the closing brace: the table follows
+      out_.Write(std::string(wroteHeader_ ? ",\n" : "\n") + "    " + text + ", \"near\": [\n");
+    }
+    wroteHeader_ = true;
+    const int threads = ThreadCount(o_.jobs, static_cast<std::size_t>(NearPointCount(plan)));
+    for (const double f : frequencies) {
+      SolveProgress steps(path_ + " " + ShortestText(f) + " MHz", base.pulseCount,
+                          ProgressBar::StandardErrorIsTerminal());
+      const PointResult point = SolvePoint(base, worker, f, request, &steps);
+      steps.Finish();
+      if (!point.error.empty()) {
+        numericalFault = true;
+        Say(err_, path_ + ": " + ShortestText(f) + " MHz: " + point.error);
+      }
+      ProgressBar bar(path_ + " " + ShortestText(f) + " MHz", static_cast<std::size_t>(NearPointCount(plan)),
+                      ProgressBar::StandardErrorIsTerminal());
+      writer.WritePoint(*worker.state, point, threads, [&](std::size_t done, std::size_t) { bar.Update(done); });
+      bar.Finish();
+    }
+    if (o_.format == Format::kJson) out_.Write("\n    ]}");
+    return true;
+  }
+
+  // The run's shape for `points` points of `base` on `cores` cores, its
+  // memory told when it is large; false (the refusal told) when not even one
+  // solve fits in the memory.
+  bool ShapeInMemory(const ProblemState& base, std::size_t points, int cores, RunShape& shape) {
+    const long long available = AvailableBytes();
+    shape = ShapeOfRun(base.pulseCount, points, cores, available);
+    if (shape.workers == 0) {
+      Say(err_, path_ + ": " + std::to_string(base.pulseCount) + " pulses need " + std::to_string(shape.bytes) +
+                    " bytes of memory (" + std::to_string(MatrixBytes(base.pulseCount)) +
+                    " for the impedance matrix); " + std::to_string(available) + " bytes are available");
+      return false;
+    }
+    if (shape.workers * MatrixBytes(base.pulseCount) >= kAnnouncedBytes) {
+      Say(err_, path_ + ": " + std::to_string(base.pulseCount) + " pulses, " + std::to_string(shape.workers) +
+                    (shape.workers == 1 ? " point" : " points") + " at a time: " + std::to_string(shape.bytes) +
+                    " bytes of memory");
+    }
+    return true;
+  }
+
   // `text`: what the point's request asked to be written for a text run.
   void Emit(const PointResult& point, TextPart text, nlohmann::ordered_json& tables) {
     switch (o_.format) {
@@ -443,6 +542,13 @@ int RunBatch(const std::vector<std::string_view>& arguments, std::FILE* out, std
   bool wroteHeader = false;
   nlohmann::ordered_json problems = nlohmann::ordered_json::array();
   std::vector<PointResult> kept;
+  // The near-field table's document is written as it goes: it may hold
+  // millions of rows.
+  const bool streamedJson = o.format == Format::kJson && o.table == TableKind::kNear;
+  if (streamedJson) {
+    tables.Write(std::string("{\n  \"program\": \"") + kProgram + "\",\n  \"version\": \"" + kReleaseVersion +
+                 "\",\n  \"problems\": [");
+  }
   double plotZ0 = o.z0;
   std::unique_ptr<ProblemState> problem;
   std::string name;
@@ -455,7 +561,9 @@ int RunBatch(const std::vector<std::string_view>& arguments, std::FILE* out, std
       name = run.Name();
     }
   }
-  if (o.format == Format::kJson && !plot) {
+  if (streamedJson) {
+    tables.Write(wroteHeader ? "\n  ]\n}\n" : "]\n}\n");
+  } else if (o.format == Format::kJson && !plot) {
     nlohmann::ordered_json document = nlohmann::ordered_json::object();
     document["program"] = kProgram;
     document["version"] = kReleaseVersion;

@@ -140,26 +140,28 @@ std::string CsvLine(const Row& row) {
   return line + '\n';
 }
 
+nlohmann::ordered_json JsonObject(const std::vector<std::string_view>& names, const Row& row) {
+  nlohmann::ordered_json object = nlohmann::ordered_json::object();
+  for (std::size_t i = 0; i < row.size() && i < names.size(); ++i) {
+    const std::string key(names[i]);
+    const Cell& cell = row[i];
+    if (const double* d = std::get_if<double>(&cell)) {
+      object[key] = std::isfinite(*d) ? nlohmann::ordered_json(*d) : nlohmann::ordered_json();
+    } else if (const long* n = std::get_if<long>(&cell)) {
+      object[key] = *n;
+    } else if (const std::string* s = std::get_if<std::string>(&cell)) {
+      object[key] = s->empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(*s);
+    } else {
+      object[key] = nullptr;
+    }
+  }
+  return object;
+}
+
 nlohmann::ordered_json JsonRows(TableKind table, const std::vector<Row>& rows) {
   const std::vector<std::string_view>& names = ColumnsOf(table);
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
-  for (const Row& row : rows) {
-    nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    for (std::size_t i = 0; i < row.size() && i < names.size(); ++i) {
-      const std::string key(names[i]);
-      const Cell& cell = row[i];
-      if (const double* d = std::get_if<double>(&cell)) {
-        object[key] = std::isfinite(*d) ? nlohmann::ordered_json(*d) : nlohmann::ordered_json();
-      } else if (const long* n = std::get_if<long>(&cell)) {
-        object[key] = *n;
-      } else if (const std::string* s = std::get_if<std::string>(&cell)) {
-        object[key] = s->empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(*s);
-      } else {
-        object[key] = nullptr;
-      }
-    }
-    out.push_back(std::move(object));
-  }
+  for (const Row& row : rows) out.push_back(JsonObject(names, row));
   return out;
 }
 

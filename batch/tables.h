@@ -43,8 +43,10 @@ std::string CsvLine(const Row& row);
 // CR or an LF, with every quote doubled.
 std::string CsvField(std::string_view text);
 
-// The rows of one table as JSON objects keyed by the column names; reals
-// that are not finite become null, as JSON has no form for them.
+// One row as a JSON object keyed by `names`: reals that are not finite and
+// empty texts and cells become null, as JSON has no form for them.
+nlohmann::ordered_json JsonObject(const std::vector<std::string_view>& names, const Row& row);
+// The rows of one table as JSON objects keyed by the column names.
 nlohmann::ordered_json JsonRows(TableKind table, const std::vector<Row>& rows);
 
 // The text form of one point's rows of the sweep table, in the report's

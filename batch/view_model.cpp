@@ -106,6 +106,30 @@ void SetStructure(const ProblemState& s, ViewModel& model) {
     place(m);
     model.markers.push_back(m);
   }
+  // Both ends of every line and two-port.
+  for (std::size_t k = 0; k < s.networks.size(); ++k) {
+    const TwoPortNetwork& n = s.networks[k];
+    const bool line = n.kind == TwoPortNetwork::Kind::kLine;
+    std::string value;
+    if (line) {
+      value = ShortestText(std::fabs(D(n.lineImpedance))) + " ohms, " +
+              (n.lineLength == Real(0) ? std::string("as long as the ends are apart")
+                                       : ShortestText(D(n.lineLength)) + " m") +
+              (n.lineImpedance < Real(0) ? ", crossed" : "");
+    } else {
+      value = "Y11 " + ShortestText(D(n.y11.re)) + " + j" + ShortestText(D(n.y11.im)) + " S";
+    }
+    for (int end = 1; end <= 2; ++end) {
+      ViewMarker m;
+      m.kind = MarkerKind::kPort;
+      m.index = static_cast<int>(k) + 1;
+      m.pulse = end == 1 ? n.end1.pulse : n.end2.pulse;
+      m.label = std::string(line ? "line " : "two-port ") + std::to_string(k + 1) + " end " + std::to_string(end);
+      m.value = value;
+      place(m);
+      model.markers.push_back(m);
+    }
+  }
 }
 
 ViewPoint ViewPointOf(const PointResult& point, bool overGround, double z0) {

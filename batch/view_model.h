@@ -89,8 +89,8 @@ struct ViewModel {
 };
 
 // The structure of the derived problem `s`: its wires, their half segments
-// with the pulses that carry each, and the markers of its sources and loads
-// (network ports come with networks).
+// with the pulses that carry each, and the markers of its sources, loads and
+// network ports (both ends of every line and two-port).
 void SetStructure(const ProblemState& s, ViewModel& model);
 
 // The view of one solved frequency: its pattern the table's gain in dBi,

@@ -53,6 +53,7 @@ void StagedFile::Discard() {
 
 std::string StagedFile::Create(const std::string& path) {
   Discard();
+  failure_.clear();
   target_ = path;
   if (path.empty() || path.back() == '/') return FileErrorText(EISDIR);
   struct stat existing {};
@@ -91,19 +92,26 @@ std::string StagedFile::Create(const std::string& path) {
   return {};
 }
 
-std::string StagedFile::Commit(std::string_view text) {
+std::string StagedFile::Append(std::string_view text) {
+  if (!failure_.empty()) return failure_;
   if (fd_ < 0) return FileErrorText(EBADF);
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = write(fd_, text.data() + done, text.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int error = errno;
+      failure_ = FileErrorText(errno);
       Discard();
-      return FileErrorText(error);
+      return failure_;
     }
     done += static_cast<std::size_t>(n);
   }
+  return {};
+}
+
+std::string StagedFile::Commit(std::string_view text) {
+  const std::string appended = Append(text);
+  if (!appended.empty()) return appended;
   if (fsync(fd_) != 0) {
     const int error = errno;
     Discard();

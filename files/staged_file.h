@@ -20,6 +20,10 @@ class StagedFile {
   // Creates the temporary file for `path` (a host path). Returns an empty
   // text, or a short upper-case reason why the file cannot be written.
   std::string Create(const std::string& path);
+  // Writes `text` to the temporary file, so that a long output needs not be
+  // held whole. Returns an empty text on success, else the reason; the
+  // temporary file is then removed, and Commit fails with that reason too.
+  std::string Append(std::string_view text);
   // Writes `text`, syncs it and renames it over the target. Returns an empty
   // text on success, else the reason; the temporary file is then removed and
   // the target is as it was.
@@ -30,6 +34,7 @@ class StagedFile {
 
   std::string target_;
   std::string temporary_;
+  std::string failure_;  // why an Append failed
   int fd_ = -1;
 };
 

@@ -8,6 +8,7 @@
 
 #include "model/constants.h"
 #include "model/ground.h"
+#include "model/network.h"
 #include "model/pattern_range.h"
 #include "platform/array1.h"
 #include "platform/complex.h"
@@ -136,6 +137,12 @@ struct ProblemState {
   Real wavePhase{};
   Real wavePolarization{};
 
+  // Transmission lines and two-port networks between pulses. A data file
+  // cannot hold them (decks and kovalen-batch's command line give them), so
+  // they stand outside the input-field list of problem_inputs.h; the
+  // interactive programs have none.
+  std::vector<TwoPortNetwork> networks;
+
   // Pattern request.
   PatternRange pattern;
   // The running angles of a pattern table; after a cut zenithAngle stands one
@@ -150,6 +157,9 @@ struct ProblemState {
   Real factorStatus{};
   Real normalisingPower{};
   Array1<ResultPair, kResultTableSize> resultTable;
+  // The values at the networks' ports for the present currents (empty
+  // without networks); a source at a port delivers its network current too.
+  std::vector<NetworkPort> networkPorts;
 
   // What the solve has done: the matrix factored for the present geometry,
   // frequency, environment and loads; the currents solved for the present

@@ -40,6 +40,28 @@ Decimal ExactScientific(double magnitude) {
   return d;
 }
 
+// The first `needed` digits of |x|'s exact expansion (and some after them),
+// from a short conversion where that is proven to give them: printf rounds
+// the last of its needed + 20 digits, and a carry of that rounding that ran
+// into the first `needed` would have left the 20 after them all zeros. When
+// any of those is not a zero, the first `needed` are the exact ones;
+// otherwise the whole expansion is written out.
+Decimal LeadingDigits(double magnitude, std::size_t needed) {
+  constexpr int kGuard = 20;
+  char buffer[96];
+  const int precision = static_cast<int>(needed) + kGuard - 1;  // digits after the point
+  if (needed < 1 || precision > 60) return ExactScientific(magnitude);
+  std::snprintf(buffer, sizeof buffer, "%.*e", precision, magnitude);
+  Decimal d;
+  const char* p = buffer;
+  for (; *p != 'e'; ++p) {
+    if (*p != '.') d.digits.push_back(*p);
+  }
+  if (d.digits.find_first_not_of('0', needed) == std::string::npos) return ExactScientific(magnitude);
+  d.exponent = std::atoi(p + 1);
+  return d;
+}
+
 // Keeps `keep` digits of `digits`, rounding half up on the rest; returns true
 // when the carry ran out of the first digit (the result is then a 1 followed
 // by `keep` zeros).
@@ -78,7 +100,8 @@ std::string FormatExponent(double x, int width, int exponentDigits, int fraction
   if (x == 0) {
     digits.assign(static_cast<std::size_t>(fraction) + 1, '0');
   } else {
-    Decimal d = ExactScientific(std::fabs(x));
+    // Rounding half up to fraction + 1 digits reads the one after them.
+    Decimal d = LeadingDigits(std::fabs(x), static_cast<std::size_t>(fraction) + 2);
     digits = d.digits;
     exponent = d.exponent;
     if (RoundHalfUp(digits, static_cast<std::size_t>(fraction) + 1)) {

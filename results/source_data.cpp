@@ -2,6 +2,19 @@
 
 namespace kov {
 
+namespace {
+
+// The current a voltage source at pulse p delivers: the pulse's current,
+// and at a network port also the current into the networks there.
+Complex SourceCurrent(const ProblemState& s, int p) {
+  for (const NetworkPort& port : s.networkPorts) {
+    if (port.pulse == p) return {s.current[p].re + port.networkCurrent.re, s.current[p].im + port.networkCurrent.im};
+  }
+  return s.current[p];
+}
+
+}  // namespace
+
 SourceData ComputeSourceData(const ProblemState& s) {
   SourceData data;
   Real total = 0;
@@ -11,7 +24,7 @@ SourceData ComputeSourceData(const ProblemState& s) {
       const int p = s.sourcePulse[k];
       const Real f = GroundFactor(s, p);
       const Complex& v = s.excitation[p];
-      const Complex& i = s.current[p];
+      const Complex i = SourceCurrent(s, p);
       const Real power = ((v.im * i.im + v.re * i.re) / 2) / f;
       total += power;
       line.power = power;

@@ -9,8 +9,8 @@ namespace kov {
 // One block of the source data: a voltage source, or a load under a plane wave.
 struct SourceDataLine {
   int pulse = 0;
-  Complex voltage;  // as shown: V / f for a voltage source, I x Z for a load
-  Complex current;
+  Complex voltage;           // as shown: V / f for a voltage source, I x Z for a load
+  Complex current;           // a source's: its pulse's, and at a network port the networks' there too
   Complex impedance;         // meaningless when zeroCurrent
   Real power{};              // this block's share of the total power (one-sided over ground)
   bool zeroCurrent = false;  // a voltage source whose pulse current is exactly zero: no impedance
@@ -41,7 +41,9 @@ bool InputPowerNotPhysical(const ProblemState& s, const SourceData& data);
 
 // The source data of the present currents, in the order of operations of the
 // source-data rule: shared by the screen, the report and the solve, and
-// usable as plain data by any program.
+// usable as plain data by any program. A source at a network port sees the
+// structure and the networks in parallel: its current, impedance and power
+// are those of both (networkPorts).
 SourceData ComputeSourceData(const ProblemState& s);
 // normalisingPower by the source-data rule for the present currents.
 Real NormalisingPowerOf(const ProblemState& s);

@@ -6,13 +6,14 @@
 #include "platform/complex.h"
 #include "results/source_data.h"
 #include "solver/excitation.h"
+#include "solver/networks.h"
 #include "solver/solver.h"
 
 namespace kov {
 namespace {
 
 SolveFinding Finding(SolveOutcome outcome, int wire = 0, std::string overflow = {}) {
-  return {outcome, wire, std::move(overflow)};
+  return {outcome, wire, std::move(overflow), {}};
 }
 
 // True when every current of the solution is a number: the double build
@@ -59,6 +60,7 @@ std::string FindingText(const SolveFinding& finding) {
       return "WIRE " + std::to_string(finding.wire) + " HAS NO RADIUS - NO CURRENTS.";
     case SolveOutcome::kSingular: return "MATRIX IS SINGULAR - NO CURRENTS.";
     case SolveOutcome::kOverflow: return finding.overflow + " - NO CURRENTS.";
+    case SolveOutcome::kNetwork: return finding.network;
   }
   return {};
 }
@@ -99,7 +101,19 @@ SolveFinding SolveProblem(ProblemState& s, ProgressLine& progress, SolverWorkspa
     return Finding(SolveOutcome::kNoPulses);
   }
   try {
-    if (!SolveCurrents(s, progress)) return Finding(SolveOutcome::kSingular);
+    s.networkPorts.clear();
+    if (s.networks.empty()) {
+      if (!SolveCurrents(s, progress)) return Finding(SolveOutcome::kSingular);
+    } else {
+      NetworkSolution solution = SolveNetworks(s, s.networks, progress);
+      if (solution.outcome == NetworkOutcome::kStructureSingular) return Finding(SolveOutcome::kSingular);
+      if (!solution.Solved()) {
+        SolveFinding finding = Finding(SolveOutcome::kNetwork);
+        finding.network = NetworkFindingText(solution);
+        return finding;
+      }
+      s.networkPorts = std::move(solution.ports);
+    }
     if (!CurrentsFinite(s)) return NoSolution(s, kRealOverflowText);
     if (!ResultsFinite(s, TakeSourceData(s))) return NoSolution(s, kRealOverflowText);
   } catch (const RealOverflowError& e) {

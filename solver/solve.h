@@ -21,12 +21,14 @@ enum class SolveOutcome {
   kWireWithoutRadius,  // `wire` carries a pulse and has no positive radius
   kSingular,           // the factorisation met an exactly zero pivot
   kOverflow,           // a number left the real type; `overflow` says how
+  kNetwork,            // the networks have no solution at this frequency; `network` says why
 };
 
 struct SolveFinding {
   SolveOutcome outcome = SolveOutcome::kSolved;
   int wire = 0;          // kWireWithoutRadius: the first such wire
   std::string overflow;  // kOverflow: the run-time error's text
+  std::string network;   // kNetwork: the network solve's finding
   bool Solved() const { return outcome == SolveOutcome::kSolved; }
 };
 
@@ -52,8 +54,10 @@ struct SolveOptions {
 
 // Makes `current` valid for the present problem: the excitation built when
 // asked, fill and factor when the matrix is not factored, the substitution
-// when the currents are not solved, and then normalisingPower for the new
-// currents. Currents already solved are kept as they are.
+// when the currents are not solved (through the networks' solve when the
+// problem has networks, which also sets networkPorts), and then
+// normalisingPower for the new currents. Currents already solved are kept as
+// they are.
 SolveFinding SolveProblem(ProblemState& s, ProgressLine& progress, SolverWorkspace& workspace,
                           const SolveOptions& options = {});
 

@@ -358,7 +358,7 @@ TEST(NecCards, ProgramCardFormsAreReadWithTheirNotes) {
 
   // ZO and Z0 give the reference impedance; the cards that change nothing
   // for the problem are skipped with a note; a card after RP acts on the
-  // whole run, with a note.
+  // whole run, with a note; NE and NH are kept for the near-field table.
   const auto notes = Import(
       Dipole("RP 0 1 1 1000 90 0 0 0\nGN -1\nZO 450\nEK\nKH 0 0 0 0 0.5\nNE 0 1 1 1 0 0 0\n"
              "NH 0 1 1 1 0 0 0\nCP 1 1 1 2\nPT -1\nPQ -1\nPL 3\nXQ"));
@@ -367,9 +367,13 @@ TEST(NecCards, ProgramCardFormsAreReadWithTheirNotes) {
   EXPECT_EQ(*notes->deck.referenceImpedance, 450);
   EXPECT_EQ(notes->t.s().groundPlane, 1);
   EXPECT_TRUE(HasNote(notes->deck, "card GN after the RP or XQ card on line 4 acts on the whole run"));
-  for (const char* card : {"EK", "KH", "NE", "NH", "CP", "PT", "PQ", "PL", "XQ"}) {
+  for (const char* card : {"EK", "KH", "CP", "PT", "PQ", "PL", "XQ"}) {
     EXPECT_TRUE(HasNote(notes->deck, "card " + std::string(card) + " skipped")) << card;
   }
+  // NE and NH are the near-field requests, for --table near.
+  ASSERT_EQ(notes->deck.nearFields.size(), 2u);
+  EXPECT_FALSE(notes->deck.nearFields[0].magnetic);
+  EXPECT_TRUE(notes->deck.nearFields[1].magnetic);
   const auto zero = Import(Dipole("Z0 75.5"));
   ASSERT_EQ(zero->error, "");
   EXPECT_EQ(*zero->deck.referenceImpedance, 75.5);

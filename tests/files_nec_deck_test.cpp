@@ -19,6 +19,7 @@
 #include "front/main_menu.h"
 #include "model/geometry.h"
 #include "platform/format.h"
+#include "solver/networks.h"
 
 namespace kov {
 namespace {
@@ -114,8 +115,6 @@ TEST(NecDeck, HostileDecksAreNamedWithTheirLineAndChangeNothing) {
                      "4: card " + std::string(card) + " is not supported (" + why + ")"});
   }
   const std::pair<const char*, const char*> programRefused[] = {
-      {"NT", "two-port networks are not in KOVALEN yet"},
-      {"TL", "transmission lines are not in KOVALEN yet"},
       {"WG", "it writes a numerical Green's function file, which KOVALEN does not have"},
       {"NX", "a second structure in one deck; KOVALEN reads one a deck"}};
   for (const auto& [card, why] : programRefused) {
@@ -150,6 +149,20 @@ TEST(NecDeck, HostileDecksAreNamedWithTheirLineAndChangeNothing) {
           // EX 5 sits at end 1 of its segment: a free end carries no pulse.
           {Dipole(6, "EX 5 1 1 0 1 0"),
            "6: the source on tag 1 segment 1 has no pulse to sit on: EX 5 sits at end 1 of the segment, a free end"},
+          // Networks and near fields.
+          {Dipole(6, "TL 1 6 3 1 50 1", true), "6: the line's end 2 names tag 3, which no GW card has"},
+          {Dipole(6, "NT 1 6 1 99 0 0 0 0 0 0", true),
+           "6: the network's end 2 names segment 99 of tag 1, which has 11 segments"},
+          {Dipole(6, "TL 1 6 1 6 50 1", true),
+           "6: both ends of the line are on pulse 5: a network joins two different pulses"},
+          {Dipole(6, "TL 1 2 1 9 0 1", true), "6: TL with Z0 = 0: a line's impedance must not be 0 ohms"},
+          {Dipole(6, "TL 1 2 1 9 50 -2", true),
+           "6: TL length must be 0 (the distance between its segments) or more, not -2"},
+          {Dipole(6, "NE 2 1 1 1 0 0 0 0 0 0", true), "6: NE 2 is not a grid: 0 rectangular, 1 spherical"},
+          {Dipole(6, "NH 0 -3 1 1 0 0 0 0 0 0", true),
+           "6: NH asks -3 points along an axis; each count must be 1 or more"},
+          {Dipole(6, "NE 0 5000 5000 1 0 0 0 1 1 1", true),
+           "6: NE asks 25000000 points; at most 10000000 in one request"},
           {Dipole(6, "LD 1 1 6 6 0 0 0", true),
            "6: LD 1 with no element is an open circuit, which no impedance can stand for"},
           {Dipole(6, "LD 3 1 1 11 0 0 0", true),
@@ -418,6 +431,88 @@ TEST(NecDeck, SourcesGoToThePulseNearestTheCentreOfTheirSegment) {
   }
 }
 
+TEST(NecDeck, NetworkEndsLandOnPulsesAsSourcesDoWithTheirSegmentsSense) {
+  // The dipole of 11 segments (pulses 1..10) and a parallel wire of 4
+  // segments 0.3 m away (pulses 11..13 on its junctions 1..3). TL 1 6 2 2:
+  // segment 6 of the dipole goes to junction 5, pulse 5, as a source does;
+  // segment 2 of the short wire to the junction nearer its centre, 2, pulse
+  // 12. Both pulses run the way their segments do.
+  const std::string wires = "GW 1 11 0 0 -0.25 0 0 0.25 0.001\nGW 2 4 0.3 0 -0.1 0.3 0 0.1 0.001\nGE 0\n";
+  const auto r = Import(wires + "TL 1 6 2 2 -300 0.5 0.001 0.002 0.003 0.004\nEX 0 1 6 0 1 0\nEN\n");
+  ASSERT_EQ(r->error, "");
+  const ProblemState& s = r->t.s();
+  ASSERT_EQ(s.networks.size(), 1u);
+  const TwoPortNetwork& line = s.networks[0];
+  EXPECT_EQ(line.kind, TwoPortNetwork::Kind::kLine);
+  EXPECT_EQ(line.end1.pulse, 5);
+  EXPECT_EQ(line.end2.pulse, 12);
+  EXPECT_EQ(line.end1.orientation, 1);
+  EXPECT_EQ(line.end2.orientation, 1);
+  EXPECT_EQ(ToDouble(line.lineImpedance), -300);
+  EXPECT_EQ(ToDouble(line.lineLength), 0.5);
+  EXPECT_EQ(line.shunt1.re, Real(0.001));
+  EXPECT_EQ(line.shunt2.im, Real(0.004));
+  EXPECT_TRUE(HasNote(r->deck, "deck.nec:4: the line's end 2 on tag 2 segment 2 sits on pulse 12"));
+
+  // Length 0: the distance between the centres of the two segments, (0, 0,
+  // 0) and (0.3, 0, -0.025), as the deck means it (not between the pulses).
+  const auto zero = Import(wires + "TL 1 6 2 2 300 0\nEN\n");
+  ASSERT_EQ(zero->error, "");
+  EXPECT_NEAR(ToDouble(zero->t.s().networks[0].lineLength), std::sqrt(0.09 + 0.025 * 0.025), 1e-9);
+  EXPECT_TRUE(HasNote(zero->deck, "the line's length is the distance between the centres of its segments, 0.30104 m"));
+
+  // A wire joined at its end 2 to end 2 of the dipole: segment 11 of the
+  // dipole goes to that joint, whose pulse belongs to the later wire and
+  // runs from it into the dipole, against the dipole's segments: -1.
+  const auto bent = Import(
+      "GW 1 11 0 0 -0.25 0 0 0.25 0.001\nGW 2 4 0.2 0 0.25 0 0 0.25 0.001\nGE 0\n"
+      "NT 1 11 1 3 1 2 3 4 5 6\nEN\n");
+  ASSERT_EQ(bent->error, "");
+  const TwoPortNetwork& nt = bent->t.s().networks[0];
+  EXPECT_EQ(nt.kind, TwoPortNetwork::Kind::kAdmittances);
+  EXPECT_EQ(nt.end1.orientation, -1);
+  EXPECT_EQ(nt.end2.orientation, 1);
+  EXPECT_EQ(bent->t.s().pulseWirePlus[nt.end1.pulse], -1);
+  EXPECT_EQ(ToDouble(nt.y11.re), 1);
+  EXPECT_EQ(ToDouble(nt.y12.im), 4);
+  EXPECT_EQ(ToDouble(nt.y22.re), 5);
+
+  // The TL and NT cards form one group: the first after any other card
+  // drops those before it, as nec2c reads them; segment -1 drops them all.
+  const auto regrouped = Import(wires +
+                                "TL 1 6 2 2 300 1\nNT 1 2 2 3 0 0 0 0 0 0\nEX 0 1 6 0 1 0\nTL 1 4 2 1 75 1\nEN\n");
+  ASSERT_EQ(regrouped->error, "");
+  ASSERT_EQ(regrouped->t.s().networks.size(), 1u);
+  EXPECT_EQ(ToDouble(regrouped->t.s().networks[0].lineImpedance), 75);
+  EXPECT_TRUE(HasNote(regrouped->deck, "deck.nec:7: card TL after other cards drops the 2 TL and NT cards before it"));
+  const auto cleared = Import(wires + "TL 1 6 2 2 300 1\nTL 0 -1\nEN\n");
+  ASSERT_EQ(cleared->error, "");
+  EXPECT_TRUE(cleared->t.s().networks.empty());
+}
+
+TEST(NecDeck, NearFieldCardsKeepTheirGrids) {
+  // Counts left blank (0) are 1; NE 1 and NH 1 are spherical (r, phi, theta).
+  const auto r = Import(Dipole(7, "NE 0 10 0 3 -1 0 0.5 0.2 0 0.1\nNH 1 2 3 4 5 0 90 1 30 -15", true));
+  ASSERT_EQ(r->error, "");
+  ASSERT_EQ(r->deck.nearFields.size(), 2u);
+  const NearFieldRequest& e = r->deck.nearFields[0];
+  const NearFieldRequest& h = r->deck.nearFields[1];
+  EXPECT_FALSE(e.magnetic);
+  EXPECT_TRUE(h.magnetic);
+  EXPECT_EQ(e.grid.kind, NearFieldGrid::Kind::kRectangular);
+  EXPECT_EQ(h.grid.kind, NearFieldGrid::Kind::kSpherical);
+  const int counts[2][3] = {{10, 1, 3}, {2, 3, 4}};
+  const double values[2][6] = {{-1, 0, 0.5, 0.2, 0, 0.1}, {5, 0, 90, 1, 30, -15}};
+  for (int g = 0; g < 2; ++g) {
+    const NearFieldGrid& grid = (g == 0 ? e : h).grid;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(grid.count[k], counts[g][k]) << g << k;
+      EXPECT_EQ(grid.first[k], Real(values[g][k])) << g << k;
+      EXPECT_EQ(grid.step[k], Real(values[g][k + 3])) << g << k;
+    }
+  }
+}
+
 TEST(NecDeck, WireEndsThatMeetAreJoinedToTheSmallerWire) {
   // The loop's sides run A-B, B-C, C-D, D-A: each later side's end 1 meets
   // end 2 of the side before (code +c), and end 2 of side 4 meets end 1 of
@@ -621,6 +716,39 @@ void ExpectRoundTrip(const std::string& name, const std::string& text, bool even
   const auto second = Import(deck);
   ASSERT_EQ(second->error, "") << name << "\n" << deck;
   EXPECT_EQ(DataFileText(second->t.s()), DataFileText(first->t.s())) << name << "\n" << deck;
+}
+
+TEST(NecDeck, ExportedNetworksReadBackOnTheirPulses) {
+  // The bent pair's NT end 1 runs against its segment: written as the swap of
+  // one end (Y12 negated), it reads back on the same pulses with the same
+  // admittances between them. A line of length 0 is written with its length.
+  const auto r = Import(
+      "GW 1 11 0 0 -0.25 0 0 0.25 0.001\nGW 2 4 0.2 0 0.25 0 0 0.25 0.001\nGW 3 4 0.3 0 -0.1 0.3 0 0.1 0.001\nGE 0\n"
+      "NT 1 11 3 2 1 2 3 4 5 6\nTL 2 2 3 3 -75 0 0.001 0 0 0.002\nEX 0 1 6 0 1 0\nEN\n");
+  ASSERT_EQ(r->error, "");
+  const ProblemState& s = r->t.s();
+  ASSERT_EQ(s.networks.size(), 2u);
+  ASSERT_EQ(s.networks[0].end1.orientation * s.networks[0].end2.orientation, -1);
+  std::string text;
+  ASSERT_EQ(WriteNecDeck(s, "pair", text), "");
+  const auto back = Import(text);
+  ASSERT_EQ(back->error, "");
+  const ProblemState& b = back->t.s();
+  ASSERT_EQ(b.networks.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    const TwoPortNetwork& x = s.networks[k];
+    const TwoPortNetwork& y = b.networks[k];
+    EXPECT_EQ(y.end1.pulse, x.end1.pulse) << k;
+    EXPECT_EQ(y.end2.pulse, x.end2.pulse) << k;
+    EXPECT_EQ(y.end1.orientation * y.end2.orientation * ToDouble(y.y12.im),
+              x.end1.orientation * x.end2.orientation * ToDouble(x.y12.im))
+        << k;
+  }
+  EXPECT_EQ(ToDouble(b.networks[0].y11.im), 2);
+  EXPECT_EQ(ToDouble(b.networks[0].y22.re), 5);
+  EXPECT_EQ(ToDouble(b.networks[1].lineLength), ToDouble(LineLength(s, s.networks[1])));
+  EXPECT_EQ(ToDouble(b.networks[1].lineImpedance), -75);
+  EXPECT_EQ(b.networks[1].shunt2.im, Real(0.002));
 }
 
 TEST(NecDeck, ExportThenImportGivesBackTheDataFile) {

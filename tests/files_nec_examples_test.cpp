@@ -237,6 +237,12 @@ TEST(NecExamples, EveryDeckOfReadCardsImportsWithNec2csSegments) {
         ++tooLarge;
         continue;
       }
+      // A feed (a source or a line's end) on a wire of one segment needs
+      // --segments-even, which changes the segments compared here.
+      if (message.find("(--segments-even cuts it in two)") != std::string::npos) {
+        refused["none: a feed on a one-segment wire, read with --segments-even"].push_back(name);
+        continue;
+      }
       const std::string card = RefusedCard(message);
       EXPECT_NE(card, "") << "a deck of cards that are read is refused: " << message;
       refused[card].push_back(name);

@@ -1,5 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "platform/format.h"
 #include "platform/settings.h"
 
@@ -37,6 +46,66 @@ TEST(Format, ExponentFormOfBothBuilds) {
   for (const ExponentCase& c : kExponentCases) {
     EXPECT_EQ(FormatExponent(c.value, c.width, 4, 9), c.doubleBuild) << c.value << " at " << c.width;
     EXPECT_EQ(FormatExponent(c.value, c.width, 2, 7), c.compact) << c.value << " at " << c.width;
+  }
+}
+
+// The exponent form computed another way: the whole exact expansion (glibc
+// writes every digit of a double given enough places), rounded half up by
+// hand at the digit the width leaves.
+std::string ExactHalfUp(double x, int width, int exponentDigits, int fractionReserve) {
+  const int fraction = std::max(width - fractionReserve, 1);
+  char buffer[900];
+  std::snprintf(buffer, sizeof buffer, "%.800e", std::fabs(x));
+  std::string digits;
+  const char* p = buffer;
+  for (; *p != 'e'; ++p) {
+    if (*p != '.') digits.push_back(*p);
+  }
+  int exponent = x == 0 ? 0 : std::atoi(p + 1);
+  const std::size_t keep = static_cast<std::size_t>(fraction) + 1;
+  const bool up = digits[keep] >= '5';
+  digits.resize(keep);
+  for (std::size_t i = keep; up && i-- > 0;) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      break;
+    }
+    digits[i] = '0';
+    if (i == 0) {
+      digits.insert(digits.begin(), '1');
+      digits.pop_back();
+      ++exponent;
+    }
+  }
+  char e[16];
+  std::snprintf(e, sizeof e, "%0*d", exponentDigits, std::abs(exponent));
+  std::string out = std::string(x < 0 ? "-" : " ") + digits[0] + "." + digits.substr(1) + "E" +
+                    (exponent < 0 ? "-" : "+") + e;
+  return std::string(out.size() < static_cast<std::size_t>(width) ? width - out.size() : 0, ' ') + out;
+}
+
+TEST(Format, ExponentFormEqualsTheExactExpansionRoundedHalfUp) {
+  // Doubles whose digits after the cut run into long strings of 9s or 0s
+  // (the neighbours of ties and of round numbers, 1 + 2^-52), and doubles
+  // of random bits over every exponent.
+  std::vector<double> values;
+  for (double tie : {0.125, 2.5, 1.0, 0.5, 9.9995, 1.00005, 99999.5, 0.1, 1e-300, 4.9e-324, 1.7976931348623157e308}) {
+    for (double x : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, HUGE_VAL)}) {
+      if (std::isfinite(x)) values.push_back(x);
+    }
+  }
+  std::uint64_t state = 0x9E3779B97F4A7C15u;
+  for (int k = 0; k < 3000; ++k) {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    double x;
+    std::memcpy(&x, &state, sizeof x);
+    if (std::isfinite(x)) values.push_back(x);
+  }
+  for (double x : values) {
+    for (int width : {5, 8, 12, 14, 23}) {
+      ASSERT_EQ(FormatExponent(x, width, 4, 9), ExactHalfUp(x, width, 4, 9)) << x << " at " << width;
+      ASSERT_EQ(FormatExponent(x, width, 2, 7), ExactHalfUp(x, width, 2, 7)) << x << " at " << width;
+    }
   }
 }
 

@@ -54,13 +54,11 @@ constexpr std::array kCards = {
     CardEntry{"KH", kProgram, kProgramFields, SkipCard,
               "it only sets the distance beyond which NEC-2 fills its matrix approximately; KOVALEN's fill is its own"},
     CardEntry{"CP", kProgram, kProgramFields, SkipCard, "it only asks NEC-2 to print the coupling between segments"},
-    // Near fields: their card becomes a handler once KOVALEN computes them.
-    CardEntry{"NE", kProgram, kProgramFields, SkipCard, "KOVALEN does not compute near electric fields yet"},
-    CardEntry{"NH", kProgram, kProgramFields, SkipCard, "KOVALEN does not compute near magnetic fields yet"},
-    // Networks: each becomes a handler once KOVALEN has it. A second
-    // ground medium changes the far field over a finite ground.
-    CardEntry{"TL", kProgram, kProgramFields, nullptr, "transmission lines are not in KOVALEN yet"},
-    CardEntry{"NT", kProgram, kProgramFields, nullptr, "two-port networks are not in KOVALEN yet"},
+    CardEntry{"NE", kProgram, kProgramFields, TakeNearField, {}},
+    CardEntry{"NH", kProgram, kProgramFields, TakeNearField, {}},
+    CardEntry{"TL", kProgram, kProgramFields, TakeNetwork, {}},
+    CardEntry{"NT", kProgram, kProgramFields, TakeNetwork, {}},
+    // A second ground medium changes the far field over a finite ground.
     CardEntry{"GD", kProgram, kProgramFields, TakeSecondMedium, {}},
     CardEntry{"WG", kProgram, kProgramFields, nullptr,
               "it writes a numerical Green's function file, which KOVALEN does not have"},
@@ -106,7 +104,9 @@ bool TakeCard(CardContext& context, const Card& card) {
   if (context.section == DeckSection::kProgram && entry->section == DeckSection::kGeometry) {
     return context.Fail(card, "card " + card.name + " after GE: the geometry ends at the GE card");
   }
-  return entry->handler(context, card, *entry);
+  const bool taken = entry->handler(context, card, *entry);
+  context.previousCard = card.name;
+  return taken;
 }
 
 }  // namespace kov::nec

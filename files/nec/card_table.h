@@ -22,6 +22,7 @@ struct CardContext {
   const DeckMessages& messages;
   DeckContent& content;
   DeckSection section = DeckSection::kComments;
+  std::string previousCard;  // the name of the card taken before this one
   std::string error;
 
   bool Fail(const Card& c, const std::string& what) {
@@ -83,5 +84,7 @@ bool TakeFrequency(CardContext& context, const Card& card, const CardEntry& entr
 bool TakePattern(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakeReferenceImpedance(CardContext& context, const Card& card, const CardEntry& entry);
 bool TakeKernel(CardContext& context, const Card& card, const CardEntry& entry);
+bool TakeNetwork(CardContext& context, const Card& card, const CardEntry& entry);
+bool TakeNearField(CardContext& context, const Card& card, const CardEntry& entry);
 
 }  // namespace kov::nec

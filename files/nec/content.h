@@ -12,6 +12,7 @@
 
 #include "files/nec/card.h"
 #include "files/nec/deck.h"
+#include "results/near_field.h"
 
 namespace kov::nec {
 
@@ -71,6 +72,19 @@ struct LoadIn {
   std::vector<std::pair<int, int>> segments;
 };
 
+// A TL or NT card: its two ends by tag and segment, and its numbers as the
+// card gives them.
+struct NetworkIn {
+  int line = 0;
+  bool transmissionLine = true;  // TL; else NT
+  PlaceIn end[2];
+  // TL: Z0 (negative: crossed), the length (0: the distance between the
+  // centres of the two segments) and the shunt admittances of end 1 and end
+  // 2; NT: Y11, Y12 and Y22 (real, imaginary).
+  double value[6]{};
+  double length = 0;
+};
+
 struct PlaneIn {
   int line = 0;
   double theta = 0, phi = 0, eta = 0;
@@ -102,6 +116,8 @@ struct DeckContent {
   std::vector<PatternRange> patterns;
   std::optional<double> referenceImpedance;
   int executionLine = 0;  // the first RP or XQ card
+  std::vector<NetworkIn> networks;
+  std::vector<NearFieldRequest> nearFields;
   std::vector<std::string> notes;
   int lastLine = 0;
 

@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "model/loads.h"
+#include "model/network.h"
 #include "model/problem_state.h"
+#include "results/near_field.h"
 
 namespace kov {
 
@@ -71,6 +73,8 @@ struct NecDeck {
   std::vector<NecLoadCard> loadCards;
   // ZO or Z0: xnec2c's reference impedance for the SWR, ohms.
   std::optional<double> referenceImpedance;
+  // Every NE and NH card in deck order.
+  std::vector<NearFieldRequest> nearFields;
   // "DECK:LINE: ..." for every source or load moved, wire cut or renumbered,
   // end moved to join another, and card skipped.
   std::vector<std::string> notes;
@@ -79,8 +83,11 @@ struct NecDeck {
 // Reads the deck `text` (its name `deckName` heads every message) into `s`:
 // the wires with their stored connection codes and the derived geometry, the
 // frequency and its electrical constants, the environment, the loads, the
-// voltage sources or the plane wave, and the pattern request of the first RP
-// card; the solution is marked stale. Cards are read as nec2c reads them:
+// voltage sources or the plane wave, the networks of the TL and NT cards in
+// force at its end (on the pulses their segments were placed on, as sources
+// are, each end's orientation that of its segment, a line of length 0 given
+// the distance between its two segments' centres), and the pattern request
+// of the first RP card; the solution is marked stale. Cards are read as nec2c reads them:
 // fields separated by blanks, tabs or commas, missing trailing fields zero,
 // the card's name case-blind. Returns an empty text when the deck was taken;
 // otherwise "DECK:LINE: what", and `s` and `deck` are as they were.
@@ -99,8 +106,8 @@ void SetNecLoads(const std::vector<NecLoad>& loads, double frequencyMHz, Problem
 
 // The present problem as a deck: CM lines with `fileName` and what the deck
 // cannot carry, CE, a GW card per wire (tag = wire number), GE, GN 1 over
-// ground, FR, an LD 4 card per load and an EX card per source (or the plane
-// wave), RP from the pattern request, EN. The geometry is derived afresh from
+// ground, FR, an LD 4 card per load, a TL or NT card per network, an EX card
+// per source (or the plane wave), RP from the pattern request, EN. The geometry is derived afresh from
 // the stored wires. Returns an empty text and the deck in `deck`, or the
 // reason no deck can be written.
 // From a deck (`from`, read with the problem), it keeps the deck's FR cards,

@@ -29,6 +29,10 @@ std::vector<PlaceIn*> ProblemBuilder::Places() {
   for (LoadIn& l : d_.loads) {
     if (l.single) all.push_back(&l.at);
   }
+  for (NetworkIn& n : d_.networks) {
+    all.push_back(&n.end[0]);
+    all.push_back(&n.end[1]);
+  }
   return all;
 }
 
@@ -537,6 +541,76 @@ bool ProblemBuilder::Fill(ProblemState& t, std::vector<NecLoad>& loads, std::vec
   }
   if (!d_.patterns.empty()) {
     t.pattern = d_.patterns.front();
+  }
+  return true;
+}
+
+// The centre of the segment `at` names, on its wire's ends as the problem
+// keeps them, in the deck's own segments (before any cut).
+void ProblemBuilder::SegmentCentre(const PlaceIn& at, double centre[3]) const {
+  const WireIn& w = WireAt(at.wire);
+  const int segments = w.doubled ? w.segments / 2 : w.segments;
+  const double t = (at.seg - 0.5) / segments;
+  for (int c = 0; c < 3; ++c) centre[c] = w.end[0][c] + t * (w.end[1][c] - w.end[0][c]);
+}
+
+// +1 when the pulse runs the way of the deck's segment (from its wire's end
+// 1 to its end 2), -1 when against it: the port's voltage is the segment's.
+int ProblemBuilder::Orientation(const ProblemState& t, const PlaceIn& at, int pulse) const {
+  const WireIn& w = WireAt(at.wire);
+  const int c = CentrePoint(t, pulse);
+  double along = 0;
+  along += (ToDouble(t.pointX[c + 1]) - ToDouble(t.pointX[c - 1])) * (w.end[1][0] - w.end[0][0]);
+  along += (ToDouble(t.pointY[c + 1]) - ToDouble(t.pointY[c - 1])) * (w.end[1][1] - w.end[0][1]);
+  along += (ToDouble(t.pointZ[c + 1]) - ToDouble(t.pointZ[c - 1])) * (w.end[1][2] - w.end[0][2]);
+  return along < 0 ? -1 : 1;
+}
+
+// The TL and NT cards on the pulses their segments were placed on.
+bool ProblemBuilder::Networks(const ProblemState& t, std::vector<TwoPortNetwork>& networks, std::string& error) {
+  const PulseMap map(t);
+  for (const NetworkIn& n : d_.networks) {
+    TwoPortNetwork net;
+    NetworkEnd* ends[2] = {&net.end1, &net.end2};
+    for (int k = 0; k < 2; ++k) {
+      const PlaceIn& at = n.end[k];
+      const int pulse = PulseOf(map, at);
+      if (pulse < 1) return Fail(at.line, "the " + std::string(at.what) + " has no pulse to sit on", error);
+      NoteMoved(t, at, pulse);
+      ends[k]->pulse = pulse;
+      ends[k]->orientation = Orientation(t, at, pulse);
+    }
+    const char* what = n.transmissionLine ? "line" : "network";
+    if (net.end1.pulse == net.end2.pulse) {
+      return Fail(n.line,
+                  "both ends of the " + std::string(what) + " are on pulse " + std::to_string(net.end1.pulse) +
+                      ": a network joins two different pulses",
+                  error);
+    }
+    if (n.transmissionLine) {
+      net.kind = TwoPortNetwork::Kind::kLine;
+      net.lineImpedance = Real(n.value[0]);
+      double length = n.length;
+      if (length == 0) {
+        double a[3], b[3];
+        SegmentCentre(n.end[0], a);
+        SegmentCentre(n.end[1], b);
+        length = Distance(a, b);
+        if (length == 0)
+          return Fail(n.line, "the line's length is 0 and its two segments are at the same point", error);
+        Note(n.line,
+             "the line's length is the distance between the centres of its segments, " + Number(length, 6) + " m");
+      }
+      net.lineLength = Real(length);
+      net.shunt1 = {Real(n.value[2]), Real(n.value[3])};
+      net.shunt2 = {Real(n.value[4]), Real(n.value[5])};
+    } else {
+      net.kind = TwoPortNetwork::Kind::kAdmittances;
+      net.y11 = {Real(n.value[0]), Real(n.value[1])};
+      net.y12 = {Real(n.value[2]), Real(n.value[3])};
+      net.y22 = {Real(n.value[4]), Real(n.value[5])};
+    }
+    networks.push_back(net);
   }
   return true;
 }

@@ -20,12 +20,14 @@ class ProblemBuilder {
  public:
   ProblemBuilder(const DeckMessages& m, DeckContent& d, const NecImportOptions& o) : m_(m), d_(d), options_(o) {}
 
-  // Builds the problem into `scratch` (a state fresh but for maxPulses) and
-  // the deck's loads; false with the message when the deck is refused.
-  bool Build(ProblemState& scratch, std::vector<NecLoad>& loads, std::vector<NecLoadCard>& cards, std::string& error) {
+  // Builds the problem into `scratch` (a state fresh but for maxPulses), the
+  // deck's loads and its networks; false with the message when the deck is
+  // refused.
+  bool Build(ProblemState& scratch, std::vector<NecLoad>& loads, std::vector<NecLoadCard>& cards,
+             std::vector<TwoPortNetwork>& networks, std::string& error) {
     return Fits(scratch, error) && Split(error) && Fits(scratch, error) && Locate(error) && Ground(error) &&
            Join(error) && Junctions(error) && Order(error) && Codes(scratch) && Recheck(error) &&
-           Derive(scratch, error) && Fill(scratch, loads, cards, error);
+           Derive(scratch, error) && Fill(scratch, loads, cards, error) && Networks(scratch, networks, error);
   }
 
  private:
@@ -59,6 +61,9 @@ class ProblemBuilder {
   std::vector<int> PulsesAt(const PulseMap& map, int wire, int junction);
   bool FillLoads(ProblemState& t, std::vector<NecLoad>& loads, std::vector<NecLoadCard>& cards, std::string& error);
   bool Fill(ProblemState& t, std::vector<NecLoad>& loads, std::vector<NecLoadCard>& cards, std::string& error);
+  bool Networks(const ProblemState& t, std::vector<TwoPortNetwork>& networks, std::string& error);
+  int Orientation(const ProblemState& t, const PlaceIn& at, int pulse) const;
+  void SegmentCentre(const PlaceIn& at, double centre[3]) const;
 
   // Joints (joints.cpp).
   double Tolerance(int a, int b) const;

@@ -14,13 +14,13 @@
 namespace kov::nec {
 namespace {
 
-void Place(const Card& c, const char* what, PlaceIn& at) {
+void Place(const Card& c, const char* what, PlaceIn& at, int tagField = 1) {
   at.line = c.line;
   at.what = what;
-  at.tag = c.i[1];
-  at.segment = c.i[2];
-  at.percent = c.percent[2];
-  at.percentage = c.percentage[2];
+  at.tag = c.i[tagField];
+  at.segment = c.i[tagField + 1];
+  at.percent = c.percent[tagField + 1];
+  at.percentage = c.percentage[tagField + 1];
 }
 
 // A card that changes the problem, after the first RP or XQ card.
@@ -285,6 +285,62 @@ bool TakeKernel(CardContext& x, const Card& c, const CardEntry&) {
   x.Note(c.line, c.i[0] == 0 ? "card EK skipped: it chooses NEC-2's extended thin-wire kernel; KOVALEN's pulse model"
                                " has a kernel of its own, which it keeps (results for thick wires may differ)"
                              : "card EK -1 skipped: it chooses NEC-2's standard kernel");
+  return true;
+}
+
+// TL and NT: a line or a two-port between two segments. The cards form one
+// group: the first after any other card drops those before it (as nec2c
+// reads them), and one whose first segment is -1 drops them all.
+bool TakeNetwork(CardContext& x, const Card& c, const CardEntry&) {
+  DeckContent& d = x.content;
+  const bool line = c.name == "TL";
+  const bool grouped = x.previousCard == "TL" || x.previousCard == "NT";
+  if (c.i[1] == -1 || (!grouped && !d.networks.empty())) {
+    if (!d.networks.empty()) {
+      x.Note(c.line, "card " + c.name + (c.i[1] == -1 ? " with segment -1" : " after other cards") + " drops the " +
+                         std::to_string(d.networks.size()) + " TL and NT cards before it, as NEC-2 does");
+    }
+    d.networks.clear();
+    if (c.i[1] == -1) return true;
+  }
+  NoteAfterExecution(x, c);
+  NetworkIn n;
+  n.line = c.line;
+  n.transmissionLine = line;
+  Place(c, line ? "line's end 1" : "network's end 1", n.end[0], 0);
+  Place(c, line ? "line's end 2" : "network's end 2", n.end[1], 2);
+  for (int k = 0; k < 6; ++k) n.value[k] = c.f[k];
+  if (line) {
+    if (c.f[0] == 0) return x.Fail(c, "TL with Z0 = 0: a line's impedance must not be 0 ohms");
+    if (c.f[1] < 0)
+      return x.Fail(c, "TL length must be 0 (the distance between its segments) or more, not " + Number(c.f[1]));
+    n.length = c.f[1];
+  }
+  d.networks.push_back(n);
+  return true;
+}
+
+// NE and NH: the near field on a grid of points, rectangular (I1 = 0: x, y,
+// z) or spherical (I1 = 1: r, phi, theta), each count blank meaning 1.
+bool TakeNearField(CardContext& x, const Card& c, const CardEntry&) {
+  if (c.i[0] != 0 && c.i[0] != 1) {
+    return x.Fail(c, c.name + " " + std::to_string(c.i[0]) + " is not a grid: 0 rectangular, 1 spherical");
+  }
+  NearFieldRequest r;
+  r.magnetic = c.name == "NH";
+  r.grid.kind = c.i[0] == 0 ? NearFieldGrid::Kind::kRectangular : NearFieldGrid::Kind::kSpherical;
+  for (int k = 0; k < 3; ++k) {
+    const long n = c.i[k + 1] == 0 ? 1 : c.i[k + 1];
+    if (n < 1 || n > kNearFieldPointLimit) {
+      return x.Fail(c, c.name + " asks " + std::to_string(n) + " points along an axis; each count must be 1 or more");
+    }
+    r.grid.count[k] = static_cast<int>(n);
+    r.grid.first[k] = Real(c.f[k]);
+    r.grid.step[k] = Real(c.f[k + 3]);
+  }
+  const std::string fault = GridRefusal(r.grid, kNearFieldPointLimit);
+  if (!fault.empty()) return x.Fail(c, c.name + " asks " + fault);
+  x.content.nearFields.push_back(r);
   return true;
 }
 

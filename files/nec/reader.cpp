@@ -59,11 +59,12 @@ std::string ReadCards(std::string_view text, const DeckMessages& messages, nec::
 // The content as a problem on `scratch`, its geometry and electrical
 // constants derived; an empty text or the refusal.
 std::string BuildProblem(const DeckMessages& messages, nec::DeckContent& content, const NecImportOptions& options,
-                         ProblemState& scratch, std::vector<NecLoad>& loads, std::vector<NecLoadCard>& cards) {
+                         ProblemState& scratch, std::vector<NecLoad>& loads, std::vector<NecLoadCard>& cards,
+                         std::vector<TwoPortNetwork>& networks) {
   std::string error;
   try {
     nec::ProblemBuilder builder(messages, content, options);
-    if (!builder.Build(scratch, loads, cards, error)) return error;
+    if (!builder.Build(scratch, loads, cards, networks, error)) return error;
   } catch (const RealOverflowError&) {
     return messages.At(content.lastLine, "the structure's numbers are beyond the real type of this build");
   }
@@ -100,6 +101,7 @@ void KeepDeckExtras(nec::DeckContent& content, std::vector<NecLoad>& loads, std:
   deck.loads = std::move(loads);
   deck.loadCards = std::move(cards);
   deck.referenceImpedance = content.referenceImpedance;
+  deck.nearFields = std::move(content.nearFields);
   deck.notes = std::move(content.notes);
 }
 
@@ -115,9 +117,11 @@ std::string ReadNecDeck(std::string_view text, std::string_view deckName, const 
   scratch->maxPulses = s.maxPulses;
   std::vector<NecLoad> loads;
   std::vector<NecLoadCard> cards;
-  error = BuildProblem(messages, content, options, *scratch, loads, cards);
+  std::vector<TwoPortNetwork> networks;
+  error = BuildProblem(messages, content, options, *scratch, loads, cards, networks);
   if (!error.empty()) return error;
   AdoptProblem(*scratch, s);
+  s.networks = std::move(networks);
   KeepDeckExtras(content, loads, cards, deck);
   return {};
 }

@@ -16,6 +16,7 @@
 #include "model/geometry.h"
 #include "model/problem_inputs.h"
 #include "model/pulse_map.h"
+#include "solver/networks.h"
 
 namespace kov {
 namespace {
@@ -284,6 +285,36 @@ std::string SourceCards(const ProblemState& t, const PulseMap& map, std::vector<
   return body;
 }
 
+// A TL or NT card per network, between the segments that stand for its
+// pulses. Each of those runs the way its pulse does, so an end against its
+// pulse is written as the swap of one end's terminals: a crossed line, or
+// Y12 negated. A line's length is written out, as a length of 0 means the
+// distance between segment centres in a deck and between pulse centres here.
+std::string NetworkCards(const ProblemState& t, const std::vector<TwoPortNetwork>& networks, const PulseMap& map,
+                         std::vector<std::string>& notes) {
+  std::string body;
+  int k = 0;
+  for (const TwoPortNetwork& n : networks) {
+    ++k;
+    const auto a = PlaceOnSegment(t, map, "network", k, n.end1.pulse, notes);
+    const auto b = PlaceOnSegment(t, map, "network", k, n.end2.pulse, notes);
+    if (!a || !b) continue;
+    const Real sign = Real(n.end1.orientation * n.end2.orientation);
+    const std::vector<std::string> ends = {std::to_string(a->wire), std::to_string(a->segment), std::to_string(b->wire),
+                                           std::to_string(b->segment)};
+    if (n.kind == TwoPortNetwork::Kind::kLine) {
+      body += CardLine("TL", {ends[0], ends[1], ends[2], ends[3], RealText(sign * n.lineImpedance),
+                              RealText(LineLength(t, n)), RealText(n.shunt1.re), RealText(n.shunt1.im),
+                              RealText(n.shunt2.re), RealText(n.shunt2.im)});
+    } else {
+      body += CardLine("NT",
+                       {ends[0], ends[1], ends[2], ends[3], RealText(n.y11.re), RealText(n.y11.im),
+                        RealText(sign * n.y12.re), RealText(sign * n.y12.im), RealText(n.y22.re), RealText(n.y22.im)});
+    }
+  }
+  return body;
+}
+
 // The ground's cards: GN 1 for the perfect ground; GN 0 or 2 with the soil's
 // numbers (a fixed loss factor as a negative conductivity) and a screen's
 // radials, and GD for a second medium.
@@ -385,13 +416,17 @@ std::string PatternCards(const ProblemState& t, const NecDeck* from) {
   return body;
 }
 
-// The cards after the geometry: GE, GN (and GD), FR, loads, sources, RP and EN.
-std::string ProgramCards(const ProblemState& t, int geFlag, const NecDeck* from, std::vector<std::string>& notes) {
+// The cards after the geometry: GE, GN (and GD), FR, loads, networks,
+// sources, RP and EN, every card that sets the problem before RP, which runs
+// it in NEC-2.
+std::string ProgramCards(const ProblemState& t, const std::vector<TwoPortNetwork>& networks, int geFlag,
+                         const NecDeck* from, std::vector<std::string>& notes) {
   const PulseMap map(t);
   std::string body = CardLine("GE", {std::to_string(geFlag)});
   body += GroundCards(t);
   body += FrequencyCards(t, from);
   body += from != nullptr && !from->loadCards.empty() ? DeckLoadCards(t, map, *from, notes) : LoadCards(t, map, notes);
+  body += NetworkCards(t, networks, map, notes);
   body += SourceCards(t, map, notes);
   body += PatternCards(t, from);
   if (from != nullptr && from->referenceImpedance) {
@@ -422,7 +457,7 @@ std::string WriteNecDeck(const ProblemState& s, std::string_view fileName, std::
   const int geFlag = GroundFlag(*t, notes);
   NoteUnjoinedMeetings(*t, notes);
   const std::string geometry = GeometryCards(*t, notes);
-  const std::string program = ProgramCards(*t, geFlag, from, notes);
+  const std::string program = ProgramCards(*t, s.networks, geFlag, from, notes);
   deck = CommentCards(fileName, notes) + geometry + program;
   return {};
 }

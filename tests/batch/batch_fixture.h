@@ -83,4 +83,19 @@ class BatchTest : public ::testing::Test {
   const std::filesystem::path dir_ = folder_.Path();
 };
 
+class BatchJobsTest : public BatchTest {
+ protected:
+  // The run of `args` with --jobs 1, checked to succeed and to be the same
+  // byte for byte with --jobs 8.
+  BatchRun OnOneAndEightJobs(const std::vector<std::string>& args) {
+    std::vector<std::string> one = args, eight = args;
+    one.insert(one.end(), {"--jobs", "1"});
+    eight.insert(eight.end(), {"--jobs", "8"});
+    const BatchRun a = Run(one), b = Run(eight);
+    EXPECT_EQ(a.code, 0) << a.err;
+    EXPECT_EQ(a.out, b.out);
+    return a;
+  }
+};
+
 }  // namespace kov::batch::test

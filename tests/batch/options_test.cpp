@@ -84,6 +84,35 @@ TEST(BatchOptions, EveryUsageFaultIsNamed) {
        "--to-nec converts and solves nothing: leave out the options of a run"},
       {{"A.DAT", "B.DAT", "--format", "csv"},
        "a CSV stream holds one table of one data file: run once per file, or use --format json"},
+      // Networks: what the problem does not decide.
+      {{"A.DAT", "--line", "4,4,50,1"},
+       "--line: '4,4,50,1' joins pulse 4 to itself: a network needs two different pulses"},
+      {{"A.DAT", "--line", "4,1,0,1"}, "--line: Z0 is 0 in '4,1,0,1'; a line's impedance must not be 0 ohms"},
+      {{"A.DAT", "--line", "4,1,50,-0.5"},
+       "--line: the length '-0.5' in '4,1,50,-0.5' is negative; give 0 for the distance between the pulses, or more"},
+      {{"A.DAT", "--line", "4,1,50,nan"}, "--line: 'nan' in '4,1,50,nan' is not a number"},
+      {{"A.DAT", "--line", "4,1,50,inf"}, "--line: 'inf' in '4,1,50,inf' is not a number"},
+      {{"A.DAT", "--line", "4,1,50"}, "--line: '4,1,50' is not P1,P2,Z0,LENGTH[,Y1RE,Y1IM,Y2RE,Y2IM]"},
+      {{"A.DAT", "--line", "4,1,50,1,0"}, "--line: '4,1,50,1,0' is not P1,P2,Z0,LENGTH[,Y1RE,Y1IM,Y2RE,Y2IM]"},
+      {{"A.DAT", "--line", "0,1,50,1"}, "--line: '0' in '0,1,50,1' is not a pulse number (1 or more)"},
+      {{"A.DAT", "--network", "1,2,0,0,0,0"},
+       "--network: '1,2,0,0,0,0' is not P1,P2,Y11RE,Y11IM,Y12RE,Y12IM,Y22RE,Y22IM"},
+      {{"A.DAT", "--network", "2,2,0,0,0,0,0,0"},
+       "--network: '2,2,0,0,0,0,0,0' joins pulse 2 to itself: a network needs two different pulses"},
+      // Near fields and exposure.
+      {{"A.DAT", "--near-e", "0:1:2,0:1:2"},
+       "--near-e: '0:1:2,0:1:2' is not X:DX:NX,Y:DY:NY,Z:DZ:NZ (metres, metres, points)"},
+      {{"A.DAT", "--near-h", "0:1:0,0:1:2,0:1:2"},
+       "--near-h: '0:1:0,0:1:2,0:1:2': a point count is 0; each must be 1 or more"},
+      {{"A.DAT", "--near-e", "0:1:2000,0:1:2000,0:1:2000"},
+       "--near-e: '0:1:2000,0:1:2000,0:1:2000': 8000000000 points; at most 10000000 in one request"},
+      {{"A.DAT", "--table", "near", "--exposure", "0"}, "--exposure: '0' is not a power above 0 W"},
+      {{"A.DAT", "--table", "near", "--exposure-limit", "10"}, "--exposure-limit needs --exposure WATTS"},
+      {{"A.DAT", "--exposure", "100"}, "--exposure scales the near fields: give --table near"},
+      {{"A.DAT", "--table", "near", "--plot", "polar", "--out", "x.png"},
+       "--plot draws no near fields: leave out --table near"},
+      {{"A.DAT", "--to-nec", "a.nec", "--line", "4,1,50,1"},
+       "--to-nec converts and solves nothing: leave out the options of a run"},
       {{"A.DAT", "--ground", "clay"},
        "--ground: 'clay' is not free, perfect, rc:EPSR,SIGMA or sommerfeld:EPSR,SIGMA (or a soil named in --help)"},
       {{"A.DAT", "--ground", "rc:-3,0.005"},
@@ -98,6 +127,41 @@ TEST(BatchOptions, EveryUsageFaultIsNamed) {
        "--screen: '16,10' is not RADIALS,RADIUS,WIRE_RADIUS (a count and two lengths in metres)"},
   };
   for (const Case& c : cases) EXPECT_EQ(Parse(c.args).error, c.error) << c.args.size();
+}
+
+TEST(BatchOptions, LinesNetworksAndGridsTakeEveryNumberInTheirOrder) {
+  const ParsedCommandLine p = Parse({"A.DAT", "--line", "8,4,-450,10.36,0.001,-0.002,0.003,0.004", "--line=1,2,50,0",
+                                     "--network", "3,5,1,2,3,4,5,6", "--table", "near", "--near-h",
+                                     "-1:0.5:3,2:0:1,0.25:-0.125:4", "--near-e=0:1:1,0:1:1,0:1:1"});
+  ASSERT_EQ(p.error, "");
+  ASSERT_EQ(p.options.networks.size(), 3u);
+  const TwoPortNetwork& line = p.options.networks[0].network;
+  EXPECT_EQ(p.options.networks[0].text, "--line 8,4,-450,10.36,0.001,-0.002,0.003,0.004");
+  EXPECT_EQ(line.kind, TwoPortNetwork::Kind::kLine);
+  EXPECT_EQ(line.end1.pulse, 8);
+  EXPECT_EQ(line.end2.pulse, 4);
+  EXPECT_EQ(line.lineImpedance, -450);
+  EXPECT_EQ(line.lineLength, 10.36);
+  EXPECT_EQ(line.shunt1, (Complex{0.001, -0.002}));
+  EXPECT_EQ(line.shunt2, (Complex{0.003, 0.004}));
+  EXPECT_EQ(p.options.networks[1].network.shunt2, Complex{});
+  const TwoPortNetwork& nt = p.options.networks[2].network;
+  EXPECT_EQ(nt.kind, TwoPortNetwork::Kind::kAdmittances);
+  EXPECT_EQ(nt.y11, (Complex{1, 2}));
+  EXPECT_EQ(nt.y12, (Complex{3, 4}));
+  EXPECT_EQ(nt.y22, (Complex{5, 6}));
+  ASSERT_EQ(p.options.nearFields.size(), 2u);
+  const NearFieldRequest& h = p.options.nearFields[0].request;
+  EXPECT_TRUE(h.magnetic);
+  EXPECT_FALSE(p.options.nearFields[1].request.magnetic);
+  EXPECT_EQ(h.grid.kind, NearFieldGrid::Kind::kRectangular);
+  const double first[3] = {-1, 2, 0.25}, step[3] = {0.5, 0, -0.125};
+  const int count[3] = {3, 1, 4};
+  for (int a = 0; a < 3; ++a) {
+    EXPECT_EQ(h.grid.first[a], first[a]);
+    EXPECT_EQ(h.grid.step[a], step[a]);
+    EXPECT_EQ(h.grid.count[a], count[a]);
+  }
 }
 
 TEST(BatchOptions, TwoDashesEndTheOptionsSoAFileMayBeginWithADash) {
@@ -116,9 +180,11 @@ TEST(BatchOptions, HelpAndVersionNeedNoFile) {
 
 TEST(BatchOptions, HelpShowsAnExampleForEveryOption) {
   const std::string help = HelpText();
-  for (std::string_view option : {"--sweep", "--z0", "--pattern", "--format", "--table", "--plot", "--out", "--jobs",
-                                  "--shard", "--no-header", "--help", "--version", "--from-nec", "--to-dat", "--to-nec",
-                                  "--segments-even", "--view", "--ground", "--screen"}) {
+  for (std::string_view option : {"--sweep",         "--z0",      "--pattern",  "--format",   "--table",
+                                  "--plot",          "--out",     "--jobs",     "--shard",    "--no-header",
+                                  "--help",          "--version", "--from-nec", "--to-dat",   "--to-nec",
+                                  "--segments-even", "--view",    "--ground",   "--screen",   "--line",
+                                  "--network",       "--near-e",  "--near-h",   "--exposure", "--exposure-limit"}) {
     // The option's own line (its first "--" word is the option), then the
     // first example line after it, which must use the option.
     std::size_t at = 0;

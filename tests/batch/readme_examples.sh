@@ -21,6 +21,9 @@ output=$(cd "$work" && bash -euo pipefail examples.sh) || fail "an example faile
 [ "$(wc -l <"$work/sweep.csv")" -eq 102 ] || fail "sweep.csv does not hold a header and 101 rows"
 head -n 1 "$work/sweep.csv" | grep -qx 'frequency_mhz,source,pulse,v_re,v_im,i_re,i_im,r_ohm,x_ohm,abs_z_ohm,reflection,swr,power_w,error' ||
   fail "sweep.csv has another header"
+[ "$(wc -l <"$work/near.csv")" -eq 421 ] || fail "near.csv does not hold a header and 20 x 21 points"
+head -n 1 "$work/near.csv" | grep -qx 'frequency_mhz,x_m,y_m,z_m,ex_re,ex_im,ey_re,ey_im,ez_re,ez_im,e_abs,error' ||
+  fail "near.csv has another header"
 for picture in swr.png polar.png; do
   [ "$(head -c 8 "$work/$picture" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$picture is not a PNG file"
 done

@@ -142,6 +142,27 @@ TEST(BatchView, AGroundedEndHasNoPieceBelowTheGroundAndItsSourceStandsOnIt) {
   EXPECT_EQ(m.markers[0].value, "1 V at 0\u00b0");
 }
 
+TEST(BatchView, BothEndsOfALineAreMarkedAtTheirPulses) {
+  auto dipole = Problem({{0, 0, -0.25, 0, 0, 0.25, 8, 1, 1}}, 4);
+  TwoPortNetwork line;
+  line.end1.pulse = 4;
+  line.end2.pulse = 1;
+  line.lineImpedance = -50;
+  line.lineLength = 0.25;
+  dipole->networks = {line};
+  ViewModel m;
+  SetStructure(*dipole, m);
+  ASSERT_EQ(m.markers.size(), 3u);
+  for (std::size_t k = 1; k <= 2; ++k) {
+    EXPECT_EQ(m.markers[k].kind, MarkerKind::kPort);
+    EXPECT_EQ(m.markers[k].label, "line 1 end " + std::to_string(k));
+    EXPECT_EQ(m.markers[k].value, "50 ohms, 0.25 m, crossed");
+  }
+  // Pulse 4 sits at the centre, pulse 1 a segment (1/16 m) above the lower end.
+  EXPECT_EQ(m.markers[1].z, 0);
+  EXPECT_EQ(m.markers[2].z, -0.25 + 0.0625);
+}
+
 TEST(BatchView, GainIsInDbiInFreeSpaceAndOverTheGround) {
   // A thin half-wave dipole: 2.15 dBi broadside (its directivity, 1.64).
   // Its lower half on a perfect ground: by image theory the same field into

@@ -2,7 +2,9 @@
 """KOVALEN against NEC-2 on the standard antennas of this folder.
 
 Each deck runs through KOVALEN (kovalen-batch DECK --segments-even, the
-program named by --program) and through nec2c (a black box).
+program named by --program) and through nec2c (a black box); so do the
+antennas fed through lines and two-ports of networks/ (the source impedance
+over each deck's sweep) and the near fields of near/.
 The script prints, for each, the input impedance from both, their difference,
 and the gain in the direction of the deck's RP card from both, as the table
 of the README; then it writes each problem back as a deck, runs that in nec2c
@@ -22,6 +24,7 @@ import json
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -98,6 +101,40 @@ def largest_gains(program, nec2c, deck, workdir):
     return kovalen, nec
 
 
+# Antennas fed through transmission lines and two-ports (TL, NT): the
+# source impedance over each deck's FR sweep. The last field: run with
+# --segments-even (the one-segment source wires need a pulse); the
+# log-periodic's ports sit half a segment from its elements' centres instead,
+# as twice its segments would pass KOVALEN's pulses.
+NETWORK_DECKS = [
+    ("line450", "dipole fed through a 450-ohm line of 10.36 m", True),
+    ("line450_length0", "the same, line length 0 (10 m from the geometry)", True),
+    ("line450_crossed", "the same, crossed line", True),
+    ("line450_shunt", "the same, shunt 0.002 + j0.004 S at the source end", True),
+    ("twoport71", "the same line as an NT two-port", True),
+    ("zepp", "zepp for 80 m (xnec2c's example over a perfect ground)", True),
+    ("logper", "log-periodic for 35 - 55 MHz (xnec2c's example)", False),
+    ("g5rv", "G5RV for 10 - 80 m (xnec2c's example over a perfect ground)", True),
+]
+
+# xnec2c's examples with TL cards that KOVALEN reads as they stand: the
+# file, its label, whether the band is asserted, whether its program cards
+# are first put before RP (nec2c runs the cards in order, so a TL after RP
+# never reaches it), and whether it is read with --segments-even. The square halos and the
+# omnidirectional loop have feed resistances of 10 to 20 ohms, where the
+# two current bases differ by more than a tenth; they are shown, not held
+# to the band.
+XNEC2C_NETWORK_DECKS = [
+    ("35-55MHz_logper.nec", "xnec2c's 35-55MHz_logper as it stands (GM, LD 5)", True, False, False),
+    ("2m_halo_stack.nec", "xnec2c's 2m_halo_stack: two halos fed through lines", True, False, True),
+    ("6m_horizomni.nec", "xnec2c's 6m_horizomni: loop fed through a line", False, False, True),
+    ("2m_sqr_halo_stack.nec", "xnec2c's 2m_sqr_halo_stack, its TL cards before RP", False, True, True),
+]
+
+# Near fields of the half-wave dipole, in free space and a quarter wave over
+# a perfect ground: |E| and |H| at every NE and NH point of the deck.
+NEAR_DECKS = [("near_free", 0.0), ("near_ground", 5.353437)]
+NEAR_SEGMENT = 10.706874 / 21  # NEC-2's segment of these dipoles, m
 # Real grounds (13, 0.005 S/m): each case as two decks of the same
 # geometry, one with NEC-2's ground card for nec2c and one with GN 1 that
 # kovalen-batch runs with --ground (and --screen) in its place. The pattern
@@ -229,6 +266,188 @@ def run_nec(nec2c, deck, workdir):
     if m:
         result["segments"] = int(m.group(1))
     return result
+
+
+def nec_sweep(nec2c, deck, workdir):
+    """Every frequency's input impedance of a deck in nec2c: [(MHz, complex)]."""
+    out = os.path.join(workdir, os.path.basename(deck) + ".out")
+    subprocess.run([nec2c, "-i", deck, "-o", out], capture_output=True, check=False)
+    with open(out) as f:
+        lines = f.read().splitlines()
+    points, frequency = [], None
+    for i, line in enumerate(lines):
+        m = re.search(r"FREQUENCY :\s*([0-9.E+-]+) MHz", line)
+        if m:
+            frequency = float(m.group(1))
+        if "ANTENNA INPUT PARAMETERS" in line:
+            words = lines[i + 3].split()
+            points.append((frequency, complex(float(words[6]), float(words[7]))))
+    if not points:
+        raise RuntimeError(f"nec2c gives no input impedance for {deck}")
+    return points
+
+
+def kovalen_sweep(program, deck, even):
+    """The source impedance of every sweep point in kovalen-batch: [(MHz, complex or None)]."""
+    args = [program, deck, "--format", "json"] + (["--segments-even"] if even else [])
+    out = subprocess.run(args, capture_output=True, text=True).stdout
+    rows = json.loads(out)["problems"][0]["sweep"]
+    return [(r["frequency_mhz"], None if r["r_ohm"] is None else complex(r["r_ohm"], r["x_ohm"])) for r in rows]
+
+
+def in_band(k, n):
+    """The validation band: R within 10 %, X within 10 ohms and 5 % of |Z|."""
+    return k is not None and abs(k.real - n.real) < 0.1 * n.real and abs(k.imag - n.imag) < 10 + 0.05 * abs(n)
+
+
+def nec_near(nec2c, deck, workdir):
+    """|E| and |H| of every NE and NH point of a deck in nec2c, in deck order."""
+    out = os.path.join(workdir, os.path.basename(deck) + ".out")
+    subprocess.run([nec2c, "-i", deck, "-o", out], capture_output=True, check=False)
+    with open(out) as f:
+        lines = f.read().splitlines()
+    fields = {"E": [], "H": []}
+    for i, line in enumerate(lines):
+        for key, title in (("E", "NEAR ELECTRIC FIELDS"), ("H", "NEAR MAGNETIC FIELDS")):
+            if title in line:
+                for row in lines[i + 1:]:
+                    words = row.split()
+                    if len(words) == 9 and re.fullmatch(r"-?\d+\.\d+", words[0]):
+                        magnitudes = [float(words[3 + 2 * c]) for c in range(3)]
+                        point = tuple(float(w) for w in words[:3])
+                        fields[key].append((point, math.sqrt(sum(m * m for m in magnitudes))))
+                        break
+    return fields
+
+
+def kovalen_near(program, deck):
+    """The rows of kovalen-batch's near table of a deck (both fields in every row)."""
+    out = subprocess.run([program, deck, "--segments-even", "--table", "near", "--format", "json"],
+                         capture_output=True, text=True).stdout
+    return json.loads(out)["problems"][0]["near"]
+
+
+def program_cards_before_rp(source, target):
+    """The deck at `source` with every card after GE but RP and EN before its RP cards."""
+    head, program, patterns, end = [], [], [], []
+    in_geometry = True
+    with open(source) as f:
+        for line in f.read().splitlines():
+            card = line[:2].upper()
+            if in_geometry:
+                head.append(line)
+                in_geometry = card != "GE"
+            elif card == "RP":
+                patterns.append(line)
+            elif card == "EN":
+                end.append(line)
+            else:
+                program.append(line)
+    with open(target, "w") as f:
+        f.write("\n".join(head + program + patterns + end) + "\n")
+
+
+def network_comparisons(args, workdir, band):
+    """The network decks against nec2c: a table, and the bands checked."""
+    print()
+    print("| antenna fed through a network | points | within the band | largest R difference | "
+          "largest X difference |")
+    print("|---|---:|---:|---:|---:|")
+    samples = {}
+    for name, label, even in NETWORK_DECKS:
+        deck = os.path.join(args.decks, "networks", name + ".nec")
+        n = nec_sweep(args.nec2c, deck, workdir)
+        k = kovalen_sweep(args.program, deck, even)
+        band(len(k) == len(n), f"{name}: both programs solve every frequency of the sweep")
+        inside = sum(1 for (_, zk), (_, zn) in zip(k, n) if in_band(zk, zn))
+        solved = [(f, zk, zn) for (f, zk), (_, zn) in zip(k, n) if zk is not None]
+        dr = max(solved, key=lambda p: abs(p[1].real - p[2].real) / p[2].real)
+        dx = max(solved, key=lambda p: abs(p[1].imag - p[2].imag))
+        print(f"| {label} | {len(n)} | {inside} | {100 * (dr[1].real - dr[2].real) / dr[2].real:+.1f} % at {dr[0]:g} MHz "
+              f"| {dx[1].imag - dx[2].imag:+.1f} ohms at {dx[0]:g} MHz |")
+        samples[name] = (k, n)
+        if name != "g5rv":
+            band(inside == len(n), f"{name}: every frequency within the band")
+    for name, label, held, reorder, even in XNEC2C_NETWORK_DECKS:
+        source = os.path.join(args.examples, name)
+        if not os.path.exists(source):
+            print(f"| {label} | not installed | | | |")
+            continue
+        deck = os.path.join(workdir, name)
+        if reorder:
+            program_cards_before_rp(source, deck)
+        else:
+            shutil.copy(source, deck)
+        n = nec_sweep(args.nec2c, deck, workdir)
+        k = kovalen_sweep(args.program, deck, even)
+        band(len(k) == len(n), f"{name}: both programs solve every frequency of the sweep")
+        inside = sum(1 for (_, zk), (_, zn) in zip(k, n) if in_band(zk, zn))
+        solved = [(f, zk, zn) for (f, zk), (_, zn) in zip(k, n) if zk is not None]
+        dr = max(solved, key=lambda p: abs(p[1].real - p[2].real) / p[2].real)
+        dx = max(solved, key=lambda p: abs(p[1].imag - p[2].imag))
+        print(f"| {label} | {len(n)} | {inside} | {100 * (dr[1].real - dr[2].real) / dr[2].real:+.1f} % at {dr[0]:g} MHz "
+              f"| {dx[1].imag - dx[2].imag:+.1f} ohms at {dx[0]:g} MHz |")
+        if held:
+            band(inside == len(n), f"{name}: every frequency within the band")
+    # The G5RV's sweep runs over ten octaves of a wire 0.3 to 2.9 wavelengths
+    # long, whose centre impedance at its high-impedance resonances the two
+    # current bases give a per cent of frequency apart, so the band cannot
+    # hold at every point there. What the line does is checked instead: in
+    # each program the impedance at its end is its own centre impedance
+    # through 13.3 m of 450-ohm line (line theory, at that program's speed of
+    # light), in parallel with its own source wire's impedance.
+    k, n = samples["g5rv"]
+    centre_n = nec_sweep(args.nec2c, os.path.join(args.decks, "networks", "g5rv_centre.nec"), workdir)
+    wire_n = nec_sweep(args.nec2c, os.path.join(args.decks, "networks", "g5rv_wire.nec"), workdir)
+    centre_k = kovalen_sweep(args.program, os.path.join(args.decks, "networks", "g5rv_centre.nec"), True)
+    wire_k = kovalen_sweep(args.program, os.path.join(args.decks, "networks", "g5rv_wire.nec"), True)
+    for side, fed, centre, wire, c in (("KOVALEN", k, centre_k, wire_k, 299.7924574),
+                                       ("NEC-2", n, centre_n, wire_n, 299.8)):
+        worst = 0
+        for (f, z), (_, zc), (_, zw) in zip(fed, centre, wire):
+            t = math.tan(2 * math.pi * f / c * 13.3)
+            zl = 450 * (zc + 450j * t) / (450 + 1j * zc * t)
+            worst = max(worst, abs(zl * zw / (zl + zw) - z) / abs(z))
+        print(f"G5RV, {side}: the fed impedance is line theory on its own centre and source-wire impedances "
+              f"within {100 * worst:.3f} %")
+        band(worst < 1e-3, f"g5rv, {side}: line theory on its own impedances within 0.1 %")
+    print()
+    print("| antenna | MHz | KOVALEN R + jX (ohms) | NEC-2 R + jX (ohms) |")
+    print("|---|---:|---:|---:|")
+    picks = {"g5rv": (3.6, 7.2, 10.2, 14.2, 18.2, 21.2, 24.8, 28.4), "zepp": (3.5, 3.6, 3.7, 3.8),
+             "logper": (35, 40, 45, 50, 55)}
+    for name, frequencies in picks.items():
+        label = next(l for n_, l, _ in NETWORK_DECKS if n_ == name).split(" (")[0]
+        k, n = samples[name]
+        for (f, zk), (_, zn) in zip(k, n):
+            if any(abs(f - p) < 1e-6 for p in frequencies):
+                print(f"| {label} | {f:g} | {zk.real:.2f} {zk.imag:+.2f}j | {zn.real:.2f} {zn.imag:+.2f}j |")
+
+
+def near_comparisons(args, workdir, band):
+    """The near fields against nec2c: the largest differences, and the bands."""
+    print()
+    print("| near field of the half-wave dipole | points | at 2 segments or more: largest (median) | nearer: largest |")
+    print("|---|---:|---:|---:|")
+    for name, height in NEAR_DECKS:
+        deck = os.path.join(args.decks, "near", name + ".nec")
+        n = nec_near(args.nec2c, deck, workdir)
+        k = kovalen_near(args.program, deck)
+        band(len(k) == len(n["E"]) == len(n["H"]), f"{name}: every point in both programs")
+        far, near = [], []
+        for row, (point, e), (_, h) in zip(k, n["E"], n["H"]):
+            if e < 1e-6 or h == 0:
+                continue  # a field zero by symmetry: no ratio
+            x, y, z = row["x_m"], row["y_m"], row["z_m"]
+            along = max(abs(x) - 5.353437, 0)
+            distance = math.sqrt(along * along + y * y + (z - height) ** 2)
+            worst = max(abs(row["e_abs"] / e - 1), abs(row["h_abs"] / h - 1))
+            (far if distance >= 2 * NEAR_SEGMENT else near).append(worst)
+        far.sort()
+        print(f"| {name.replace('_', ' ')} | {len(far) + len(near)} | {100 * far[-1]:.1f} % ({100 * far[len(far) // 2]:.1f} %) "
+              f"| {100 * max(near):.1f} % |")
+        band(far[-1] < 0.05, f"{name}: |E| and |H| within 5 % at two segments from the wire or more")
+        band(max(near) < 0.15, f"{name}: |E| and |H| within 15 % nearer")
 
 
 def main():
@@ -379,6 +598,10 @@ def main():
               f"NEC-2 {abs(i_n):.4e} A at {math.degrees(cmath.phase(i_n)):.1f} deg")
         band(abs(abs(ik) - abs(i_n)) < 0.1 * abs(i_n), "plane wave: centre currents within a tenth")
         band(abs(math.degrees(cmath.phase(ik / i_n))) < 10, "plane wave: centre currents within 10 degrees")
+
+    with tempfile.TemporaryDirectory() as workdir:
+        network_comparisons(args, workdir, band)
+        near_comparisons(args, workdir, band)
 
     for f in failures:
         print("BAND MISSED: " + f, file=sys.stderr)
