@@ -166,6 +166,10 @@ TEST(NecCards, GeometryCardsMakeNec2sSegments) {
       // An end on a junction inside another wire: that wire in two there.
       {"EndOnJunction", "GW 1 4 0 0 -1 0 0 1 0.001\nGW 2 2 0 0 0 1 0 0 0.001",
        Chain({{0, 0, -1}, {0, 0, -0.5}, {0, 0, 0}, {0, 0, 0.5}, {0, 0, 1}, {0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}})},
+      // Two wires crossing where both have a junction (nec2c's connection
+      // data joins them, as in a mesh of wires): both in two there.
+      {"CrossingJunctions", "GW 1 4 0 0 -1 0 0 1 0.001\nGW 2 2 -1 0 0 1 0 0 0.001",
+       Chain({{0, 0, -1}, {0, 0, -0.5}, {0, 0, 0}, {0, 0, 0.5}, {0, 0, 1}, {-1, 0, 0}, {0, 0, 0}, {1, 0, 0}})},
   };
   // The segments of the joined chain "ReflectionJoined" are the two wires in
   // deck order; the wire of EndOnJunction is cut after its segment 2.
@@ -187,6 +191,16 @@ TEST(NecCards, GeometryCardsMakeNec2sSegments) {
         want.insert(want.end(), part.begin(), part.end());
       }
       EXPECT_TRUE(HasNote(r->deck, "end 1 of tag 2 meets tag 1 between its segments 2 and 3: that wire is cut in two"));
+    }
+    if (std::string(c.name) == "CrossingJunctions") {
+      want.clear();
+      for (const auto& part : {Chain({{0, 0, -1}, {0, 0, -0.5}, {0, 0, 0}}), Chain({{0, 0, 0}, {0, 0, 0.5}, {0, 0, 1}}),
+                               Chain({{-1, 0, 0}, {0, 0, 0}}), Chain({{0, 0, 0}, {1, 0, 0}})}) {
+        want.insert(want.end(), part.begin(), part.end());
+      }
+      EXPECT_TRUE(HasNote(r->deck,
+                          "tag 2 between its segments 1 and 2 crosses tag 1 between its segments 2 and 3, where NEC-2"
+                          " joins them: both wires are cut in two there"));
     }
     ASSERT_EQ(got.size(), want.size()) << c.name;
     for (std::size_t k = 0; k < want.size(); ++k) {

@@ -10,6 +10,14 @@
 #include "files/nec/problem_builder.h"
 
 namespace kov::nec {
+namespace {
+
+// The point of junction k (0 .. segments) of a wire.
+void JunctionPoint(const WireIn& wire, int k, double* p) {
+  for (int c = 0; c < 3; ++c) p[c] = wire.end[0][c] + k * (wire.end[1][c] - wire.end[0][c]) / wire.segments;
+}
+
+}  // namespace
 
 double Distance(const double* a, const double* b) {
   const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
@@ -33,35 +41,75 @@ double ProblemBuilder::Tolerance(int a, int b) const {
 }
 
 // NEC-2 joins a wire end to a junction inside another wire as to any segment
-// end; KOVALEN joins wires at their ends, so such a wire is cut in two there.
+// end, and two wires whose inner junctions meet (a mesh of wires crossing at
+// their segment ends); KOVALEN joins wires at their ends, so such a wire is cut
+// in two there.
 bool ProblemBuilder::Split(std::string&) {
   for (bool cut = true; cut;) {
     cut = false;
     for (int e = 0; e < 2 * WireTotal() && !cut; ++e) {
       for (int w = 0; w < WireTotal() && !cut; ++w) {
         if (w == e / 2) continue;
-        const WireIn wire = WireAt(w);
+        const WireIn& wire = WireAt(w);
         const double tol = Tolerance(e / 2, w);
         for (int k = 1; k < wire.segments; ++k) {
           double p[3];
-          for (int c = 0; c < 3; ++c) p[c] = wire.end[0][c] + k * (wire.end[1][c] - wire.end[0][c]) / wire.segments;
+          JunctionPoint(wire, k, p);
           if (!(Distance(EndOf(e), p) < tol)) continue;
-          WireIn first = wire, second = wire;
-          first.segments = k;
-          second.segments = wire.segments - k;
-          for (int c = 0; c < 3; ++c) first.end[1][c] = second.end[0][c] = p[c];
           Note(WireAt(e / 2).line, "end " + std::to_string(e % 2 + 1) + " of " + Tag(WireAt(e / 2)) + " meets " +
                                        Tag(wire) + " between its segments " + std::to_string(k) + " and " +
                                        std::to_string(k + 1) + ": that wire is cut in two there");
-          WireAt(w) = first;
-          d_.wires.insert(d_.wires.begin() + w + 1, second);
+          CutAt(w, k, p);
           cut = true;
           break;
         }
       }
     }
+    if (!cut) cut = CutCrossing();
   }
   return true;
+}
+
+// Cuts the first two wires found whose inner junctions meet, both at that
+// point; false when no two do. The wires are taken in the deck's order, and
+// each piece follows the wire it is cut from, so that the tags' segments keep
+// their numbers.
+bool ProblemBuilder::CutCrossing() {
+  for (int w = 0; w < WireTotal(); ++w) {
+    for (int v = w + 1; v < WireTotal(); ++v) {
+      const WireIn a = WireAt(w), b = WireAt(v);
+      if (a.segments < 2 || b.segments < 2) continue;
+      const double tol = Tolerance(w, v);
+      for (int k = 1; k < a.segments; ++k) {
+        double p[3];
+        JunctionPoint(a, k, p);
+        for (int j = 1; j < b.segments; ++j) {
+          double q[3];
+          JunctionPoint(b, j, q);
+          if (!(Distance(p, q) < tol)) continue;
+          Note(b.line, Tag(b) + " between its segments " + std::to_string(j) + " and " + std::to_string(j + 1) +
+                           " crosses " + Tag(a) + " between its segments " + std::to_string(k) + " and " +
+                           std::to_string(k + 1) + ", where NEC-2 joins them: both wires are cut in two there");
+          // The later wire first, so that the earlier one keeps its index.
+          CutAt(v, j, q);
+          CutAt(w, k, q);
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+// Wire w cut at its junction k (0 < k < segments) into two wires that meet at p.
+void ProblemBuilder::CutAt(int w, int k, const double* p) {
+  const WireIn wire = WireAt(w);
+  WireIn first = wire, second = wire;
+  first.segments = k;
+  second.segments = wire.segments - k;
+  for (int c = 0; c < 3; ++c) first.end[1][c] = second.end[0][c] = p[c];
+  WireAt(w) = first;
+  d_.wires.insert(d_.wires.begin() + w + 1, second);
 }
 
 bool ProblemBuilder::Ground(std::string& error) {

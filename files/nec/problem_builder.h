@@ -68,6 +68,8 @@ class ProblemBuilder {
   // Joints (joints.cpp).
   double Tolerance(int a, int b) const;
   bool Split(std::string& error);
+  bool CutCrossing();
+  void CutAt(int w, int k, const double* p);
   bool Ground(std::string& error);
   bool Join(std::string& error);
   bool Recheck(std::string& error);

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "batch_fixture.h"
+#include "platform/format.h"
 
 namespace kov::batch::test {
 namespace {
@@ -372,6 +374,29 @@ TEST_F(NecDeckRun, RealGroundsThatCannotBeSolvedOrStoredAreRefusedByName) {
       {"@grounded.nec", "--ground", "rc:average", "--screen", "16,10,0.001", "--format", "csv"});
   EXPECT_EQ(screened.code, 0) << screened.err;
   EXPECT_EQ(screened.err.find("warning:"), std::string::npos) << screened.err;
+}
+
+// The report of a problem larger than the interactive programs' tables (the
+// pattern's 361 entries): every pulse's row, each the CSV's current rounded.
+TEST_F(NecDeckRun, TheReportOfALargeProblemHasEveryPulsesRow) {
+  Write("long.nec", "GW 1 401 0 0 -10 0 0 10 0.001\nGE 0\nFR 0 1 0 0 7.3 0\nEX 0 1 201 0 1 0\nEN\n");
+  const BatchRun text = Run({"@long.nec"});
+  ASSERT_EQ(text.code, 0) << text.err;
+  const BatchRun csv = Run({"@long.nec", "--format", "csv", "--table", "currents"});
+  ASSERT_EQ(csv.code, 0) << csv.err;
+  const std::vector<CsvFields> currents = CsvRows(csv.out);
+  ASSERT_EQ(currents.size(), 401u);
+  std::istringstream in(text.out.substr(text.out.find("CURRENT DATA")));
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(in, line) && rows.size() < 400;) {
+    if (line.size() > 5 && std::isdigit(static_cast<unsigned char>(line[4])) != 0) rows.push_back(line);
+  }
+  ASSERT_EQ(rows.size(), 400u);
+  for (std::size_t p = 1; p <= 400; ++p) {
+    const std::string magnitude = FormatReal(std::stod(currents[p].at(4)), 17);
+    EXPECT_EQ(rows[p - 1].substr(0, 5), " " + FormatInt(static_cast<int>(p), 4));
+    EXPECT_NE(rows[p - 1].find(magnitude), std::string::npos) << rows[p - 1];
+  }
 }
 
 TEST_F(NecDeckRun, AProblemLargerThanTheInteractiveTablesHasItsWholeTextReportAndReadsBackFromItsDataFile) {

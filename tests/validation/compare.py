@@ -10,7 +10,7 @@ and the gain in the direction of the deck's RP card from both, as the table
 of the README; then it writes each problem back as a deck, runs that in nec2c
 too, and checks the physics bands below. Exit code 1 when a band is missed.
 
-Five example decks of xnec2c's documentation (--examples, the folder
+Eleven example decks of xnec2c's documentation (--examples, the folder
 Debian's xnec2c package installs them in) run the same way at one frequency
 each, in a copy whose FR card is that frequency and whose RP card is a grid
 over the whole sphere (the upper half over ground); their rows compare the
@@ -41,14 +41,20 @@ ANTENNAS = [
 ]
 
 # Example decks of xnec2c (name, label, frequency in MHz, over perfect
-# ground): free space or perfect ground, within 160 pulses with
-# --segments-even.
+# ground): free space or perfect ground, the first five within 160 pulses
+# with --segments-even, the rest beyond what the interactive programs hold.
 EXAMPLES = [
     ("2m_yagi.nec", "xnec2c's 2m_yagi: six-element Yagi, LD 5 wire loss", 145, False),
     ("137MHz_turnstile.nec", "xnec2c's 137MHz_turnstile: crossed dipoles, GM copies", 137.5, False),
     ("2m_sqr_halo.nec", "xnec2c's 2m_sqr_halo: square halo", 145, False),
     ("30-80m_inv_L.nec", "xnec2c's 30-80m_inv_L: inverted L over ground", 3.6, True),
     ("10-30m_MultiBand_Vertical.nec", "xnec2c's 10-30m_MultiBand_Vertical: over ground", 14.2, True),
+    ("137MHz_broadside_Yagi.nec", "xnec2c's 137MHz_broadside_Yagi: parasitic broadside array", 130, False),
+    ("13cm_Yagi.nec", "xnec2c's 13cm_Yagi: long Yagi", 2000, False),
+    ("2m_yagi_stack.nec", "xnec2c's 2m_yagi_stack: two stacked Yagis", 140, False),
+    ("2m_extended_Xpol_yagi.nec", "xnec2c's 2m_extended_Xpol_yagi: crossed Yagi", 144, False),
+    ("1MHz_3x_helicone.nec", "xnec2c's 1MHz_3x_helicone: three helices, conical top hat, over ground", 0.9, True),
+    ("2m_EME_ant.nec", "xnec2c's 2m_EME_ant: EME array with extended double Zepp elements", 144, False),
 ]
 # The cards a one-frequency copy leaves out: its own FR and RP take their
 # place, and the rest only ask for output (or, ZO, are xnec2c's alone).
