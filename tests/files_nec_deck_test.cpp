@@ -285,9 +285,6 @@ TEST(NecDeck, HostileDecksAreNamedWithTheirLineAndChangeNothing) {
           {Dipole(6, "EX 0 7 6 0 1 0"), "6: the source names tag 7, which no GW card has"},
           {Dipole(6, "EX 0 1 12 0 1 0"), "6: the source names segment 12 of tag 1, which has 11 segments"},
           {Dipole(6, "LD 4 0 99 99 50", true), "6: the load names segment 99 of the structure, which has 11 segments"},
-          {Lines({"GW 1 1 0 0 -0.25 0 0 0.25 0.001", "GE 0", "EX 0 1 1 0 1 0", "EN"}),
-           "3: the source on tag 1 has no pulse to sit on: a wire of one segment with free ends carries no current"
-           " (--segments-even cuts it in two)"},
           {Dipole(5, "GN 1", true), "3: tag 1 goes below the ground plane z = 0"},
           {Dipole(4, "GW 2 7 0 0 0.25 0 0 -0.25 0.002", true), "4: tag 2 lies on tag 1 (line 3)"},
           {Lines({"GW 1 " + perWire + " 0 0 0 0 0 1 0.001", "GW 2 " + perWire + " 1 0 0 1 0 1 0.001", "GE 0", "EN"}),
@@ -416,6 +413,10 @@ TEST(NecDeck, SourcesGoToThePulseNearestTheCentreOfTheirSegment) {
       // Joined at one end only, a segment goes to its junction towards that end.
       {"MonopoleSegment4", monopole + "EX 0 1 4 0 1 0\nEN\n", false, 4, 0.075, 10, true},
       {"MonopoleSegment4Cut", monopole + "EX 0 1 4 0 1 0\nEN\n", true, 8, 0.0875, 20, false},
+      // A wire of one segment with free ends has no pulse: it is cut in two,
+      // and its source sits on the one pulse, at the segment's centre.
+      {"OneSegmentWire", "GW 1 1 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 1 0 1 0\nEN\n", false, 1, 0, 2, false},
+      {"OneSegmentWireCut", "GW 1 1 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 1 0 1 0\nEN\n", true, 1, 0, 2, false},
   };
   for (const Case& c : cases) {
     const auto r = Import(c.deck, c.even);
@@ -488,6 +489,20 @@ TEST(NecDeck, NetworkEndsLandOnPulsesAsSourcesDoWithTheirSegmentsSense) {
   const auto cleared = Import(wires + "TL 1 6 2 2 300 1\nTL 0 -1\nEN\n");
   ASSERT_EQ(cleared->error, "");
   EXPECT_TRUE(cleared->t.s().networks.empty());
+
+  // The G5RV form: a source wire of one segment, with free ends, joined to
+  // the dipole by the line. Cut in two, its one pulse carries the source and
+  // the line's end 2, with a note; the dipole's pulses come first.
+  const auto g5rv = Import(
+      "GW 1 11 0 0 -0.25 0 0 0.25 0.001\nGW 2 1 0.3 -0.01 0 0.3 0.01 0 0.001\nGE 0\n"
+      "TL 1 6 2 1 300 0.5\nEX 0 2 1 0 1 0\nEN\n");
+  ASSERT_EQ(g5rv->error, "");
+  const ProblemState& fed = g5rv->t.s();
+  EXPECT_EQ(fed.wireSegments[2], 2);
+  EXPECT_EQ(fed.pulseCount, 11);
+  EXPECT_EQ(fed.sourcePulse[1], 11);
+  EXPECT_EQ(fed.networks[0].end2.pulse, 11);
+  EXPECT_TRUE(HasNote(g5rv->deck, "deck.nec:2: tag 2 is cut into 2 segments"));
 }
 
 TEST(NecDeck, NearFieldCardsKeepTheirGrids) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,8 +67,10 @@ std::string Upper2(const std::string& line) {
 // The deck's geometry as nec2c reads it, scaled by kScale before GE. A GS
 // card over a range of tags (xnec2c's form, which nec2c reads as global) is
 // applied by hand to the GW cards of those tags, when only GW and GS cards
-// come before it; otherwise the deck cannot be given to nec2c: empty.
-std::string GeometryCopy(const std::string& deck) {
+// come before it; otherwise the deck cannot be given to nec2c: empty. The
+// GW cards of the tags in `cut` (one-segment feed wires the import cuts in
+// two) get two segments, as the import gives them.
+std::string GeometryCopy(const std::string& deck, const std::set<long>& cut = {}) {
   std::vector<std::vector<std::string>> wires;  // the GW cards' words
   std::string out;
   bool onlyWires = true;
@@ -103,6 +106,7 @@ std::string GeometryCopy(const std::string& deck) {
       continue;
     }
     if (name != "GW" && name != "GS") onlyWires = false;
+    if (name == "GW" && w.size() > 2 && cut.count(std::atol(w[1].c_str())) != 0 && w[2] == "1") w[2] = "2";
     w[0] = name;
     wires.push_back(w);
   }
@@ -237,19 +241,21 @@ TEST(NecExamples, EveryDeckOfReadCardsImportsWithNec2csSegments) {
         ++tooLarge;
         continue;
       }
-      // A feed (a source or a line's end) on a wire of one segment needs
-      // --segments-even, which changes the segments compared here.
-      if (message.find("(--segments-even cuts it in two)") != std::string::npos) {
-        refused["none: a feed on a one-segment wire, read with --segments-even"].push_back(name);
-        continue;
-      }
       const std::string card = RefusedCard(message);
       EXPECT_NE(card, "") << "a deck of cards that are read is refused: " << message;
       refused[card].push_back(name);
       continue;
     }
     ++imported;
-    const std::string copy = GeometryCopy(text);
+    // The feed wires of one segment the import cut in two, from its notes.
+    std::set<long> cut;
+    for (const std::string& note : deck.notes) {
+      const std::size_t at = note.find(": tag ");
+      if (at != std::string::npos && note.find(" is cut into 2 segments: ", at) != std::string::npos) {
+        cut.insert(std::atol(note.c_str() + at + 6));
+      }
+    }
+    const std::string copy = GeometryCopy(text, cut);
     if (copy.empty()) {
       ADD_FAILURE() << name << ": its geometry cannot be given to nec2c";
       continue;

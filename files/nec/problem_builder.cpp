@@ -165,6 +165,18 @@ bool ProblemBuilder::Junctions(std::string& error) {
     if (at->atStart) at->junction = at->seg > 1 || end1Pulse ? at->seg - 1 : -1;
     at->atEnd = at->junction == 0 || at->junction == w.segments;
   }
+  // A wire of one segment with free ends carries no pulse: one with a
+  // source, load or network port on it (a feed wire joined to the antenna
+  // by a line) is cut in two, so that the port sits at its centre, where
+  // NEC-2 has it.
+  bool cut = options_.segmentsEven;
+  for (PlaceIn* at : Places()) {
+    WireIn& w = WireAt(at->wire);
+    if (options_.segmentsEven || at->junction >= 0 || at->atStart || w.doubled) continue;
+    w.doubled = cut = true;
+    Note(w.line, Tag(w) + " is cut into 2 segments: its one segment with free ends has no pulse, and its " +
+                     std::string(at->what) + " sits at the centre of the two, as NEC-2 has it");
+  }
   if (options_.segmentsEven) {
     for (PlaceIn* at : Places()) {
       WireIn& w = WireAt(at->wire);
@@ -173,6 +185,8 @@ bool ProblemBuilder::Junctions(std::string& error) {
       Note(w.line, Tag(w) + " is cut into " + std::to_string(2 * w.segments) +
                        " segments, so that its sources and loads fall on pulses (--segments-even)");
     }
+  }
+  if (cut) {
     for (PlaceIn* at : Places()) {
       const WireIn& w = WireAt(at->wire);
       if (!w.doubled) continue;

@@ -241,10 +241,6 @@ TEST_F(NetworkRun, HostileNetworksAndGridsAreNamedAndNothingIsWritten) {
        1,
        "DIPOLE.DAT: --network 8,1,0,0,0,0,0,0: end 1 is on pulse 8, but the pulses are 1 to 7"},
       {{"@DIPOLE.DAT", "--line", "2,2,50,0.25"}, 2, "--line: '2,2,50,0.25' joins pulse 2 to itself"},
-      {{deck("one.nec", "TL 1 6 2 1 50 1\n")},
-       1,
-       "one.nec:6: the line's end 2 on tag 2 has no pulse to sit on: a wire of one segment with free ends carries no "
-       "current (--segments-even cuts it in two)"},
       {{deck("z0.nec", "TL 1 6 1 2 0 1\n")}, 1, "z0.nec:6: TL with Z0 = 0: a line's impedance must not be 0 ohms"},
       {{deck("minus.nec", "TL 1 6 1 2 50 -1\n")},
        1,
