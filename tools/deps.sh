@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages KOVALEN needs when they are missing: with
 # apt-get when run as root, otherwise it names what is missing and stops.
-# Usage: tools/deps.sh build|test
+# Usage: tools/deps.sh build|test|pictures (pictures: what the README's
+# screenshot scripts in tools/ need beyond the test set)
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libpng-dev libsixel-dev libgtest-dev libcerf-dev
@@ -20,6 +21,10 @@ if [ "${1:-build}" = test ]; then
   packages+=(xnec2c)
   # The 3-D view's page in a headless browser.
   packages+=(chromium)
+fi
+if [ "${1:-build}" = pictures ]; then
+  # tools/make_screenshots.sh: the sixel plots in xterm under Xvfb.
+  packages+=(xterm xvfb xdotool imagemagick x11-utils fonts-dejavu-core chromium python3)
 fi
 
 missing=()

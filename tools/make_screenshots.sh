@@ -2,7 +2,8 @@
 # Takes the README's two pictures of the sixel plots from the real program:
 # kovalen87 in `xterm -ti vt340` (a terminal that shows sixel graphics) under
 # a private Xvfb display, driven with xdotool and captured with ImageMagick's
-# import. Needs xvfb, xterm, xdotool, imagemagick and fonts-dejavu-core.
+# import. Needs xvfb, xterm, xdotool, imagemagick and fonts-dejavu-core
+# (tools/deps.sh pictures installs them).
 # Usage: tools/make_screenshots.sh [BUILD_DIR]   (default build/check)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
