@@ -328,7 +328,9 @@ def kovalen_near(program, deck):
 
 
 def program_cards_before_rp(source, target):
-    """The deck at `source` with every card after GE but RP and EN before its RP cards."""
+    """The deck at `source` with every card after GE but RP and EN before its RP cards.
+
+    ZO (xnec2c's reference impedance) is left out: nec2c stops at it."""
     head, program, patterns, end = [], [], [], []
     in_geometry = True
     with open(source) as f:
@@ -341,6 +343,8 @@ def program_cards_before_rp(source, target):
                 patterns.append(line)
             elif card == "EN":
                 end.append(line)
+            elif card in ("ZO", "Z0"):
+                continue
             else:
                 program.append(line)
     with open(target, "w") as f:
