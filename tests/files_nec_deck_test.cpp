@@ -597,6 +597,25 @@ TEST(NecDeck, WireEndsThatMeetAreJoinedToTheSmallerWire) {
   }
 }
 
+TEST(NecDeck, AGridOfWiresCrossingAtTheirJunctionsBecomesOneMesh) {
+  // Four wires along x and four along y, 3 segments each, crossing at
+  // every junction: joined there, a mesh of 4 x 4 nodes and 2 x 4 x 3
+  // segments (24 wires). A node where d segments meet carries d - 1 pulses,
+  // so the mesh has 2 E - V = 48 - 16 pulses; unjoined, the wires would have
+  // 2 each, 16.
+  std::string deck = "CM grid\nCE\n";
+  for (int i = 0; i < 4; ++i) {
+    const std::string at = std::to_string(i * 0.25);
+    deck += "GW " + std::to_string(i + 1) + " 3 0 " + at + " 1 0.75 " + at + " 1 0.001\n";
+    deck += "GW " + std::to_string(i + 5) + " 3 " + at + " 0 1 " + at + " 0.75 1 0.001\n";
+  }
+  const auto r = Import(deck + "GE 0\nEX 0 1 2 0 1 0\nEN\n");
+  ASSERT_EQ(r->error, "");
+  EXPECT_EQ(r->t.s().wireCount, 24);
+  EXPECT_EQ(r->t.s().pulseCount, 48 - 16);
+  EXPECT_TRUE(HasNote(r->deck, "where NEC-2 joins them: both wires are cut in two there"));
+}
+
 TEST(NecDeck, LoadsTakeTheirImpedanceAtTheFrequency) {
   const double f = 100;  // MHz
   const double omega = 2 * kPi * f * 1e6;
