@@ -384,6 +384,10 @@ TEST(NecDeck, TheCardFormsNec2cAcceptsReadAlike) {
   }
 }
 
+const std::string kGapDipole =
+    "GW 1 1 0 0 -0.025 0 0 0.025 0.001\nGW 2 5 0 0 -0.25 0 0 -0.025 0.001\nGW 3 5 0 0 0.025 0 0 0.25 0.001\n"
+    "GE 0\nEX 0 1 1 0 1 0\nEN\n";
+
 TEST(NecDeck, SourcesGoToThePulseNearestTheCentreOfTheirSegment) {
   // Pulses by hand: a wire of n segments with free ends has pulses 1..n-1 on
   // its junctions 1..n-1; a grounded end adds the ground pulse at junction 0.
@@ -417,6 +421,13 @@ TEST(NecDeck, SourcesGoToThePulseNearestTheCentreOfTheirSegment) {
       // and its source sits on the one pulse, at the segment's centre.
       {"OneSegmentWire", "GW 1 1 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 1 0 1 0\nEN\n", false, 1, 0, 2, false},
       {"OneSegmentWireCut", "GW 1 1 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 1 0 1 0\nEN\n", true, 1, 0, 2, false},
+      // A wire of one segment joined at both ends (a dipole's feed gap
+      // between two arms of 5 segments): its source sits on its joint with
+      // the lower arm, pulse 5 after that arm's 1..4, half a segment below
+      // the gap's centre; --segments-even cuts it in two and puts the source
+      // on its own pulse 1, at the centre, where NEC-2 has it.
+      {"OneSegmentGap", kGapDipole, false, 5, -0.025, 1, true},
+      {"OneSegmentGapCut", kGapDipole, true, 1, 0, 2, false},
   };
   for (const Case& c : cases) {
     const auto r = Import(c.deck, c.even);
