@@ -25,6 +25,15 @@ std::string Degrees(double x) { return ShortestText(x) + "\u00b0"; }
 
 void SetStructure(const ProblemState& s, ViewModel& model) {
   model.ground = s.groundPlane == 2;
+  model.groundText = "a perfect ground";
+  if (RealGround(s)) {
+    const Ground& g = s.ground;
+    const std::string soil = "relative permittivity " + ShortestText(g.permittivity) +
+                             (g.lossFixed ? ", loss " + ShortestText(g.conductivity)
+                                          : ", " + ShortestText(g.conductivity) + " S/m");
+    model.groundText = "a real ground (" + soil +
+                       (g.kind == GroundKind::kSommerfeld ? ", Sommerfeld-Norton)" : ", reflection coefficients)");
+  }
   model.pulseCount = s.pulseCount;
   model.wires.clear();
   model.pieces.clear();

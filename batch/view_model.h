@@ -75,9 +75,10 @@ struct ViewPoint {
 };
 
 struct ViewModel {
-  std::string name;     // the problem's name: the file's, or a deck's comments
-  std::string file;     // the data file or deck it came from
-  bool ground = false;  // a perfectly conducting ground plane at z = 0
+  std::string name;        // the problem's name: the file's, or a deck's comments
+  std::string file;        // the data file or deck it came from
+  bool ground = false;     // a ground plane at z = 0
+  std::string groundText;  // which ground: "a perfect ground", "average soil ... (Sommerfeld-Norton)"
   double z0 = 50;
   std::string excitation;  // "voltage sources", or the plane wave's direction
   bool planeWave = false;  // the pattern is then normalised by the wave's amplitude: no gain

@@ -219,6 +219,7 @@ std::string ViewDataJson(const ViewModel& model) {
   j["name"] = model.name;
   j["file"] = model.file;
   j["ground"] = model.ground;
+  j["groundText"] = model.groundText;
   j["z0"] = model.z0;
   j["excitation"] = model.excitation;
   j["planeWave"] = model.planeWave;

@@ -569,7 +569,7 @@
   });
   byId('title').textContent = data.name;
   byId('file').textContent = data.file + ' \u2014 ' + data.pulses + ' pulses, ' + data.wires.length + ' wires' +
-    (data.ground ? ', over a perfect ground' : ', free space');
+    (data.ground ? ', over ' + data.groundText : ', free space');
   window.addEventListener('resize', resize);
 
   // What a script may ask of the page: the box of the wires as drawn.

@@ -200,6 +200,9 @@ TEST(BatchView, GainIsInDbiInFreeSpaceAndOverTheGround) {
   EXPECT_LT(real.points.front().largestGainDbi, perfect.points.front().largestGainDbi - 0.5);
   EXPECT_GT(real.points.front().largestGainDbi, 0);
   EXPECT_EQ(real.points.front().zenith.back(), 90);
+  // The page names the ground it shows.
+  EXPECT_EQ(perfect.groundText, "a perfect ground");
+  EXPECT_EQ(real.groundText, "a real ground (relative permittivity 13, 0.005 S/m, reflection coefficients)");
 }
 
 // Base64 (RFC 4648) back to bytes.
