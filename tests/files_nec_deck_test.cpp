@@ -384,6 +384,10 @@ TEST(NecDeck, TheCardFormsNec2cAcceptsReadAlike) {
   }
 }
 
+const std::string kGapDipole =
+    "GW 1 1 0 0 -0.025 0 0 0.025 0.001\nGW 2 5 0 0 -0.25 0 0 -0.025 0.001\nGW 3 5 0 0 0.025 0 0 0.25 0.001\n"
+    "GE 0\nEX 0 1 1 0 1 0\nEN\n";
+
 TEST(NecDeck, SourcesGoToThePulseNearestTheCentreOfTheirSegment) {
   // Pulses by hand: a wire of n segments with free ends has pulses 1..n-1 on
   // its junctions 1..n-1; a grounded end adds the ground pulse at junction 0.
@@ -417,6 +421,13 @@ TEST(NecDeck, SourcesGoToThePulseNearestTheCentreOfTheirSegment) {
       // and its source sits on the one pulse, at the segment's centre.
       {"OneSegmentWire", "GW 1 1 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 1 0 1 0\nEN\n", false, 1, 0, 2, false},
       {"OneSegmentWireCut", "GW 1 1 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 1 0 1 0\nEN\n", true, 1, 0, 2, false},
+      // A wire of one segment joined at both ends (a dipole's feed gap
+      // between two arms of 5 segments): its source sits on its joint with
+      // the lower arm, pulse 5 after that arm's 1..4, half a segment below
+      // the gap's centre; --segments-even cuts it in two and puts the source
+      // on its own pulse 1, at the centre, where NEC-2 has it.
+      {"OneSegmentGap", kGapDipole, false, 5, -0.025, 1, true},
+      {"OneSegmentGapCut", kGapDipole, true, 1, 0, 2, false},
   };
   for (const Case& c : cases) {
     const auto r = Import(c.deck, c.even);
@@ -584,6 +595,25 @@ TEST(NecDeck, WireEndsThatMeetAreJoinedToTheSmallerWire) {
     EXPECT_EQ(r->t.s().wireEnd1Connection[2], grounded ? -2 : -1) << ge;
     EXPECT_EQ(HasNote(r->deck, "with no GN card"), std::string(ge) == "GE 1\n") << ge;
   }
+}
+
+TEST(NecDeck, AGridOfWiresCrossingAtTheirJunctionsBecomesOneMesh) {
+  // Four wires along x and four along y, 3 segments each, crossing at
+  // every junction: joined there, a mesh of 4 x 4 nodes and 2 x 4 x 3
+  // segments (24 wires). A node where d segments meet carries d - 1 pulses,
+  // so the mesh has 2 E - V = 48 - 16 pulses; unjoined, the wires would have
+  // 2 each, 16.
+  std::string deck = "CM grid\nCE\n";
+  for (int i = 0; i < 4; ++i) {
+    const std::string at = std::to_string(i * 0.25);
+    deck += "GW " + std::to_string(i + 1) + " 3 0 " + at + " 1 0.75 " + at + " 1 0.001\n";
+    deck += "GW " + std::to_string(i + 5) + " 3 " + at + " 0 1 " + at + " 0.75 1 0.001\n";
+  }
+  const auto r = Import(deck + "GE 0\nEX 0 1 2 0 1 0\nEN\n");
+  ASSERT_EQ(r->error, "");
+  EXPECT_EQ(r->t.s().wireCount, 24);
+  EXPECT_EQ(r->t.s().pulseCount, 48 - 16);
+  EXPECT_TRUE(HasNote(r->deck, "where NEC-2 joins them: both wires are cut in two there"));
 }
 
 TEST(NecDeck, LoadsTakeTheirImpedanceAtTheFrequency) {

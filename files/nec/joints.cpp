@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <unordered_map>
+#include <vector>
 
 #include "files/nec/problem_builder.h"
 
@@ -40,63 +43,168 @@ double ProblemBuilder::Tolerance(int a, int b) const {
   return kJoinFraction * std::min(WireAt(a).SegmentLength(), WireAt(b).SegmentLength());
 }
 
+// The inner junctions of every wire, by the cube of space they lie in, so
+// that the junctions within a distance of a point are found among a few
+// cubes instead of among every wire's. The cubes' edge is twice the largest
+// distance asked for, so that the junctions within it lie in at most two
+// cubes along each axis, mostly in one.
+class JunctionIndex {
+ public:
+  struct Junction {
+    int wire, k;
+    double p[3];
+  };
+
+  JunctionIndex(const std::vector<WireIn>& wires, const std::vector<double>& reach, double edge)
+      : reach_(reach), edge_(edge) {
+    for (int w = 0; w < static_cast<int>(wires.size()); ++w) {
+      const WireIn& wire = wires[static_cast<std::size_t>(w)];
+      for (int k = 1; k < wire.segments; ++k) {
+        Junction j{w, k, {}};
+        JunctionPoint(wire, k, j.p);
+        cubes_[Key{Cube(j.p[0]), Cube(j.p[1]), Cube(j.p[2])}].push_back(j);
+        ++size_;
+      }
+    }
+  }
+
+  std::size_t Size() const { return size_; }
+  // The joining tolerance of wire w (a thousandth of its segment), and of
+  // two wires: the smaller one's, as ProblemBuilder::Tolerance has it (the
+  // product of the fraction and the smaller segment is the smaller product).
+  double Reach(int w) const { return reach_[static_cast<std::size_t>(w)]; }
+  double Tolerance(int a, int b) const { return std::min(Reach(a), Reach(b)); }
+
+  // Calls visit(junction) for every junction in the cubes that the ball of
+  // `radius` (at most half the edge) around p reaches, and perhaps others.
+  template <class Visit>
+  void Near(const double* p, double radius, Visit visit) const {
+    long long lo[3], hi[3];
+    for (int c = 0; c < 3; ++c) lo[c] = Cube(p[c] - radius), hi[c] = Cube(p[c] + radius);
+    for (long long x = lo[0]; x <= hi[0]; ++x) {
+      for (long long y = lo[1]; y <= hi[1]; ++y) {
+        for (long long z = lo[2]; z <= hi[2]; ++z) {
+          const auto found = cubes_.find(Key{x, y, z});
+          if (found == cubes_.end()) continue;
+          for (const Junction& j : found->second) visit(j);
+        }
+      }
+    }
+  }
+
+ private:
+  struct Key {
+    long long x, y, z;
+    bool operator==(const Key& o) const { return x == o.x && y == o.y && z == o.z; }
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      const auto h = std::hash<long long>();
+      return h(k.x) ^ (h(k.y) * 0x9E3779B97F4A7C15ULL) ^ (h(k.z) * 0xC2B2AE3D27D4EB4FULL);
+    }
+  };
+  // The cube along one axis; coordinates beyond 1e15 cubes share the last
+  // (their junctions are then only looked at more often).
+  long long Cube(double x) const {
+    const double c = std::floor(x / edge_);
+    return static_cast<long long>(std::clamp(c, -1e15, 1e15));
+  }
+
+  const std::vector<double>& reach_;
+  double edge_;
+  std::size_t size_ = 0;
+  std::unordered_map<Key, std::vector<Junction>, KeyHash> cubes_;
+};
+
+namespace {
+
+// Work of the joining passes before a deck is refused as taking too long:
+// junctions looked at, over all the passes (one pass a cut).
+constexpr double kSplitWork = 4e8;
+
+}  // namespace
+
 // NEC-2 joins a wire end to a junction inside another wire as to any segment
 // end, and two wires whose inner junctions meet (a mesh of wires crossing at
 // their segment ends); KOVALEN joins wires at their ends, so such a wire is cut
-// in two there.
-bool ProblemBuilder::Split(std::string&) {
-  for (bool cut = true; cut;) {
-    cut = false;
-    for (int e = 0; e < 2 * WireTotal() && !cut; ++e) {
-      for (int w = 0; w < WireTotal() && !cut; ++w) {
-        if (w == e / 2) continue;
-        const WireIn& wire = WireAt(w);
-        const double tol = Tolerance(e / 2, w);
-        for (int k = 1; k < wire.segments; ++k) {
-          double p[3];
-          JunctionPoint(wire, k, p);
-          if (!(Distance(EndOf(e), p) < tol)) continue;
-          Note(WireAt(e / 2).line, "end " + std::to_string(e % 2 + 1) + " of " + Tag(WireAt(e / 2)) + " meets " +
-                                       Tag(wire) + " between its segments " + std::to_string(k) + " and " +
-                                       std::to_string(k + 1) + ": that wire is cut in two there");
-          CutAt(w, k, p);
-          cut = true;
-          break;
-        }
-      }
+// in two there. Cut by cut, the first meeting in the deck's order: an end
+// (in the order of the wires) on a junction of the first wire that has one,
+// at its first such junction; when no end meets a junction, the first two
+// wires whose junctions meet, at the first junction of the earlier one.
+bool ProblemBuilder::Split(std::string& error) {
+  double work = 0;
+  for (;;) {
+    std::vector<double> reach(static_cast<std::size_t>(WireTotal()));
+    double largest = 0;
+    for (int w = 0; w < WireTotal(); ++w) {
+      reach[static_cast<std::size_t>(w)] = kJoinFraction * WireAt(w).SegmentLength();
+      largest = std::max(largest, reach[static_cast<std::size_t>(w)]);
     }
-    if (!cut) cut = CutCrossing();
+    if (!(largest > 0) || !std::isfinite(largest)) return true;
+    const JunctionIndex index(d_.wires, reach, 2 * largest);
+    if (index.Size() == 0) return true;
+    work += static_cast<double>(index.Size()) + 2.0 * WireTotal();
+    if (work > kSplitWork) {
+      return Fail(WireAt(0).line,
+                  "the wires meet at too many junctions inside each other to be joined in bounded time; write them "
+                  "as wires between the points where they meet",
+                  error);
+    }
+    // An end on a junction inside another wire.
+    bool cut = false;
+    for (int e = 0; e < 2 * WireTotal() && !cut; ++e) {
+      const JunctionIndex::Junction* first = nullptr;
+      index.Near(EndOf(e), index.Reach(e / 2), [&](const JunctionIndex::Junction& j) {
+        if (j.wire == e / 2 || !(Distance(EndOf(e), j.p) < index.Tolerance(e / 2, j.wire))) return;
+        if (first == nullptr || j.wire < first->wire || (j.wire == first->wire && j.k < first->k)) first = &j;
+      });
+      if (first == nullptr) continue;
+      const WireIn& wire = WireAt(first->wire);
+      Note(WireAt(e / 2).line, "end " + std::to_string(e % 2 + 1) + " of " + Tag(WireAt(e / 2)) + " meets " +
+                                   Tag(wire) + " between its segments " + std::to_string(first->k) + " and " +
+                                   std::to_string(first->k + 1) + ": that wire is cut in two there");
+      const double p[3] = {first->p[0], first->p[1], first->p[2]};
+      CutAt(first->wire, first->k, p);
+      cut = true;
+    }
+    if (!cut && !CutCrossing(index)) return true;
   }
-  return true;
 }
 
 // Cuts the first two wires found whose inner junctions meet, both at that
-// point; false when no two do. The wires are taken in the deck's order, and
-// each piece follows the wire it is cut from, so that the tags' segments keep
-// their numbers.
-bool ProblemBuilder::CutCrossing() {
+// point; false when no two do. The wires are taken in the deck's order (the
+// earlier wire, then the later, then the junctions of the earlier and of the
+// later), and each piece follows the wire it is cut from, so that the tags'
+// segments keep their numbers.
+bool ProblemBuilder::CutCrossing(const JunctionIndex& index) {
   for (int w = 0; w < WireTotal(); ++w) {
-    for (int v = w + 1; v < WireTotal(); ++v) {
-      const WireIn a = WireAt(w), b = WireAt(v);
-      if (a.segments < 2 || b.segments < 2) continue;
-      const double tol = Tolerance(w, v);
-      for (int k = 1; k < a.segments; ++k) {
-        double p[3];
-        JunctionPoint(a, k, p);
-        for (int j = 1; j < b.segments; ++j) {
-          double q[3];
-          JunctionPoint(b, j, q);
-          if (!(Distance(p, q) < tol)) continue;
-          Note(b.line, Tag(b) + " between its segments " + std::to_string(j) + " and " + std::to_string(j + 1) +
-                           " crosses " + Tag(a) + " between its segments " + std::to_string(k) + " and " +
-                           std::to_string(k + 1) + ", where NEC-2 joins them: both wires are cut in two there");
-          // The later wire first, so that the earlier one keeps its index.
-          CutAt(v, j, q);
-          CutAt(w, k, q);
-          return true;
-        }
-      }
+    const WireIn& a = WireAt(w);
+    if (a.segments < 2) continue;
+    // The first meeting of wire w with a later wire: least later wire, then
+    // least junction of w, then least junction of the later wire.
+    int bestV = -1, bestK = 0, bestJ = 0;
+    double bestQ[3] = {0, 0, 0};
+    for (int k = 1; k < a.segments; ++k) {
+      double p[3];
+      JunctionPoint(a, k, p);
+      index.Near(p, index.Reach(w), [&](const JunctionIndex::Junction& j) {
+        if (j.wire <= w || WireAt(j.wire).segments < 2 || !(Distance(p, j.p) < index.Tolerance(w, j.wire))) return;
+        const bool better = bestV < 0 || j.wire < bestV ||
+                            (j.wire == bestV && (k < bestK || (k == bestK && j.k < bestJ)));
+        if (!better) return;
+        bestV = j.wire, bestK = k, bestJ = j.k;
+        for (int c = 0; c < 3; ++c) bestQ[c] = j.p[c];
+      });
     }
+    if (bestV < 0) continue;
+    const WireIn& b = WireAt(bestV);
+    Note(b.line, Tag(b) + " between its segments " + std::to_string(bestJ) + " and " + std::to_string(bestJ + 1) +
+                     " crosses " + Tag(a) + " between its segments " + std::to_string(bestK) + " and " +
+                     std::to_string(bestK + 1) + ", where NEC-2 joins them: both wires are cut in two there");
+    // The later wire first, so that the earlier one keeps its index.
+    CutAt(bestV, bestJ, bestQ);
+    CutAt(w, bestK, bestQ);
+    return true;
   }
   return false;
 }
@@ -210,6 +318,36 @@ bool ProblemBuilder::CheckMeetings(std::string& error) {
                       error);
         }
       }
+    }
+  }
+  // Nor two wires whose inner junctions meet (as they may once the ends
+  // were moved together): read again, the deck would be cut there.
+  std::vector<double> reach(static_cast<std::size_t>(WireTotal()));
+  double largest = 0;
+  for (int w = 0; w < WireTotal(); ++w) {
+    reach[static_cast<std::size_t>(w)] = kJoinFraction * WireAt(w).SegmentLength();
+    largest = std::max(largest, reach[static_cast<std::size_t>(w)]);
+  }
+  if (!(largest > 0) || !std::isfinite(largest)) return true;
+  const JunctionIndex index(d_.wires, reach, 2 * largest);
+  for (int w = 0; w < WireTotal(); ++w) {
+    const WireIn& a = WireAt(w);
+    for (int k = 1; k < a.segments; ++k) {
+      double p[3];
+      JunctionPoint(a, k, p);
+      const JunctionIndex::Junction* met = nullptr;
+      index.Near(p, index.Reach(w), [&](const JunctionIndex::Junction& j) {
+        if (met == nullptr && j.wire > w && Distance(p, j.p) < index.Tolerance(w, j.wire)) met = &j;
+      });
+      if (met == nullptr) continue;
+      const WireIn& b = WireAt(met->wire);
+      return Fail(b.line,
+                  Tag(b) + " between its segments " + std::to_string(met->k) + " and " + std::to_string(met->k + 1) +
+                      " meets " + Tag(a) + " between its segments " + std::to_string(k) + " and " +
+                      std::to_string(k + 1) +
+                      " once the ends they meet are joined; KOVALEN joins wires only at their ends (split them there"
+                      " into GW cards)",
+                  error);
     }
   }
   return true;

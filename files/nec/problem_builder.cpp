@@ -178,6 +178,14 @@ bool ProblemBuilder::Junctions(std::string& error) {
                      std::string(at->what) + " sits at the centre of the two, as NEC-2 has it");
   }
   if (options_.segmentsEven) {
+    // A wire of one segment joined at both ends (the feed gap of a loop)
+    // has pulses only on its joints, half a segment from the centre where
+    // NEC-2 has the port: it is cut in two like the others.
+    for (PlaceIn* at : Places()) {
+      if (at->atStart || WireAt(at->wire).segments != 1) continue;
+      at->atEnd = false;
+      at->junction = 1;
+    }
     for (PlaceIn* at : Places()) {
       WireIn& w = WireAt(at->wire);
       if (at->atEnd || at->atStart || w.doubled) continue;

@@ -16,6 +16,9 @@
 
 namespace kov::nec {
 
+// The inner junctions of the wires by where they lie (joints.cpp).
+class JunctionIndex;
+
 class ProblemBuilder {
  public:
   ProblemBuilder(const DeckMessages& m, DeckContent& d, const NecImportOptions& o) : m_(m), d_(d), options_(o) {}
@@ -68,7 +71,7 @@ class ProblemBuilder {
   // Joints (joints.cpp).
   double Tolerance(int a, int b) const;
   bool Split(std::string& error);
-  bool CutCrossing();
+  bool CutCrossing(const JunctionIndex& index);
   void CutAt(int w, int k, const double* p);
   bool Ground(std::string& error);
   bool Join(std::string& error);

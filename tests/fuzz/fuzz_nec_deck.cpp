@@ -48,8 +48,10 @@ void CheckWritten(const ProblemState& s, const std::string& deck, std::string_vi
   kov::NecDeck extra;
   const std::string refused = kov::ReadNecDeck(deck, "f.nec", kov::NecImportOptions{}, *again, extra);
   // A load on one segment of a longer wire that the notes name comes back on
-  // one pulse, which a joint of three wires with sources may not leave it.
-  const bool noted = deck.find("not shared by its two junctions") != std::string::npos &&
+  // one pulse, which a joint of three wires with sources may not leave it;
+  // so may a load the notes say has no segment that reads back as its pulse.
+  const bool noted = (deck.find("not shared by its two junctions") != std::string::npos ||
+                      deck.find("has no segment that reads back as that pulse") != std::string::npos) &&
                      refused.find("cannot give them all a pulse") != std::string::npos;
   if (!refused.empty() && !noted && refused.find("KOVALEN joins wires only at their ends") == std::string::npos) {
     Fail(("the deck written does not read again: " + refused + "\n--- deck ---\n" + deck).c_str(), text);

@@ -112,6 +112,11 @@ NETWORK_DECKS = [
     ("line450_crossed", "the same, crossed line", True),
     ("line450_shunt", "the same, shunt 0.002 + j0.004 S at the source end", True),
     ("twoport71", "the same line as an NT two-port", True),
+    # The line's transfer against the coupling of two dipoles: crossing the
+    # line and turning the second dipole's segments round are the same.
+    ("coupled", "two coupled dipoles joined at their centres by a 300-ohm line", True),
+    ("coupled_crossed", "the same, crossed line", True),
+    ("coupled_reversed", "the same, straight line, the second dipole's segments reversed", True),
     ("zepp", "zepp for 80 m (xnec2c's example over a perfect ground)", True),
     ("logper", "log-periodic for 35 - 55 MHz (xnec2c's example)", False),
     ("g5rv", "G5RV for 10 - 80 m (xnec2c's example over a perfect ground)", True),
@@ -328,7 +333,9 @@ def kovalen_near(program, deck):
 
 
 def program_cards_before_rp(source, target):
-    """The deck at `source` with every card after GE but RP and EN before its RP cards."""
+    """The deck at `source` with every card after GE but RP and EN before its RP cards.
+
+    ZO (xnec2c's reference impedance) is left out: nec2c stops at it."""
     head, program, patterns, end = [], [], [], []
     in_geometry = True
     with open(source) as f:
@@ -341,6 +348,8 @@ def program_cards_before_rp(source, target):
                 patterns.append(line)
             elif card == "EN":
                 end.append(line)
+            elif card in ("ZO", "Z0"):
+                continue
             else:
                 program.append(line)
     with open(target, "w") as f:
@@ -389,6 +398,14 @@ def network_comparisons(args, workdir, band):
               f"| {dx[1].imag - dx[2].imag:+.1f} ohms at {dx[0]:g} MHz |")
         if held:
             band(inside == len(n), f"{name}: every frequency within the band")
+    # Crossing the line is turning its end's segments round, in both
+    # programs, and the coupling makes the sign of the transfer show.
+    for side in (0, 1):
+        who = ("KOVALEN", "NEC-2")[side]
+        for (_, straight), (_, crossed), (_, reversed_) in zip(samples["coupled"][side], samples["coupled_crossed"][side],
+                                                               samples["coupled_reversed"][side]):
+            band(abs(crossed - reversed_) < 1e-3 * abs(crossed), f"{who}: a crossed line is its end reversed")
+            band(abs(crossed - straight) > 0.2 * abs(straight), f"{who}: crossing the coupled dipoles' line shows")
     # The G5RV's sweep runs over ten octaves of a wire 0.3 to 2.9 wavelengths
     # long, whose centre impedance at its high-impedance resonances the two
     # current bases give a per cent of frequency apart, so the band cannot
