@@ -1167,6 +1167,7 @@ int FillImpedanceMatrix(ProblemState& s, ProgressLine& progress, FillWorkspace& 
     element.re = element.re + f * s.loadImpedance[k].im / s.impedanceScale;
     element.im = element.im - f * s.loadImpedance[k].re / s.impedanceScale;
   }
+  if (separate != nullptr) groundfill::TieGroundPulses(s);
   return 0;
 }
 

@@ -275,4 +275,51 @@ void AddWeakenedImage(ProblemState& s, const ImpedanceMatrix& image) {
   }
 }
 
+int TiedPulse(const ProblemState& s, int g) {
+  if (!RealGround(s) || s.ground.kind != GroundKind::kSommerfeld || !IsGroundPulse(s, g)) return 0;
+  const bool plusReal = s.pulseWirePlus[g] > 0;
+  const int wire = WireOfCode(plusReal ? s.pulseWirePlus[g] : s.pulseWireMinus[g]);
+  const Vector3 next = PointOf(s, CentrePoint(s, g) + (plusReal ? 1 : -1));
+  for (int q = 1; q <= s.pulseCount; ++q) {
+    if (q == g || IsGroundPulse(s, q)) continue;
+    if (WireOfCode(s.pulseWireMinus[q]) != wire && WireOfCode(s.pulseWirePlus[q]) != wire) continue;
+    const Vector3 at = PointOf(s, CentrePoint(s, q));
+    if (at.x == next.x && at.y == next.y && at.z == next.z) return q;
+  }
+  return 0;
+}
+
+void TieGroundPulses(ProblemState& s) {
+  for (int g = 1; g <= s.pulseCount; ++g) {
+    const int q = TiedPulse(s, g);
+    if (q == 0) continue;
+    const Real scale = ComplexMagnitude(s.matrixRow(q, q));
+    for (int j = 1; j <= s.pulseCount; ++j) {
+      Complex& a = s.matrixRow(g, j);
+      Complex& b = s.matrixRow(q, j);
+      a.re = a.re + b.re;
+      a.im = a.im + b.im;
+      b.re = j == g ? scale : j == q ? -scale : Real(0);
+      b.im = Real(0);
+    }
+  }
+}
+
+const EntryTable<Complex>& FoldTiedExcitation(const ProblemState& s, const EntryTable<Complex>& b,
+                                              EntryTable<Complex>& folded) {
+  bool any = false;
+  for (int g = 1; g <= s.pulseCount; ++g) {
+    const int q = TiedPulse(s, g);
+    if (q == 0) continue;
+    if (!any) {
+      folded = b;
+      any = true;
+    }
+    folded[g].re = folded[g].re + folded[q].re;
+    folded[g].im = folded[g].im + folded[q].im;
+    folded[q] = Complex{};
+  }
+  return any ? folded : b;
+}
+
 }  // namespace kov::groundfill

@@ -96,4 +96,27 @@ ComplexD RemainderElement(const ProblemState& s, const sommerfeld::HalfSpace& ha
 // that each ground pulse leaves at its foot (FootElement).
 void AddWeakenedImage(ProblemState& s, const ImpedanceMatrix& image);
 
+// Over the Sommerfeld ground a ground pulse and the pulse centred where its
+// real half's segment ends carry one current: the current cannot step at
+// the foot (a basis with the image connection keeps the current's slope
+// zero at a grounded end), and a pulse free to step there would screen the
+// foot's charge with one on the first segment, lowering the resistance by
+// 5 to 60 % against NEC-2's. TiedPulse gives that next pulse of ground
+// pulse g (a pulse on the real half's wire centred at that point, the
+// first of them), or 0 where there is none (the segment ends free, or the
+// ground is not the Sommerfeld ground).
+int TiedPulse(const ProblemState& s, int g);
+
+// Ties the currents in the matrix, whose loads are in: the row of each
+// ground pulse g with a tied pulse q becomes the sum of both rows (the two
+// pulses tested as one), and q's row says I_g - I_q = 0, scaled by |Z_qq|.
+// With FoldTiedExcitation on every right-hand side this solves the
+// problem whose unknown over the two pulses is one current.
+void TieGroundPulses(ProblemState& s);
+
+// Moves the right-hand side of each tied pulse to its ground pulse's row
+// (a copy of b; b itself when nothing is tied).
+const EntryTable<Complex>& FoldTiedExcitation(const ProblemState& s, const EntryTable<Complex>& b,
+                                              EntryTable<Complex>& folded);
+
 }  // namespace kov::groundfill

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/format.h"
+#include "solver/ground_elements.h"
 #include "solver/solver.h"
 
 namespace kov {
@@ -123,7 +124,8 @@ bool SolveSmallSystem(std::vector<Complex>& a, std::vector<Complex>& b, std::siz
 // The currents in amperes of the right-hand side `b` through the factors;
 // `b` and `x` hold the problem's table capacity, as its excitation does.
 void SubstituteAmperes(const ProblemState& s, const ComplexArray& b, ComplexArray& x, ProgressLine& progress) {
-  Substitute(s.matrixRow, s.pulseCount, s.pivot, b, x, progress);
+  ComplexArray folded;
+  Substitute(s.matrixRow, s.pulseCount, s.pivot, groundfill::FoldTiedExcitation(s, b, folded), x, progress);
   progress.EndLine();
   for (int p = 1; p <= s.pulseCount; ++p) x[p] = ToAmperes(x[p], s.impedanceScale);
 }

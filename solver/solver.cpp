@@ -9,6 +9,7 @@
 #include "platform/complex.h"
 #include "solver/blocked_factor.h"
 #include "solver/elimination_step.h"
+#include "solver/ground_elements.h"
 
 namespace kov {
 namespace {
@@ -139,7 +140,8 @@ bool SolveCurrents(ProblemState& s, ProgressLine& progress) {
   const int n = s.pulseCount;
   // A singular or unfactored matrix is never divided by.
   if (n < 1 || !s.matrixFactored || FactorisationFailed(s) || HasZeroDiagonal(s.matrixRow, n)) return false;
-  Substitute(s.matrixRow, n, s.pivot, s.excitation, s.current, progress);
+  ComplexArray folded;
+  Substitute(s.matrixRow, n, s.pivot, groundfill::FoldTiedExcitation(s, s.excitation, folded), s.current, progress);
   progress.EndLine();
   // Back from matrix units to amperes: x := -j x / impedanceScale.
   for (int i = 1; i <= n; ++i) {

@@ -54,6 +54,10 @@ TEST(RealGround, HighConductivityGivesThePerfectGroundsCurrents) {
   // much on a horizontal wire (image pass only); on a grounded one, whose
   // base pulse is tested along its real half alone over a real ground and
   // along both halves over the perfect ground, to the 1e-4 of those rules.
+  // Over the Sommerfeld ground the base pulse's current is tied to the next
+  // pulse's, which the perfect ground leaves free: there the two differ by
+  // that basis (1.3 % on these 10 segments, against nec2c's 0.6 % between
+  // its GN 1 and GN 2 at 1e8 S/m), and the two currents are one.
   for (const GroundKind kind : {GroundKind::kReflection, GroundKind::kSommerfeld}) {
     test::TestContext a;
     HorizontalDipole(a.s(), 5.353437);
@@ -64,8 +68,13 @@ TEST(RealGround, HighConductivityGivesThePerfectGroundsCurrents) {
     Monopole(b.s());
     const std::complex<double> perfectMonopole = ImpedanceOver(b.s(), PerfectGround(), 1);
     const std::complex<double> realMonopole = ImpedanceOver(b.s(), RealGroundOf(kind, 13, 1e8), 1);
-    EXPECT_LT(std::abs(realMonopole - perfectMonopole), 2e-4 * std::abs(perfectMonopole))
+    const double reach = kind == GroundKind::kSommerfeld ? 0.015 : 2e-4;
+    EXPECT_LT(std::abs(realMonopole - perfectMonopole), reach * std::abs(perfectMonopole))
         << realMonopole << " " << perfectMonopole;
+    if (kind == GroundKind::kSommerfeld) {
+      EXPECT_EQ(ToDouble(b.s().current[1].re), ToDouble(b.s().current[2].re));
+      EXPECT_EQ(ToDouble(b.s().current[1].im), ToDouble(b.s().current[2].im));
+    }
   }
 }
 
@@ -93,31 +102,38 @@ TEST(RealGround, ScreenUnderAVerticalOnItsAxisIsAPerfectGround) {
 }
 
 TEST(RealGround, GroundedVerticalOverSommerfeldGroundMatchesNec2) {
-  // A quarter-wave vertical standing on the Sommerfeld ground, fed at its
-  // base: the charge its current leaves at the foot dominates the impedance
-  // (the perfect ground gives 39 + j22 ohms), and grows as the segments
-  // shorten. Expected: nec2c 1.3, GN 2, the same wire (radius 1 mm, EX at
-  // segment 1, GE 1), within the validation bands: R 10 %, X 10 ohms + 5 %.
+  // A vertical standing on the Sommerfeld ground at 7 MHz, fed at its base:
+  // the charge its current leaves at the foot dominates the impedance (the
+  // perfect ground gives 39 + j22 ohms for the quarter wave), and grows as
+  // the segments shorten; its resistance holds only with the base pulse's
+  // current tied to the next pulse's (over a lossless eps_r 2 it was 43 %
+  // low untied). Expected: nec2c 1.3, GN 2, the same wire (radius 1 mm, EX
+  // at segment 1, GE 1), within the validation bands: R 10 %, X 10 ohms +
+  // 5 %.
   struct Case {
     int segments;
-    double permittivity, conductivity;
+    double length, permittivity, conductivity;
     std::complex<double> nec2;
   };
-  for (const Case& c : {Case{11, 13, 0.005, {122.86, -53.55}}, Case{21, 13, 0.005, {189.55, -126.38}},
-                        Case{41, 13, 0.005, {323.07, -272.64}}, Case{21, 13, 0.002, {139.31, -220.18}},
-                        Case{21, 20, 0.03, {96.33, 14.64}}, Case{21, 13, 0.05, {77.81, 24.34}}}) {
+  for (const Case& c :
+       {Case{7, 10.70687, 13, 0.005, {96.38, -24.79}}, Case{11, 10.70687, 13, 0.005, {122.86, -53.55}},
+        Case{21, 10.70687, 13, 0.005, {189.55, -126.38}}, Case{41, 10.70687, 13, 0.005, {323.07, -272.64}},
+        Case{21, 10.70687, 13, 0.002, {139.31, -220.18}}, Case{21, 10.70687, 20, 0.03, {96.33, 14.64}},
+        Case{21, 10.70687, 13, 0.05, {77.81, 24.34}}, Case{21, 10.70687, 5, 0.001, {277.77, -526.82}},
+        Case{21, 10.70687, 2, 0, {27.61, -1268.00}}, Case{21, 5, 13, 0.005, {297.49, -814.75}},
+        Case{21, 15, 13, 0.005, {256.10, 288.93}}}) {
     test::TestContext t;
     ProblemState& s = t.s();
     s.frequencyMHz = 7;
-    test::SetTypedGeometry(s, {{0, 0, 0, 0, 0, 10.70687, c.segments, 0, -1}});
+    test::SetTypedGeometry(s, {{0, 0, 0, 0, 0, c.length, c.segments, 0, -1}});
     DeriveElectricalConstants(s);
     const std::complex<double> z = ImpedanceOver(s,
                                                  RealGroundOf(GroundKind::kSommerfeld, c.permittivity, c.conductivity),
                                                  1);
     EXPECT_LT(std::abs(z.real() - c.nec2.real()), 0.1 * c.nec2.real())
-        << c.segments << " segments, " << c.permittivity << ", " << c.conductivity << ": " << z;
+        << c.segments << " segments, " << c.length << " m, " << c.permittivity << ", " << c.conductivity << ": " << z;
     EXPECT_LT(std::abs(z.imag() - c.nec2.imag()), 10 + 0.05 * std::abs(c.nec2.imag()))
-        << c.segments << " segments, " << c.permittivity << ", " << c.conductivity << ": " << z;
+        << c.segments << " segments, " << c.length << " m, " << c.permittivity << ", " << c.conductivity << ": " << z;
   }
 }
 

@@ -3,6 +3,7 @@
 // --to-nec through the staged file, and their failures and usage faults.
 
 #include <cmath>
+#include <complex>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -336,6 +337,33 @@ TEST_F(NecDeckRun, ConversionsRefuseTheOptionsOfARun) {
     EXPECT_EQ(r.err, "kovalen-batch: " + c.message + "\nTry 'kovalen-batch --help' for more information.\n");
     EXPECT_EQ(r.out, "");
   }
+}
+
+TEST_F(NecDeckRun, ALoopWhoseTwoFeetMeetOnTheSommerfeldGroundAgreesWithNec2) {
+  // A diamond loop standing on the ground (12, 0.01 S/m) at 1.8 MHz, both
+  // feet at the origin, fed at one foot with 470 ohms at the other. The
+  // half built by a reflection (GX) solves as the explicit loop. Expected:
+  // nec2c 1.3 on the explicit deck, 490.79 + j81.25 ohms, within the band of
+  // the examples (R 15 %, X 10 ohms + 15 % of |Z|). nec2c gives 960.79 +
+  // j81.25 for the GX deck: it solves one cell of the symmetric structure
+  // and so puts the load on the mirrored foot too, in series with the source
+  // (the explicit deck with both feet loaded gives the same numbers).
+  const std::string cards = "GE 1\nEX 0 4 1 0 1 0\nLD 4 2 1 1 470 0\nGN 2 0 0 0 12 0.01\nFR 0 1 0 0 1.8 0\nEN\n";
+  Write("explicit.nec",
+        "CM loop\nCE\nGW 1 8 0 0 8.5 5 0 1.5 1.5e-3\nGW 2 5 0 0 0 5 0 1.5 1.5e-3\n"
+        "GW 3 8 0 0 8.5 -5 0 1.5 1.5e-3\nGW 4 5 0 0 0 -5 0 1.5 1.5e-3\n" +
+            cards);
+  Write("reflected.nec", "CM loop\nCE\nGW 1 8 0 0 8.5 5 0 1.5 1.5e-3\nGW 2 5 0 0 0 5 0 1.5 1.5e-3\nGX 2 100\n" + cards);
+  const BatchRun a = Run({"@explicit.nec", "--format", "csv"});
+  const BatchRun b = Run({"@reflected.nec", "--format", "csv"});
+  ASSERT_EQ(a.code, 0) << a.err;
+  ASSERT_EQ(b.code, 0) << b.err;
+  ASSERT_EQ(Rows(a.out).size(), 1u) << a.out;
+  EXPECT_EQ(Rows(a.out), Rows(b.out));
+  const std::complex<double> z(Number(Rows(a.out).front(), 7), Number(Rows(a.out).front(), 8));
+  const std::complex<double> nec2(490.79, 81.25);
+  EXPECT_LT(std::abs(z.real() - nec2.real()), 0.15 * nec2.real()) << z;
+  EXPECT_LT(std::abs(z.imag() - nec2.imag()), 10 + 0.15 * std::abs(nec2)) << z;
 }
 
 TEST_F(NecDeckRun, RealGroundsThatCannotBeSolvedOrStoredAreRefusedByName) {
