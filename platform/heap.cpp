@@ -10,7 +10,11 @@
 
 namespace kov {
 
-long long FreeHeapBytes() {
+namespace {
+
+// The memory the system could give now (MemAvailable, else the free
+// physical pages), bytes; -1 unknown.
+long long SystemAvailableBytes() {
   long long available = -1;
   if (std::FILE* f = std::fopen("/proc/meminfo", "re")) {
     char line[256];
@@ -28,6 +32,13 @@ long long FreeHeapBytes() {
     const long size = sysconf(_SC_PAGESIZE);
     if (pages > 0 && size > 0) available = static_cast<long long>(pages) * size;
   }
+  return available;
+}
+
+}  // namespace
+
+long long FreeHeapBytes() {
+  long long available = SystemAvailableBytes();
   rlimit limit{};
   if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
     const auto cap = static_cast<long long>(limit.rlim_cur);
@@ -54,23 +65,7 @@ long long MappedBytes() {
 }  // namespace
 
 long long AvailableBytes() {
-  long long available = -1;
-  if (std::FILE* f = std::fopen("/proc/meminfo", "re")) {
-    char line[256];
-    while (std::fgets(line, sizeof line, f)) {
-      long long kb = 0;
-      if (std::sscanf(line, "MemAvailable: %lld kB", &kb) == 1) {
-        available = kb * 1024;
-        break;
-      }
-    }
-    std::fclose(f);
-  }
-  if (available < 0) {
-    const long pages = sysconf(_SC_AVPHYS_PAGES);
-    const long size = sysconf(_SC_PAGESIZE);
-    if (pages > 0 && size > 0) available = static_cast<long long>(pages) * size;
-  }
+  long long available = SystemAvailableBytes();
   rlimit limit{};
   if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
     const long long mapped = MappedBytes();

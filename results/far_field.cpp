@@ -180,11 +180,9 @@ FarFieldValue FarFieldAt(ProblemState& s, Real zenithAngle, const AzimuthTrig& a
 
 namespace {
 
-// The normalised values of the zenith and azimuth components over a real
-// ground.
-FarFieldValue RealGroundValue(const ProblemState& s, const FieldComponents& f) {
-  Complex vertical{Real(kFieldFactor) * f.theta.re, Real(kFieldFactor) * f.theta.im};
-  Complex horizontal{Real(kFieldFactor) * f.phi.re, Real(kFieldFactor) * f.phi.im};
+// The normalised values and decibels of the horizontal (azimuth) and
+// vertical (zenith) field components, each already scaled by kFieldFactor.
+FarFieldValue ValueOf(const ProblemState& s, const Complex& horizontal, const Complex& vertical) {
   FarFieldValue v;
   v.horizontal = Real(kPowerFactor) *
                  ((horizontal.re * horizontal.re + horizontal.im * horizontal.im) / s.normalisingPower);
@@ -192,6 +190,14 @@ FarFieldValue RealGroundValue(const ProblemState& s, const FieldComponents& f) {
   v.horizontalDb = Decibels(v.horizontal);
   v.verticalDb = Decibels(v.vertical);
   return v;
+}
+
+// The normalised values of the zenith and azimuth components over a real
+// ground.
+FarFieldValue RealGroundValue(const ProblemState& s, const FieldComponents& f) {
+  const Complex vertical{Real(kFieldFactor) * f.theta.re, Real(kFieldFactor) * f.theta.im};
+  const Complex horizontal{Real(kFieldFactor) * f.phi.re, Real(kFieldFactor) * f.phi.im};
+  return ValueOf(s, horizontal, vertical);
 }
 
 }  // namespace
@@ -207,13 +213,7 @@ FarFieldValue FarFieldOf(const ProblemState& s, Real zenithAngle, const AzimuthT
   Complex horizontal;
   horizontal.re = Real(kFieldFactor) * (a.x.re * (-azimuth.sinPhi) + a.y.re * azimuth.cosPhi);
   horizontal.im = Real(kFieldFactor) * (a.x.im * (-azimuth.sinPhi) + a.y.im * azimuth.cosPhi);
-  FarFieldValue v;
-  v.horizontal = Real(kPowerFactor) *
-                 ((horizontal.re * horizontal.re + horizontal.im * horizontal.im) / s.normalisingPower);
-  v.vertical = Real(kPowerFactor) * ((vertical.re * vertical.re + vertical.im * vertical.im) / s.normalisingPower);
-  v.horizontalDb = Decibels(v.horizontal);
-  v.verticalDb = Decibels(v.vertical);
-  return v;
+  return ValueOf(s, horizontal, vertical);
 }
 
 }  // namespace kov

@@ -104,29 +104,38 @@ Pair BesselJOverZ(const ComplexD& z) {
   return {j.zero, j.one / z};
 }
 
-Pair BesselYSeries(const ComplexD& z) {
+namespace {
+
+// J0, J1, Y0 and Y1 from one summation of the ascending series.
+struct SeriesJY {
+  ComplexD j0, j1, y0, y1;
+};
+
+SeriesJY SeriesJYOf(const ComplexD& z) {
   const Series s = SumSeries(z, true);
   const double pi = std::numbers::pi;
-  const ComplexD j0 = s.j0;
-  const ComplexD j1 = 0.5 * z * s.j1Over;
+  SeriesJY r;
+  r.j0 = s.j0;
+  r.j1 = 0.5 * z * s.j1Over;
   const ComplexD logHalf = std::log(0.5 * z);
   // Y1's sum of psi(k + 1) + psi(k + 2) = H_k + H_(k+1) - 2 gamma.
-  const ComplexD y0 = (2 / pi) * (logHalf + kEuler) * j0 - (2 / pi) * s.h0;
-  const ComplexD y1 = (2 / pi) * logHalf * j1 - 2.0 / (pi * z) - (z / (2 * pi)) * (s.h1 - 2 * kEuler * s.j1Over);
-  return {y0, y1};
+  r.y0 = (2 / pi) * (logHalf + kEuler) * r.j0 - (2 / pi) * s.h0;
+  r.y1 = (2 / pi) * logHalf * r.j1 - 2.0 / (pi * z) - (z / (2 * pi)) * (s.h1 - 2 * kEuler * s.j1Over);
+  return r;
+}
+
+}  // namespace
+
+Pair BesselYSeries(const ComplexD& z) {
+  const SeriesJY r = SeriesJYOf(z);
+  return {r.y0, r.y1};
 }
 
 Pair HankelH1(const ComplexD& z) {
   if (std::norm(z) <= kSeriesLimitH * kSeriesLimitH) {
-    const Series s = SumSeries(z, true);
-    const double pi = std::numbers::pi;
-    const ComplexD j0 = s.j0;
-    const ComplexD j1 = 0.5 * z * s.j1Over;
-    const ComplexD logHalf = std::log(0.5 * z);
-    const ComplexD y0 = (2 / pi) * (logHalf + kEuler) * j0 - (2 / pi) * s.h0;
-    const ComplexD y1 = (2 / pi) * logHalf * j1 - 2.0 / (pi * z) - (z / (2 * pi)) * (s.h1 - 2 * kEuler * s.j1Over);
+    const SeriesJY r = SeriesJYOf(z);
     const ComplexD j(0, 1);
-    return {j0 + j * y0, j1 + j * y1};
+    return {r.j0 + j * r.y0, r.j1 + j * r.y1};
   }
   return HankelAsymptotic(z, true);
 }

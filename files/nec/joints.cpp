@@ -55,8 +55,16 @@ class JunctionIndex {
     double p[3];
   };
 
-  JunctionIndex(const std::vector<WireIn>& wires, const std::vector<double>& reach, double edge)
-      : reach_(reach), edge_(edge) {
+  // The joining tolerance of each wire (a thousandth of its segment) sets
+  // the cubes' edge: twice the largest.
+  explicit JunctionIndex(const std::vector<WireIn>& wires) {
+    double largest = 0;
+    for (const WireIn& wire : wires) {
+      reach_.push_back(kJoinFraction * wire.SegmentLength());
+      largest = std::max(largest, reach_.back());
+    }
+    edge_ = 2 * largest;
+    if (!(largest > 0) || !std::isfinite(largest)) return;  // no wire has a junction inside it
     for (int w = 0; w < static_cast<int>(wires.size()); ++w) {
       const WireIn& wire = wires[static_cast<std::size_t>(w)];
       for (int k = 1; k < wire.segments; ++k) {
@@ -110,8 +118,8 @@ class JunctionIndex {
     return static_cast<long long>(std::clamp(c, -1e15, 1e15));
   }
 
-  const std::vector<double>& reach_;
-  double edge_;
+  std::vector<double> reach_;
+  double edge_ = 0;
   std::size_t size_ = 0;
   std::unordered_map<Key, std::vector<Junction>, KeyHash> cubes_;
 };
@@ -134,14 +142,7 @@ constexpr double kSplitWork = 4e8;
 bool ProblemBuilder::Split(std::string& error) {
   double work = 0;
   for (;;) {
-    std::vector<double> reach(static_cast<std::size_t>(WireTotal()));
-    double largest = 0;
-    for (int w = 0; w < WireTotal(); ++w) {
-      reach[static_cast<std::size_t>(w)] = kJoinFraction * WireAt(w).SegmentLength();
-      largest = std::max(largest, reach[static_cast<std::size_t>(w)]);
-    }
-    if (!(largest > 0) || !std::isfinite(largest)) return true;
-    const JunctionIndex index(d_.wires, reach, 2 * largest);
+    const JunctionIndex index(d_.wires);
     if (index.Size() == 0) return true;
     work += static_cast<double>(index.Size()) + 2.0 * WireTotal();
     if (work > kSplitWork) {
@@ -322,14 +323,7 @@ bool ProblemBuilder::CheckMeetings(std::string& error) {
   }
   // Nor two wires whose inner junctions meet (as they may once the ends
   // were moved together): read again, the deck would be cut there.
-  std::vector<double> reach(static_cast<std::size_t>(WireTotal()));
-  double largest = 0;
-  for (int w = 0; w < WireTotal(); ++w) {
-    reach[static_cast<std::size_t>(w)] = kJoinFraction * WireAt(w).SegmentLength();
-    largest = std::max(largest, reach[static_cast<std::size_t>(w)]);
-  }
-  if (!(largest > 0) || !std::isfinite(largest)) return true;
-  const JunctionIndex index(d_.wires, reach, 2 * largest);
+  const JunctionIndex index(d_.wires);
   for (int w = 0; w < WireTotal(); ++w) {
     const WireIn& a = WireAt(w);
     for (int k = 1; k < a.segments; ++k) {

@@ -305,6 +305,21 @@ def in_band(k, n):
     return k is not None and abs(k.real - n.real) < 0.1 * n.real and abs(k.imag - n.imag) < 10 + 0.05 * abs(n)
 
 
+def network_sweep_row(args, deck, name, label, even, workdir, band):
+    """A network deck's sweep in both programs: its table row printed, the
+    sweeps and the count of frequencies within the band returned."""
+    n = nec_sweep(args.nec2c, deck, workdir)
+    k = kovalen_sweep(args.program, deck, even)
+    band(len(k) == len(n), f"{name}: both programs solve every frequency of the sweep")
+    inside = sum(1 for (_, zk), (_, zn) in zip(k, n) if in_band(zk, zn))
+    solved = [(f, zk, zn) for (f, zk), (_, zn) in zip(k, n) if zk is not None]
+    dr = max(solved, key=lambda p: abs(p[1].real - p[2].real) / p[2].real)
+    dx = max(solved, key=lambda p: abs(p[1].imag - p[2].imag))
+    print(f"| {label} | {len(n)} | {inside} | {100 * (dr[1].real - dr[2].real) / dr[2].real:+.1f} % at {dr[0]:g} MHz "
+          f"| {dx[1].imag - dx[2].imag:+.1f} ohms at {dx[0]:g} MHz |")
+    return k, n, inside
+
+
 def nec_near(nec2c, deck, workdir):
     """|E| and |H| of every NE and NH point of a deck in nec2c, in deck order."""
     out = os.path.join(workdir, os.path.basename(deck) + ".out")
@@ -365,15 +380,7 @@ def network_comparisons(args, workdir, band):
     samples = {}
     for name, label, even in NETWORK_DECKS:
         deck = os.path.join(args.decks, "networks", name + ".nec")
-        n = nec_sweep(args.nec2c, deck, workdir)
-        k = kovalen_sweep(args.program, deck, even)
-        band(len(k) == len(n), f"{name}: both programs solve every frequency of the sweep")
-        inside = sum(1 for (_, zk), (_, zn) in zip(k, n) if in_band(zk, zn))
-        solved = [(f, zk, zn) for (f, zk), (_, zn) in zip(k, n) if zk is not None]
-        dr = max(solved, key=lambda p: abs(p[1].real - p[2].real) / p[2].real)
-        dx = max(solved, key=lambda p: abs(p[1].imag - p[2].imag))
-        print(f"| {label} | {len(n)} | {inside} | {100 * (dr[1].real - dr[2].real) / dr[2].real:+.1f} % at {dr[0]:g} MHz "
-              f"| {dx[1].imag - dx[2].imag:+.1f} ohms at {dx[0]:g} MHz |")
+        k, n, inside = network_sweep_row(args, deck, name, label, even, workdir, band)
         samples[name] = (k, n)
         if name != "g5rv":
             band(inside == len(n), f"{name}: every frequency within the band")
@@ -387,15 +394,7 @@ def network_comparisons(args, workdir, band):
             program_cards_before_rp(source, deck)
         else:
             shutil.copy(source, deck)
-        n = nec_sweep(args.nec2c, deck, workdir)
-        k = kovalen_sweep(args.program, deck, even)
-        band(len(k) == len(n), f"{name}: both programs solve every frequency of the sweep")
-        inside = sum(1 for (_, zk), (_, zn) in zip(k, n) if in_band(zk, zn))
-        solved = [(f, zk, zn) for (f, zk), (_, zn) in zip(k, n) if zk is not None]
-        dr = max(solved, key=lambda p: abs(p[1].real - p[2].real) / p[2].real)
-        dx = max(solved, key=lambda p: abs(p[1].imag - p[2].imag))
-        print(f"| {label} | {len(n)} | {inside} | {100 * (dr[1].real - dr[2].real) / dr[2].real:+.1f} % at {dr[0]:g} MHz "
-              f"| {dx[1].imag - dx[2].imag:+.1f} ohms at {dx[0]:g} MHz |")
+        k, n, inside = network_sweep_row(args, deck, name, label, even, workdir, band)
         if held:
             band(inside == len(n), f"{name}: every frequency within the band")
     # Crossing the line is turning its end's segments round, in both
