@@ -31,6 +31,9 @@ namespace kov {
 
 struct NecImportOptions {
   bool segmentsEven = false;
+  // The ground the problem will be solved over when it is not the deck's
+  // (--ground): with segmentsEven the import cuts grounded wires by it.
+  std::optional<GroundKind> ground;
 };
 
 // The impedance of the pulse a deck loads: the terms of every card that

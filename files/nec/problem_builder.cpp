@@ -190,6 +190,7 @@ bool ProblemBuilder::Junctions(std::string& error) {
       WireIn& w = WireAt(at->wire);
       if (at->atEnd || at->atStart || w.doubled) continue;
       w.doubled = true;
+      if (w.foot) continue;  // noted when it was cut off
       Note(w.line, Tag(w) + " is cut into " + std::to_string(2 * w.segments) +
                        " segments, so that its sources and loads fall on pulses (--segments-even)");
     }
