@@ -272,8 +272,10 @@ bool ProblemBuilder::CutGroundedFeeds() {
     // The cuts from end 2 first, so that a cut at end 1 finds the wire's
     // first segment where it was.
     for (int e = 1; e >= 0; --e) {
-      if (!foot[e]) continue;
       const WireIn& now = WireAt(w);
+      // A wire of two segments on the ground at both ends, cut at end 2,
+      // leaves its first segment alone: Junctions cuts it in two.
+      if (!foot[e] || now.segments < 2) continue;
       const int k = e == 0 ? 1 : now.segments - 1;
       double p[3];
       for (int c = 0; c < 3; ++c) p[c] = now.end[0][c] + (now.end[1][c] - now.end[0][c]) * k / now.segments;
