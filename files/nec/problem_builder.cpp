@@ -156,7 +156,8 @@ bool ProblemBuilder::Locate(std::string& error) {
 // The junction of every source and load. With --segments-even a wire whose
 // source or load would sit half a segment from the centre of its segment is
 // cut into twice its segments, so that the centre of old segment s becomes
-// junction 2s - 1; one at a wire end stays at that end.
+// junction 2s - 1; one at a wire end stays at that end (one at a grounded
+// foot was given a piece of its own by CutGroundedFeeds, which is cut here).
 bool ProblemBuilder::Junctions(std::string& error) {
   for (PlaceIn* at : Places()) {
     const WireIn& w = WireAt(at->wire);
