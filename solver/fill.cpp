@@ -36,12 +36,12 @@ inline constexpr int kSides = 3;
 // Row pulse I: what every element of row I shares.
 struct RowPulse {
   int pulse;
-  bool interior;           // both codes name its own wire
-  int wireProduct;         // the product of its two wires, for the copy rule
-  Real radius[kSides];     // the observation radius at each point, by Side (see surfaceRadiiAtJoints)
-  Real lx, ly, lz;         // the pulse vector: twice the sum of its half-segment vectors
-  Point3 point[kSides];    // the observation points, by Side
-  Real index[kSides];      // their point indices
+  bool interior;         // both codes name its own wire
+  int wireProduct;       // the product of its two wires, for the copy rule
+  Real radius[kSides];   // the observation radius at each point, by Side (see surfaceRadiiAtJoints)
+  Real lx, ly, lz;       // the pulse vector: twice the sum of its half-segment vectors
+  Point3 point[kSides];  // the observation points, by Side
+  Real index[kSides];    // their point indices
 };
 
 // Over a real ground a ground pulse is tested along its real half only (the
