@@ -137,6 +137,25 @@ TEST(SolverPhysics, ThinWireFedAtAJointWithFatWiresMatchesNec2AndKeepsItsImpedan
   EXPECT_LT(std::abs(z20 - z10), 0.05 * std::abs(z10)) << z10 << " " << z20;
 }
 
+TEST(SolverPhysics, ThinWireFedAtAJointWithFatWiresIsReciprocal) {
+  // Reciprocity: the current at the whip's fourth junction for 1 V at the
+  // joint is the current at the joint for 1 V at that junction. Seen on the
+  // mean radius the two were 39 % apart (4.87e-3 against 2.98e-3 A in
+  // magnitude), and the patterns of such decks radiated up to 1.6 times
+  // their input power.
+  test::TestContext t;
+  ProblemState& s = t.s();
+  WhipOnFatCross(s, 10, true);
+  const int up = kWhipFeed + 4;
+  test::OneVoltAt(s, kWhipFeed);
+  ASSERT_TRUE(test::Solve(s));
+  const std::complex<double> there = test::ToStd(s.current[up]);
+  test::OneVoltAt(s, up);
+  ASSERT_TRUE(test::Solve(s));
+  const std::complex<double> back = test::ToStd(s.current[kWhipFeed]);
+  EXPECT_LT(std::abs(there - back), 0.01 * std::abs(there)) << there << " " << back;
+}
+
 TEST(SolverPhysics, SurfaceRadiiAtJointsChangeNothingWhereTheRadiiAreEqual) {
   // The same cross and whip, every wire of 5 mm: the mean radius is each
   // wire's own, so every element keeps its bits.
