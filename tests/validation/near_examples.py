@@ -10,9 +10,10 @@ kovalen-batch (--segments-even) and through nec2c (a black box). For every
 point both give a field, the ratio of |E| and of |H| is taken; points are
 counted as at two segment lengths or more from every segment (nec2c's
 segmentation) or nearer, and, over GN 2, apart where nec2c takes Norton's
-forms at a low elevation (beyond 0.975 wavelength from the image of every
-segment and below 30 degrees seen from the nearest one), where its E does
-not follow the Sommerfeld integrals (see the README). Points that KOVALEN
+forms at a low elevation (beyond 0.975 wavelength from the image of some
+segment and below 30 degrees seen from the image of the segments' mean
+centre), where its E does not follow the Sommerfeld integrals (see the
+README). Points that KOVALEN
 marks (below the ground, within a wire) are counted. It asserts nothing:
 the README's figures come from it.
 
@@ -150,6 +151,7 @@ def main():
             wavelength = NEC_C / mhz
             feed = kovalen_feed_current(args.program, deck) / nec_feed_current(out)
             far, near, norton, marked, points, scaled = [], [], [], 0, 0, []
+            centre = [sum(s[0][i] for s in segments) / len(segments) for i in range(3)]
             for row in csv.DictReader(io.StringIO(run.stdout)):
                 p = tuple(round(float(row[c]), 3) for c in ("x_m", "y_m", "z_m"))
                 points += 1
@@ -165,9 +167,9 @@ def main():
                         continue  # a field zero by symmetry: no ratio
                     ratio = abs(k / n - 1)
                     if ground == 2 and key == "E":
-                        images = [distance_to_segment(p, s, True) for s in segments]
-                        reach, e = min(images, key=lambda v: v[0])
-                        elevation = math.degrees(math.atan2(abs(e[2]), math.hypot(e[0], e[1])))
+                        reach = max(distance_to_segment(p, s, True)[0] for s in segments)
+                        elevation = math.degrees(math.atan2(p[2] + centre[2], math.hypot(p[0] - centre[0],
+                                                                                         p[1] - centre[1])))
                         if reach > 0.975 * wavelength and elevation < 30:
                             norton.append(ratio)
                             continue
