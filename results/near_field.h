@@ -93,7 +93,7 @@ class NearFieldSource {
   void AddRealGround(const Point3& r, NearFieldValue& value) const;
 
   Real waveNumber_{};
-  bool image_ = false;  // a perfect ground: the image pulses take part
+  bool image_ = false;                           // a perfect ground: the image pulses take part
   const NearFieldGround* realGround_ = nullptr;  // a real ground: its weighting of the image
   std::vector<Segment> segments_;
   std::vector<Segment> mirrored_;  // each segment's image in z = 0

@@ -138,8 +138,7 @@ ImageReflection ImageReflectionAt(const Ground& g, double waveNumber, double wav
     const double nc = g.screen.radials * g.screen.wireRadius;
     const double rhoS = std::sqrt(xs * xs + ys * ys + nc * nc);
     if (rhoS <= g.screen.radius) {
-      z = ParallelImpedance(ScreenImpedance(waveNumber, g.screen.radials, g.screen.wireRadius, rhoS),
-                            surfaceImpedance);
+      z = ParallelImpedance(ScreenImpedance(waveNumber, g.screen.radials, g.screen.wireRadius, rhoS), surfaceImpedance);
     }
   }
   if (rho < 1e-6 * wavelength || !(distance > 0)) {

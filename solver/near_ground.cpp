@@ -38,8 +38,9 @@ class RealNearGround final : public NearFieldGround {
   }
 
   void Reflect(int p, const Point3& r, FieldVector& e, FieldVector& h) const override {
-    const groundfill::ImageReflection ref = groundfill::ImageReflectionAt(
-        ground_, waveNumber_, wavelength_, surfaceImpedance_, ToVector(r), shapes_[static_cast<std::size_t>(p)].centre);
+    const groundfill::ImageReflection ref = groundfill::ImageReflectionAt(ground_, waveNumber_, wavelength_,
+                                                                          surfaceImpedance_, ToVector(r),
+                                                                          shapes_[static_cast<std::size_t>(p)].centre);
     const ComplexD& rv = ref.coefficients.vertical;
     const ComplexD& rh = ref.coefficients.horizontal;
     if (half_) {
@@ -71,8 +72,9 @@ class RealNearGround final : public NearFieldGround {
       const Vector3 d{at.x - foot.x, at.y - foot.y, at.z - foot.z};
       const double rr = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
       const double kr = waveNumber_ * rr;
-      const ComplexD field = (ComplexD(1, 0) - half_->ImageFactor()) * charge * ComplexD(0, -kFieldFactor / waveNumber_) *
-                             ComplexD(1, kr) * ComplexD(std::cos(kr), -std::sin(kr)) / (rr * rr * rr);
+      const ComplexD field = (ComplexD(1, 0) - half_->ImageFactor()) * charge *
+                             ComplexD(0, -kFieldFactor / waveNumber_) * ComplexD(1, kr) *
+                             ComplexD(std::cos(kr), -std::sin(kr)) / (rr * rr * rr);
       x += field * d.x;
       y += field * d.y;
       z += field * d.z;
@@ -84,7 +86,7 @@ class RealNearGround final : public NearFieldGround {
   Ground ground_;
   double waveNumber_, wavelength_;
   ComplexD permittivity_, surfaceImpedance_;
-  std::vector<groundfill::PulseShape> shapes_;  // from 1
+  std::vector<groundfill::PulseShape> shapes_;   // from 1
   std::unique_ptr<sommerfeld::HalfSpace> half_;  // the Sommerfeld ground's tables
 };
 
