@@ -238,13 +238,13 @@ int NearFieldSource::InsideWire(const Point3& r) const {
 
 NearFieldValue NearFieldSource::At(const Point3& r) const {
   NearFieldValue value;
+  if (realGround_ != nullptr && r.z < Real(0)) {
+    value.belowGround = true;
+    return value;
+  }
   value.insideWire = InsideWire(r);
   if (value.insideWire != 0) return value;
   if (realGround_ != nullptr) {
-    if (r.z < Real(0)) {
-      value.belowGround = true;
-      return value;
-    }
     AddRealGround(r, value);
     return value;
   }
