@@ -441,11 +441,6 @@ class FileRun {
       Say(err_, path_ + ": --table near: the problem asks for no near fields (NE or NH cards, --near-e or --near-h)");
       return false;
     }
-    const std::string refusal = NearFieldRefusal(base);
-    if (!refusal.empty()) {
-      Say(err_, path_ + ": --table near: " + refusal);
-      return false;
-    }
     if (plan.exposureWatts > 0 && base.sourceKind != 'A') {
       Say(err_,
           path_ + ": --exposure scales the fields to the power of voltage sources; this problem has a plane wave");
