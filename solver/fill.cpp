@@ -234,14 +234,23 @@ Complex ScalarPotential(const ColumnPulse& c, const ElementTerms& e) {
   return t;
 }
 
-// The element after one more pass: its terms, signed by the pass.
-Complex AddPass(Complex element, const ProblemState& s, const RowPulse& r, const ColumnPulse& c, const ColumnPass& m,
-                const ElementTerms& e) {
+// What one pass adds to an element: its terms, signed by the pass.
+Complex PassTerm(const ProblemState& s, const RowPulse& r, const ColumnPulse& c, const ColumnPass& m,
+                 const ElementTerms& e) {
   const Complex v = VectorPotential(s, r, c, m, e.psi1, e.psi2);
   const Complex t = ScalarPotential(c, e);
-  element.re = element.re + m.imageSign * (v.re + t.re);
-  element.im = element.im + m.imageSign * (v.im + t.im);
+  return {m.imageSign * (v.re + t.re), m.imageSign * (v.im + t.im)};
+}
+Complex AddTerm(Complex element, const Complex& term) {
+  element.re = element.re + term.re;
+  element.im = element.im + term.im;
   return element;
+}
+
+// The element after one more pass.
+Complex AddPass(Complex element, const ProblemState& s, const RowPulse& r, const ColumnPulse& c, const ColumnPass& m,
+                const ElementTerms& e) {
+  return AddTerm(element, PassTerm(s, r, c, m, e));
 }
 
 // The terms of a ground pulse's real half and segment, and those of its
@@ -587,6 +596,9 @@ struct ColumnPlan {
   std::vector<ColumnIntervals>& intervals;        // column j, pass m at 2 j + m - 1; the workspace's
   std::vector<std::array<int, kKinds>> numberOf;  // their interval numbers
   IntervalNumbers numbers;
+  // A number of each column and pass by the values an element's assembly
+  // reads of it and the shapes of its intervals, by slot.
+  std::vector<int> assembly;
 };
 
 class CopyRule;
@@ -600,6 +612,7 @@ class MatrixFill {
         k_(kernel::Consts()),
         c_(Elliptic()),
         columns_(plan.columns),
+        assembly_(plan.assembly),
         intervals_(plan.intervals),
         numberOf_(plan.numberOf),
         numbers_(plan.numbers),
@@ -635,16 +648,14 @@ class MatrixFill {
       const RowPulse r = RowPulseOf(s_, i, k_);
       Complex* row = s_.matrixRow.Row(i);
       StartRow(r);
+      StartTerms(r, 0);
       PlanRow(r, row);
       for (int j = 1; j <= n_; ++j) {
         progress.Number(44, j, 4);
         const ColumnPulse& c = columns_[static_cast<std::size_t>(j)];
         for (int pass = 1; pass <= s_.groundPlane; ++pass) {
           if (c.ground && pass != 1) continue;  // its image half is already in
-          if (computed_[Slot(j, pass)]) {
-            const ElementTerms e = evaluation_ == Evaluation::kByRows ? RowTerms(r, c, pass) : Terms(r, c, pass);
-            Assemble(row, r, c, pass, e);
-          }
+          if (computed_[Slot(j, pass)]) AssembleComputed(row, r, c, pass);
           if (!options_.computeEveryElement) ReuseSymmetricElements(s_, r, c, pass);
         }
       }
@@ -658,7 +669,11 @@ class MatrixFill {
     const int i = r.pulse;
     const int j = c.pulse;
     if (image_ == nullptr) {
-      row[j] = AddPass(row[j], s_, r, c, PassOf(c, pass, k_), e);
+      const Complex term = PassTerm(s_, r, c, PassOf(c, pass, k_), e);
+      row[j] = AddTerm(row[j], term);
+      const std::size_t slot = Slot(j, pass);
+      terms_[slot] = term;
+      have_[slot] = 1;
     } else if (pass == 2) {
       (*image_)(i, j) = AddPass((*image_)(i, j), s_, r, c, PassOf(c, pass, k_), e);
     } else if (c.ground) {
@@ -669,9 +684,26 @@ class MatrixFill {
     }
   }
 
+  // A computed element of the row: its pass term taken over from the last
+  // row (see Modelled), or its integrals assembled.
+  void AssembleComputed(Complex* row, const RowPulse& r, const ColumnPulse& c, int pass) {
+    const std::size_t slot = Slot(c.pulse, pass);
+    if (reused_[slot]) {
+      row[c.pulse] = AddTerm(row[c.pulse], terms_[slot]);
+      return;
+    }
+    const ElementTerms e = evaluation_ == Evaluation::kByRows ? RowTerms(r, c, pass) : Terms(r, c, pass);
+    Assemble(row, r, c, pass, e);
+  }
+
   // The room of a row's integrals, once the columns are prepared.
   void Ready() {
     computed_.assign(Slot(n_ + 1, 1), false);
+    reused_.assign(Slot(n_ + 1, 1), 0);
+    terms_.assign(Slot(n_ + 1, 1), Complex{});
+    lastTerms_.assign(Slot(n_ + 1, 1), Complex{});
+    have_.assign(Slot(n_ + 1, 1), 0);
+    lastHave_.assign(Slot(n_ + 1, 1), 0);
     termOf_.resize(Slot(n_ + 1, 1));
     for (SideIntegrals& side : sides_) side.Resize(numbers_.Count());
     if (evaluation_ == Evaluation::kByRows) {
@@ -693,6 +725,8 @@ class MatrixFill {
     columns_.resize(static_cast<std::size_t>(n_ + 1));
     intervals_.resize(Slot(n_ + 1, 1));
     numberOf_.resize(Slot(n_ + 1, 1));
+    assembly_.assign(Slot(n_ + 1, 1), -1);
+    WordNumbers<16> assemblies;
     for (int j = 1; j <= n_; ++j) {
       const ColumnPulse c = ColumnPulseOf(s_, j);
       columns_[static_cast<std::size_t>(j)] = c;
@@ -701,6 +735,15 @@ class MatrixFill {
         intervals_[slot] = IntervalsOf(s_, c, Real(3 - 2 * pass), k_);
         for (int kind = 0; kind < kKinds; ++kind)
           numberOf_[slot][static_cast<std::size_t>(kind)] = numbers_.NumberOf(intervals_[slot].interval[kind]);
+        auto shape = [&](int kind) {
+          return static_cast<std::uint64_t>(numbers_.ShapeOf(numberOf_[slot][static_cast<std::size_t>(kind)]));
+        };
+        bool added = false;
+        assembly_[slot] = assemblies.NumberOf({BitsOf(c.s1), BitsOf(c.s2), BitsOf(c.x1), BitsOf(c.y1), BitsOf(c.z1),
+                                               BitsOf(c.x2), BitsOf(c.y2), BitsOf(c.z2), BitsOf(c.d1), BitsOf(c.d2),
+                                               c.ground ? 1u : 0u, static_cast<std::uint64_t>(pass), shape(0), shape(1),
+                                               shape(2), shape(3)},
+                                              added);
       }
     }
   }
@@ -743,12 +786,87 @@ class MatrixFill {
       for (int pass = 1; pass <= s_.groundPlane; ++pass) {
         const std::size_t slot = Slot(j, pass);
         computed_[slot] = !(c.ground && pass != 1) && (pass != 1 || options_.computeEveryElement || IsZero(row[j]));
-        if (computed_[slot] && evaluation_ == Evaluation::kByRows) AddCalls(r, c, pass);
+        if (computed_[slot] && evaluation_ == Evaluation::kByRows && !Modelled(r, c, pass)) AddCalls(r, c, pass);
       }
     }
     if (evaluation_ != Evaluation::kByRows) return;
     if (tabled_) LookUpWanted(r.observationRadius);
     EvaluateRow(r.observationRadius);
+  }
+
+  // The pass terms of the last row become the model of the present one: its
+  // terms are kept from nothing, and the model holds when the last row is the
+  // row before it, filled on the same passes (pass; 0: all of them), with the
+  // same pulse vector and observation radius to the bit.
+  void StartTerms(const RowPulse& r, int pass) {
+    std::swap(terms_, lastTerms_);
+    std::swap(have_, lastHave_);
+    std::fill(have_.begin(), have_.end(), char{0});
+    if (tries_ >= 4096 && 8 * hits_ < tries_) trying_ = false;  // the structure has no such likeness
+    modelled_ = trying_ && shared_ && image_ == nullptr && evaluation_ == Evaluation::kByRows &&
+                lastRow_ == r.pulse - 1 && lastPass_ == pass && BitsOf(r.lx) == BitsOf(lastRowPulse_.lx) &&
+                BitsOf(r.ly) == BitsOf(lastRowPulse_.ly) && BitsOf(r.lz) == BitsOf(lastRowPulse_.lz) &&
+                BitsOf(r.observationRadius) == BitsOf(lastRowPulse_.observationRadius);
+    modelRowPulse_ = lastRowPulse_;
+    lastRow_ = r.pulse;
+    lastPass_ = pass;
+    lastRowPulse_ = r;
+  }
+
+  // An element's pass term is a function of its six integrals and of the
+  // values its assembly reads: the row's pulse vector, the column's signs,
+  // direction cosines, segment lengths and ground flag, and the pass. Each
+  // integral is a function of the bits of its displacements P - S1 and
+  // P - S2, its interval's shape and the observation radius (see
+  // IntegralTable). So where the element of the last row one column before
+  // or after this one has all of these with the same bits (in a row of
+  // equal wires whose points binary fractions hold, the direct pass along
+  // the diagonals, the image pass along the antidiagonals), its term is this
+  // element's to the last bit, and is taken over instead of computed. A self
+  // term (whose two halves are one integral) is neither taken nor given.
+  bool Modelled(const RowPulse& r, const ColumnPulse& c, int pass) {
+    const std::size_t slot = Slot(c.pulse, pass);
+    reused_[slot] = 0;
+    if (!modelled_ || SelfHalves(r, c, pass)) return false;
+    // The direct pass repeats along the diagonals, the image pass along the
+    // antidiagonals: that neighbour is tried first.
+    const int first = pass == 1 ? -1 : 1;
+    for (const int shift : {first, -first}) {
+      const int j = c.pulse + shift;
+      if (j < 1 || j > n_) continue;
+      const std::size_t model = Slot(j, pass);
+      const ColumnPulse& m = columns_[static_cast<std::size_t>(j)];
+      if (!lastHave_[model] || assembly_[model] != assembly_[slot]) continue;
+      if (pass == 1 && m.c1 == m.c2 && j == r.pulse - 1) continue;  // the last row's self term
+      ++tries_;
+      if (!SameDisplacements(r, slot, model)) continue;
+      ++hits_;
+      terms_[slot] = lastTerms_[model];
+      have_[slot] = 1;
+      reused_[slot] = 1;
+      return true;
+    }
+    return false;
+  }
+
+  // The integrals of the element at `slot` of the row and of the element at
+  // `model` of the last row have the same inputs to the bit.
+  bool SameDisplacements(const RowPulse& r, std::size_t slot, std::size_t model) const {
+    const RowPulse& q = modelRowPulse_;
+    // The differing bits of every displacement gathered, without a branch.
+    auto differ = [](const Point3& p, const Point3& s, const Point3& pm, const Point3& sm) {
+      return (BitsOf(p.x - s.x) ^ BitsOf(pm.x - sm.x)) | (BitsOf(p.y - s.y) ^ BitsOf(pm.y - sm.y)) |
+             (BitsOf(p.z - s.z) ^ BitsOf(pm.z - sm.z));
+    };
+    std::uint64_t bits = 0;
+    for (const Term& t : kTerms) {
+      const SourceInterval& v = intervals_[slot].interval[t.kind];
+      const SourceInterval& w = intervals_[model].interval[t.kind];
+      const Point3& p = r.point[t.side];
+      const Point3& pm = q.point[t.side];
+      bits |= differ(p, v.s1, pm, w.s1) | differ(p, v.s2, pm, w.s2);
+    }
+    return bits == 0;
   }
 
   // The integrals of the element that the row has not taken yet, to be
@@ -922,6 +1040,7 @@ class MatrixFill {
   bool shared_;
   // The plan's (see ColumnPlan).
   std::vector<ColumnPulse>& columns_;
+  std::vector<int>& assembly_;
   std::vector<ColumnIntervals>& intervals_;
   std::vector<std::array<int, kKinds>>& numberOf_;
   IntervalNumbers& numbers_;
@@ -931,7 +1050,19 @@ class MatrixFill {
   Point3 lastPlus_{};            // the last row's plus point and radius
   Real lastRadius_{};
   std::vector<char> computed_;  // whether an element is computed in this row, by slot
-  std::vector<Call> calls_;     // the row path: the row's gathered integrals,
+  std::vector<char> reused_;    // ... and whether its pass term is the last row's
+  // The pass terms of the computed elements of this row and of the last, and
+  // which of them are there, by slot (see Modelled).
+  std::vector<Complex> terms_, lastTerms_;
+  std::vector<char> have_, lastHave_;
+  RowPulse lastRowPulse_{};   // the present row's, once StartTerms has begun it
+  RowPulse modelRowPulse_{};  // the last row's
+  int lastRow_ = -1;          // none yet
+  int lastPass_ = -1;
+  bool modelled_ = false;
+  bool trying_ = true;
+  long tries_ = 0, hits_ = 0;
+  std::vector<Call> calls_;                                            // the row path: the row's gathered integrals,
   std::vector<std::array<const Complex*, std::size(kTerms)>> termOf_;  // where each element's are, by slot,
   std::vector<Distant> distant_;                                       // and the distant ones among them;
   std::vector<Wanted> wanted_;      // with the table: the row's integrals to look up,
@@ -992,6 +1123,7 @@ long MatrixFill::FillRows(int first, int last, int pass, const CopyRule& copies)
     const RowPulse r = RowPulseOf(s_, i, k_);
     Complex* row = s_.matrixRow.Row(i);
     StartRow(r);
+    StartTerms(r, pass);
     calls_.clear();
     for (int j = 1; j <= n_; ++j) {
       const ColumnPulse& c = columns_[static_cast<std::size_t>(j)];
@@ -1000,7 +1132,7 @@ long MatrixFill::FillRows(int first, int last, int pass, const CopyRule& copies)
         const bool copy = m == 1 && pass == 1 && copies.Into(i, j);
         copied += copy ? 1 : 0;
         computed_[slot] = m == pass && !(c.ground && m != 1) && !copy;
-        if (computed_[slot] && evaluation_ == Evaluation::kByRows) AddCalls(r, c, m);
+        if (computed_[slot] && evaluation_ == Evaluation::kByRows && !Modelled(r, c, m)) AddCalls(r, c, m);
       }
     }
     if (evaluation_ == Evaluation::kByRows) {
@@ -1009,9 +1141,7 @@ long MatrixFill::FillRows(int first, int last, int pass, const CopyRule& copies)
     }
     for (int j = 1; j <= n_; ++j) {
       if (!computed_[Slot(j, pass)]) continue;
-      const ColumnPulse& c = columns_[static_cast<std::size_t>(j)];
-      const ElementTerms e = evaluation_ == Evaluation::kByRows ? RowTerms(r, c, pass) : Terms(r, c, pass);
-      Assemble(row, r, c, pass, e);
+      AssembleComputed(row, r, columns_[static_cast<std::size_t>(j)], pass);
     }
   }
   return copied;

@@ -191,9 +191,23 @@ void IrregularTiltedWire(ProblemState& s) {
   bench::Drive(s, 20);
 }
 
+// Three equal parallel dipoles in free space at a spacing and with points
+// that binary fractions hold: the elements between two wires repeat along
+// the diagonals to the bit, which the fill takes over from row to row.
+void EqualDipoles(ProblemState& s) {
+  const int n = kBuild.compact ? 8 : 16;
+  bench::SetWires(s,
+                  {{0, 0, -0.25, 0, 0, 0.25, n, 0.001, 1, 1},
+                   {0.25, 0, -0.25, 0.25, 0, 0.25, n, 0.001, 2, 2},
+                   {0.5, 0, -0.25, 0.5, 0, 0.25, n, 0.001, 3, 3}},
+                  1);
+  bench::Drive(s, n + n / 2);
+}
+
 std::vector<Geometry> FillGeometries() {
   std::vector<Geometry> all(std::begin(bench::kBitStructures), std::end(bench::kBitStructures));
   all.push_back({"IrregularTiltedWire", IrregularTiltedWire});
+  all.push_back({"EqualDipoles", EqualDipoles});
   return all;
 }
 
