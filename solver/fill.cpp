@@ -9,6 +9,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <type_traits>
@@ -186,6 +187,18 @@ inline constexpr Term kTerms[] = {
     {kSegmentMinus, kMinusSide, &ElementTerms::qMinus}, {kSegmentMinus, kPlusSide, &ElementTerms::qPlus},
 };
 inline constexpr std::size_t kSelfCopy = 1;  // the entry of psi1
+
+// The coordinates of the two ends of each term's interval (x, y, z of S1,
+// then of S2, term after term), or of the row's observation point of each
+// term, repeated for both ends: their differences are the displacements of
+// an element's integrals.
+inline constexpr std::size_t kTermEnds = 6 * std::size(kTerms);
+using TermEnds = std::array<Real, kTermEnds>;
+void SetEnd(Real* at, const Point3& p) {
+  at[0] = p.x;
+  at[1] = p.y;
+  at[2] = p.z;
+}
 
 // The governing code of an interval (1 = pulseWireMinus, 2 = pulseWirePlus)
 // and its ends as point indices about the column's centre, as a
@@ -599,6 +612,7 @@ struct ColumnPlan {
   // A number of each column and pass by the values an element's assembly
   // reads of it and the shapes of its intervals, by slot.
   std::vector<int> assembly;
+  std::vector<TermEnds> ends;  // by slot
 };
 
 class CopyRule;
@@ -613,6 +627,7 @@ class MatrixFill {
         c_(Elliptic()),
         columns_(plan.columns),
         assembly_(plan.assembly),
+        ends_(plan.ends),
         intervals_(plan.intervals),
         numberOf_(plan.numberOf),
         numbers_(plan.numbers),
@@ -726,6 +741,7 @@ class MatrixFill {
     intervals_.resize(Slot(n_ + 1, 1));
     numberOf_.resize(Slot(n_ + 1, 1));
     assembly_.assign(Slot(n_ + 1, 1), -1);
+    ends_.resize(Slot(n_ + 1, 1));
     WordNumbers<16> assemblies;
     for (int j = 1; j <= n_; ++j) {
       const ColumnPulse c = ColumnPulseOf(s_, j);
@@ -738,6 +754,11 @@ class MatrixFill {
         auto shape = [&](int kind) {
           return static_cast<std::uint64_t>(numbers_.ShapeOf(numberOf_[slot][static_cast<std::size_t>(kind)]));
         };
+        for (std::size_t t = 0; t < std::size(kTerms); ++t) {
+          const SourceInterval& v = intervals_[slot].interval[kTerms[t].kind];
+          SetEnd(&ends_[slot][6 * t], v.s1);
+          SetEnd(&ends_[slot][6 * t + 3], v.s2);
+        }
         bool added = false;
         assembly_[slot] = assemblies.NumberOf({BitsOf(c.s1), BitsOf(c.s2), BitsOf(c.x1), BitsOf(c.y1), BitsOf(c.z1),
                                                BitsOf(c.x2), BitsOf(c.y2), BitsOf(c.z2), BitsOf(c.d1), BitsOf(c.d2),
@@ -807,10 +828,14 @@ class MatrixFill {
                 lastRow_ == r.pulse - 1 && lastPass_ == pass && BitsOf(r.lx) == BitsOf(lastRowPulse_.lx) &&
                 BitsOf(r.ly) == BitsOf(lastRowPulse_.ly) && BitsOf(r.lz) == BitsOf(lastRowPulse_.lz) &&
                 BitsOf(r.observationRadius) == BitsOf(lastRowPulse_.observationRadius);
-    modelRowPulse_ = lastRowPulse_;
     lastRow_ = r.pulse;
     lastPass_ = pass;
     lastRowPulse_ = r;
+    std::swap(rowEnds_, modelRowEnds_);
+    for (std::size_t t = 0; t < std::size(kTerms); ++t) {
+      SetEnd(&rowEnds_[6 * t], r.point[kTerms[t].side]);
+      SetEnd(&rowEnds_[6 * t + 3], r.point[kTerms[t].side]);
+    }
   }
 
   // An element's pass term is a function of its six integrals and of the
@@ -839,7 +864,7 @@ class MatrixFill {
       if (!lastHave_[model] || assembly_[model] != assembly_[slot]) continue;
       if (pass == 1 && m.c1 == m.c2 && j == r.pulse - 1) continue;  // the last row's self term
       ++tries_;
-      if (!SameDisplacements(r, slot, model)) continue;
+      if (!SameDisplacements(slot, model)) continue;
       ++hits_;
       terms_[slot] = lastTerms_[model];
       have_[slot] = 1;
@@ -850,23 +875,33 @@ class MatrixFill {
   }
 
   // The integrals of the element at `slot` of the row and of the element at
-  // `model` of the last row have the same inputs to the bit.
-  bool SameDisplacements(const RowPulse& r, std::size_t slot, std::size_t model) const {
-    const RowPulse& q = modelRowPulse_;
-    // The differing bits of every displacement gathered, without a branch.
-    auto differ = [](const Point3& p, const Point3& s, const Point3& pm, const Point3& sm) {
-      return (BitsOf(p.x - s.x) ^ BitsOf(pm.x - sm.x)) | (BitsOf(p.y - s.y) ^ BitsOf(pm.y - sm.y)) |
-             (BitsOf(p.z - s.z) ^ BitsOf(pm.z - sm.z));
-    };
-    std::uint64_t bits = 0;
-    for (const Term& t : kTerms) {
-      const SourceInterval& v = intervals_[slot].interval[t.kind];
-      const SourceInterval& w = intervals_[model].interval[t.kind];
-      const Point3& p = r.point[t.side];
-      const Point3& pm = q.point[t.side];
-      bits |= differ(p, v.s1, pm, w.s1) | differ(p, v.s2, pm, w.s2);
+  // `model` of the last row have the same inputs to the bit: every
+  // displacement, computed as the integrals compute it, has the same bits.
+  // Two lanes at a time where the reals are doubles (the same subtractions).
+  bool SameDisplacements(std::size_t slot, std::size_t model) const {
+    const Real* p = rowEnds_.data();
+    const Real* q = modelRowEnds_.data();
+    const Real* a = ends_[slot].data();
+    const Real* b = ends_[model].data();
+    if constexpr (std::is_same_v<Real, double>) {
+      using Pair = double __attribute__((vector_size(16)));
+      using Words = std::uint64_t __attribute__((vector_size(16)));
+      Words differ{0, 0};
+      for (std::size_t k = 0; k < kTermEnds; k += 2) {
+        Pair pk, qk, ak, bk;
+        std::memcpy(&pk, p + k, sizeof pk);
+        std::memcpy(&qk, q + k, sizeof qk);
+        std::memcpy(&ak, a + k, sizeof ak);
+        std::memcpy(&bk, b + k, sizeof bk);
+        differ |= std::bit_cast<Words>(Pair(pk - ak)) ^ std::bit_cast<Words>(Pair(qk - bk));
+      }
+      return (differ[0] | differ[1]) == 0;
+    } else {
+      for (std::size_t k = 0; k < kTermEnds; ++k) {
+        if (BitsOf(p[k] - a[k]) != BitsOf(q[k] - b[k])) return false;
+      }
+      return true;
     }
-    return bits == 0;
   }
 
   // The integrals of the element that the row has not taken yet, to be
@@ -1041,6 +1076,7 @@ class MatrixFill {
   // The plan's (see ColumnPlan).
   std::vector<ColumnPulse>& columns_;
   std::vector<int>& assembly_;
+  std::vector<TermEnds>& ends_;
   std::vector<ColumnIntervals>& intervals_;
   std::vector<std::array<int, kKinds>>& numberOf_;
   IntervalNumbers& numbers_;
@@ -1055,9 +1091,9 @@ class MatrixFill {
   // which of them are there, by slot (see Modelled).
   std::vector<Complex> terms_, lastTerms_;
   std::vector<char> have_, lastHave_;
-  RowPulse lastRowPulse_{};   // the present row's, once StartTerms has begun it
-  RowPulse modelRowPulse_{};  // the last row's
-  int lastRow_ = -1;          // none yet
+  RowPulse lastRowPulse_{};              // the present row's, once StartTerms has begun it
+  TermEnds rowEnds_{}, modelRowEnds_{};  // the present row's observation points and the last row's
+  int lastRow_ = -1;                     // none yet
   int lastPass_ = -1;
   bool modelled_ = false;
   bool trying_ = true;
