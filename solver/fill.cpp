@@ -188,12 +188,16 @@ inline constexpr Term kTerms[] = {
 };
 inline constexpr std::size_t kSelfCopy = 1;  // the entry of psi1
 
-// The coordinates of the two ends of each term's interval (x, y, z of S1,
-// then of S2, term after term), or of the row's observation point of each
-// term, repeated for both ends: their differences are the displacements of
-// an element's integrals.
-inline constexpr std::size_t kTermEnds = 6 * std::size(kTerms);
+// The nine displacements of an element's integrals (the centre to the ends
+// of the two halves, each side to the ends of the two segments; the end the
+// two intervals of a pair share taken once) as their two points: x, y, z of
+// each interval end in that order, or of the row's observation point that
+// sees it (one real more, so that they go two by two).
+inline constexpr std::size_t kEndPairs = 9;
+inline constexpr std::size_t kTermEnds = 3 * kEndPairs + 1;
 using TermEnds = std::array<Real, kTermEnds>;
+inline constexpr Side kEndSides[kEndPairs] = {kCentre,   kCentre,    kCentre,    kPlusSide, kPlusSide,
+                                              kPlusSide, kMinusSide, kMinusSide, kMinusSide};
 void SetEnd(Real* at, const Point3& p) {
   at[0] = p.x;
   at[1] = p.y;
@@ -754,17 +758,25 @@ class MatrixFill {
         auto shape = [&](int kind) {
           return static_cast<std::uint64_t>(numbers_.ShapeOf(numberOf_[slot][static_cast<std::size_t>(kind)]));
         };
-        for (std::size_t t = 0; t < std::size(kTerms); ++t) {
-          const SourceInterval& v = intervals_[slot].interval[kTerms[t].kind];
-          SetEnd(&ends_[slot][6 * t], v.s1);
-          SetEnd(&ends_[slot][6 * t + 3], v.s2);
-        }
+        // The halves share the centre, the segments too: each interval's
+        // other end is the first of the plus interval.
+        const ColumnIntervals& in = intervals_[slot];
+        const Point3 ends[kEndPairs] = {in.interval[kHalfPlus].s1,    in.interval[kHalfPlus].s2,
+                                        in.interval[kHalfMinus].s1,   in.interval[kSegmentPlus].s1,
+                                        in.interval[kSegmentPlus].s2, in.interval[kSegmentMinus].s1,
+                                        in.interval[kSegmentPlus].s1, in.interval[kSegmentPlus].s2,
+                                        in.interval[kSegmentMinus].s1};
+        for (std::size_t e = 0; e < kEndPairs; ++e) SetEnd(&ends_[slot][3 * e], ends[e]);
+        const bool shared = SameBits(in.interval[kHalfMinus].s2, in.interval[kHalfPlus].s1) &&
+                            SameBits(in.interval[kSegmentMinus].s2, in.interval[kSegmentPlus].s1);
         bool added = false;
         assembly_[slot] = assemblies.NumberOf({BitsOf(c.s1), BitsOf(c.s2), BitsOf(c.x1), BitsOf(c.y1), BitsOf(c.z1),
                                                BitsOf(c.x2), BitsOf(c.y2), BitsOf(c.z2), BitsOf(c.d1), BitsOf(c.d2),
                                                c.ground ? 1u : 0u, static_cast<std::uint64_t>(pass), shape(0), shape(1),
                                                shape(2), shape(3)},
                                               added);
+        // Otherwise the nine do not tell all twelve: a number of its own.
+        if (!shared) assembly_[slot] = -1 - static_cast<int>(slot);
       }
     }
   }
@@ -832,10 +844,7 @@ class MatrixFill {
     lastPass_ = pass;
     lastRowPulse_ = r;
     std::swap(rowEnds_, modelRowEnds_);
-    for (std::size_t t = 0; t < std::size(kTerms); ++t) {
-      SetEnd(&rowEnds_[6 * t], r.point[kTerms[t].side]);
-      SetEnd(&rowEnds_[6 * t + 3], r.point[kTerms[t].side]);
-    }
+    for (std::size_t e = 0; e < kEndPairs; ++e) SetEnd(&rowEnds_[3 * e], r.point[kEndSides[e]]);
   }
 
   // An element's pass term is a function of its six integrals and of the
