@@ -252,8 +252,8 @@ Complex ScalarPotential(const ColumnPulse& c, const ElementTerms& e) {
 }
 
 // What one pass adds to an element: its terms, signed by the pass.
-Complex PassTerm(const ProblemState& s, const RowPulse& r, const ColumnPulse& c, const ColumnPass& m,
-                 const ElementTerms& e) {
+[[gnu::always_inline]] inline Complex PassTerm(const ProblemState& s, const RowPulse& r, const ColumnPulse& c,
+                                               const ColumnPass& m, const ElementTerms& e) {
   const Complex v = VectorPotential(s, r, c, m, e.psi1, e.psi2);
   const Complex t = ScalarPotential(c, e);
   return {m.imageSign * (v.re + t.re), m.imageSign * (v.im + t.im)};
