@@ -918,12 +918,15 @@ class MatrixFill {
   void AddCalls(const RowPulse& r, const ColumnPulse& c, int pass) {
     const std::size_t slot = Slot(c.pulse, pass);
     const bool self = SelfHalves(r, c, pass);
+    // Copies of what the loop reads, which its stores might otherwise alias.
+    const std::array<int, kKinds> numberOf = numberOf_[slot];
+    std::array<const Complex*, std::size(kTerms)>& at = termOf_[slot];
     for (std::size_t t = 0; t < std::size(kTerms); ++t) {
       if (self && t == kSelfCopy) continue;
       const Term& term = kTerms[t];
-      const int number = numberOf_[slot][term.kind];
+      const int number = numberOf[term.kind];
       SideIntegrals& side = sides_[term.side];
-      termOf_[slot][t] = &side.Value(number);
+      at[t] = &side.Value(number);
       if (side.Has(number)) continue;
       const Point3& p = r.point[term.side];
       const SourceInterval& v = numbers_.Interval(number);
