@@ -18,6 +18,7 @@
 
 #include "platform/complex.h"
 #include "platform/work_crew.h"
+#include "solver/factor_kernels.h"
 #include "solver/ground_elements.h"
 #include "solver/kernel_core.h"
 #include "solver/solver.h"
@@ -204,6 +205,53 @@ void SetEnd(Real* at, const Point3& p) {
   at[2] = p.z;
 }
 
+// p - a and q - b have the same bits in each of their kTermEnds places,
+// compared `lanes` at a time (the same subtractions, lane by lane).
+template <int lanes>
+struct LanesOf;
+template <>
+struct LanesOf<2> {
+  using Pack = double __attribute__((vector_size(16)));
+  using Words = std::uint64_t __attribute__((vector_size(16)));
+};
+template <>
+struct LanesOf<4> {
+  using Pack = double __attribute__((vector_size(32)));
+  using Words = std::uint64_t __attribute__((vector_size(32)));
+};
+template <int lanes>
+[[gnu::always_inline]] inline bool SameDifferences(const double* p, const double* q, const double* a, const double* b) {
+  using Pack = typename LanesOf<lanes>::Pack;
+  using Words = typename LanesOf<lanes>::Words;
+  static_assert(kTermEnds % lanes == 0);
+  Words differ{};
+  for (std::size_t k = 0; k < kTermEnds; k += lanes) {
+    Pack pk, qk, ak, bk;
+    std::memcpy(&pk, p + k, sizeof pk);
+    std::memcpy(&qk, q + k, sizeof qk);
+    std::memcpy(&ak, a + k, sizeof ak);
+    std::memcpy(&bk, b + k, sizeof bk);
+    // A cast between vector types of one size keeps the bits.
+    differ |= (Words)(pk - ak) ^ (Words)(qk - bk);
+  }
+  std::uint64_t any = 0;
+  for (int l = 0; l < lanes; ++l) any |= differ[l];
+  return any == 0;
+}
+
+// Four lanes where the processor has AVX2 (MatrixFill asks, as the
+// factorisation's kernels do); two elsewhere.
+#if defined(__x86_64__) || defined(__i386__)
+[[maybe_unused]] __attribute__((target("avx2"))) bool SameDifferencesWide(const double* p, const double* q,
+                                                                          const double* a, const double* b) {
+  return SameDifferences<4>(p, q, a, b);
+}
+#else
+[[maybe_unused]] bool SameDifferencesWide(const double* p, const double* q, const double* a, const double* b) {
+  return SameDifferences<2>(p, q, a, b);
+}
+#endif
+
 // The governing code of an interval (1 = pulseWireMinus, 2 = pulseWirePlus)
 // and its ends as point indices about the column's centre, as a
 // KernelContext names them.
@@ -321,6 +369,21 @@ void ReuseSymmetricElements(ProblemState& s, const RowPulse& r, const ColumnPuls
 // every operation (the compact build's operations read nothing but a real's
 // exact value, which its double is).
 std::uint64_t BitsOf(Real r) { return std::bit_cast<std::uint64_t>(ToDouble(r)); }
+
+// Several lanes at a time where the reals are doubles (the same
+// subtractions), one by one otherwise.
+template <class R>
+bool SameDifferencesOf(bool wide, const R* p, const R* q, const R* a, const R* b) {
+  if constexpr (std::is_same_v<R, double>) {
+    return wide ? SameDifferencesWide(p, q, a, b) : SameDifferences<2>(p, q, a, b);
+  } else {
+    for (std::size_t k = 0; k < kTermEnds; ++k) {
+      if (BitsOf(p[k] - a[k]) != BitsOf(q[k] - b[k])) return false;
+    }
+    return true;
+  }
+}
+
 bool SameBits(const Point3& p, const Point3& q) {
   return BitsOf(p.x) == BitsOf(q.x) && BitsOf(p.y) == BitsOf(q.y) && BitsOf(p.z) == BitsOf(q.z);
 }
@@ -647,6 +710,7 @@ class MatrixFill {
     // Shared integrals are a shortcut like the copies: the direct and the
     // plain fill take every integral.
     shared_ = !options.throughKernelContexts && !options.computeEveryElement;
+    wide_ = !options.twoLanes && lu::Avx2FactorKernels() != nullptr;
   }
 
   // Over a real ground: the image's terms (the image pass, and a ground
@@ -886,31 +950,8 @@ class MatrixFill {
   // The integrals of the element at `slot` of the row and of the element at
   // `model` of the last row have the same inputs to the bit: every
   // displacement, computed as the integrals compute it, has the same bits.
-  // Two lanes at a time where the reals are doubles (the same subtractions).
   bool SameDisplacements(std::size_t slot, std::size_t model) const {
-    const Real* p = rowEnds_.data();
-    const Real* q = modelRowEnds_.data();
-    const Real* a = ends_[slot].data();
-    const Real* b = ends_[model].data();
-    if constexpr (std::is_same_v<Real, double>) {
-      using Pair = double __attribute__((vector_size(16)));
-      using Words = std::uint64_t __attribute__((vector_size(16)));
-      Words differ{0, 0};
-      for (std::size_t k = 0; k < kTermEnds; k += 2) {
-        Pair pk, qk, ak, bk;
-        std::memcpy(&pk, p + k, sizeof pk);
-        std::memcpy(&qk, q + k, sizeof qk);
-        std::memcpy(&ak, a + k, sizeof ak);
-        std::memcpy(&bk, b + k, sizeof bk);
-        differ |= std::bit_cast<Words>(Pair(pk - ak)) ^ std::bit_cast<Words>(Pair(qk - bk));
-      }
-      return (differ[0] | differ[1]) == 0;
-    } else {
-      for (std::size_t k = 0; k < kTermEnds; ++k) {
-        if (BitsOf(p[k] - a[k]) != BitsOf(q[k] - b[k])) return false;
-      }
-      return true;
-    }
+    return SameDifferencesOf(wide_, rowEnds_.data(), modelRowEnds_.data(), ends_[slot].data(), ends_[model].data());
   }
 
   // The integrals of the element that the row has not taken yet, to be
@@ -1108,6 +1149,7 @@ class MatrixFill {
   int lastRow_ = -1;                     // none yet
   int lastPass_ = -1;
   bool modelled_ = false;
+  bool wide_ = false;  // SameDifferencesWide
   bool trying_ = true;
   long tries_ = 0, hits_ = 0;
   std::vector<Call> calls_;                                            // the row path: the row's gathered integrals,

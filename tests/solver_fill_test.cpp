@@ -182,6 +182,21 @@ TEST_P(SolverFillShortcuts, SharedOutByRowsTheMatrixIsTheSameToTheLastBit) {
   }
 }
 
+TEST_P(SolverFillShortcuts, TwoLanesAndFourFillTheSameMatrix) {
+  // Which lanes compare an element's displacements with its model's
+  // changes nothing (where the processor has only two, both fills take two).
+  SolverWorkspace workspace;
+  test::TestContext four, two;
+  GetParam().build(four.s());
+  GetParam().build(two.s());
+  SilentProgress progress;
+  FillImpedanceMatrix(four.s(), progress, workspace.fill);
+  FillOptions options;
+  options.twoLanes = true;
+  FillImpedanceMatrix(two.s(), progress, workspace.fill, options);
+  EXPECT_EQ(DifferingElements(four.s(), two.s()), 0);
+}
+
 // A long wire at an angle over ground, its ends at coordinates that binary
 // fractions do not hold: every image term is computed, and few
 // displacements between its points and the image's interval ends repeat bit
