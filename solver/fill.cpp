@@ -899,7 +899,7 @@ class MatrixFill {
   // The pass terms of the last row become the model of the present one: its
   // terms are kept from nothing, and the model holds when the last row is the
   // row before it, filled on the same passes (pass; 0: all of them), with the
-  // same pulse vector and observation radius to the bit.
+  // same pulse vector and observation radii to the bit.
   void StartTerms(const RowPulse& r, int pass) {
     std::swap(terms_, lastTerms_);
     std::swap(have_, lastHave_);
@@ -908,7 +908,9 @@ class MatrixFill {
     modelled_ = trying_ && shared_ && image_ == nullptr && evaluation_ == Evaluation::kByRows &&
                 lastRow_ == r.pulse - 1 && lastPass_ == pass && BitsOf(r.lx) == BitsOf(lastRowPulse_.lx) &&
                 BitsOf(r.ly) == BitsOf(lastRowPulse_.ly) && BitsOf(r.lz) == BitsOf(lastRowPulse_.lz) &&
-                BitsOf(r.observationRadius) == BitsOf(lastRowPulse_.observationRadius);
+                BitsOf(r.radius[kCentre]) == BitsOf(lastRowPulse_.radius[kCentre]) &&
+                BitsOf(r.radius[kMinusSide]) == BitsOf(lastRowPulse_.radius[kMinusSide]) &&
+                BitsOf(r.radius[kPlusSide]) == BitsOf(lastRowPulse_.radius[kPlusSide]);
     lastRow_ = r.pulse;
     lastPass_ = pass;
     lastRowPulse_ = r;
