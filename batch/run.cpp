@@ -132,7 +132,9 @@ std::unique_ptr<ProblemState> ReadInput(const Options& o, const std::string& pat
     return nullptr;
   }
   for (const std::string& note : deck.notes) Say(err, note);
-  s->surfaceRadiiAtJoints = true;
+  // A deck's joints of unequal radii are observed on each wire's surface; a
+  // data file is solved as the interactive programs solve it, to the digit.
+  s->surfaceRadiiAtJoints = IsNecDeck(o, path);
   // The matrix needs the problem's rows only: every point's copy of the
   // state copies no more than those.
   s->matrixRow.Allocate(s->pulseCount);
@@ -188,6 +190,17 @@ std::vector<std::string> DataFileLosses(const NecDeck& deck, const ProblemState&
   }
   if (!deck.nearFields.empty()) {
     lost.push_back("the data file holds no near-field requests: the NE and NH cards are not kept");
+  }
+  for (int p = 1; p <= s.pulseCount; ++p) {
+    const int wm = WireOfCode(s.pulseWireMinus[p]);
+    const int wp = WireOfCode(s.pulseWirePlus[p]);
+    if (wm != wp && s.wireRadius[wm] != s.wireRadius[wp]) {
+      lost.push_back("wires " + std::to_string(wm) + " and " + std::to_string(wp) +
+                     " of different radii meet at pulse " + std::to_string(p) +
+                     ": a data file is solved as the interactive programs solve it, on the mean radius at such "
+                     "joints, so its results differ from the deck's");
+      break;
+    }
   }
   return lost;
 }

@@ -111,7 +111,7 @@ struct ProblemState {
   PerPoint<Real> pointX, pointY, pointZ;
   // Where a pulse at a joint of two wires of different radii is observed:
   // false (the interactive programs) on the mean of the two radii at all
-  // three of its points; true (kovalen-batch) the points half a segment
+  // three of its points; true (kovalen-batch on a deck) the points half a segment
   // either side of the joint, where the scalar potential is taken, on the
   // surface of the wire each lies on, and only the joint itself on the mean.
   // A thin wire's charge seen from a fat wire's mean radius lost most of its

@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "batch/engine.h"
 #include "batch_fixture.h"
+#include "model/environment.h"
 #include "platform/format.h"
+#include "solver/solve.h"
 
 namespace kov::batch::test {
 namespace {
@@ -64,6 +67,50 @@ TEST_F(NecDeckRun, ADeckAndTheDataFileWrittenFromItSolveAlike) {
   ASSERT_EQ(fromFile.code, 0) << fromFile.err;
   EXPECT_EQ(Rows(fromDeck.out).size(), 30u);  // three wires of 11 segments, free ends: 10 pulses each
   EXPECT_EQ(fromDeck.out, fromFile.out);
+}
+
+TEST_F(NecDeckRun, AJointOfUnequalRadiiIsSeenOnEachSurfaceFromADeckAndOnTheMeanFromItsDataFile) {
+  // A 5 mm whip fed where it stands on a cross of four 48 mm arms. From the
+  // deck the joint's pulse is observed on each wire's own surface, from the
+  // data file written from it as the interactive programs observe it, on
+  // the mean radius: the data file's currents are the engine's with the
+  // interactive reading, to the bit, and the conversion says they differ.
+  Write("whip.nec",
+        "CM whip on a fat cross\nCE\nGW 1 4 0 0 0 1.5 0 0 0.048\nGW 2 4 0 0 0 -1.5 0 0 0.048\n"
+        "GW 3 4 0 0 0 0 1.5 0 0.048\nGW 4 4 0 0 0 0 -1.5 0 0.048\nGW 5 10 0 0 0 0 0 5 0.005\nGE 0\n"
+        "FR 0 1 0 0 13 0\nEX 0 5 1 0 1 0\nEN\n");
+  const BatchRun convert = Run({"--from-nec", "@whip.nec", "--to-dat", "@WHIP.DAT"});
+  ASSERT_EQ(convert.code, 0) << convert.err;
+  EXPECT_NE(convert.err.find("of different radii meet at pulse"), std::string::npos) << convert.err;
+  const BatchRun fromDeck = Run({"@whip.nec", "--format", "csv", "--table", "currents"});
+  const BatchRun fromFile = Run({"@WHIP.DAT", "--format", "csv", "--table", "currents"});
+  ASSERT_EQ(fromDeck.code, 0) << fromDeck.err;
+  ASSERT_EQ(fromFile.code, 0) << fromFile.err;
+
+  ProblemState s;
+  InitialiseProblem(s, 160);
+  ASSERT_EQ(ReadProblem(Path("WHIP.DAT"), s), "");
+  ASSERT_FALSE(s.surfaceRadiiAtJoints);
+  DeriveElectricalConstants(s);
+  SolverWorkspace workspace;
+  SilentProgress progress;
+  ASSERT_TRUE(SolveProblem(s, progress, workspace, SolveOptions{ExcitationSource::kFromSources}).Solved());
+  const std::vector<std::string> file = Rows(fromFile.out), deck = Rows(fromDeck.out);
+  ASSERT_EQ(file.size(), static_cast<std::size_t>(s.pulseCount));
+  ASSERT_EQ(deck.size(), file.size());
+  double largestChange = 0;
+  for (int p = 1; p <= s.pulseCount; ++p) {
+    const std::string& row = file[static_cast<std::size_t>(p - 1)];
+    EXPECT_EQ(Number(row, 2), ToDouble(s.current[p].re)) << row;
+    EXPECT_EQ(Number(row, 3), ToDouble(s.current[p].im)) << row;
+    const std::complex<double> a(Number(row, 2), Number(row, 3));
+    const std::complex<double> b(Number(deck[static_cast<std::size_t>(p - 1)], 2),
+                                 Number(deck[static_cast<std::size_t>(p - 1)], 3));
+    largestChange = std::max(largestChange, std::abs(a - b) / std::abs(a));
+  }
+  // The mean radius put the feed's resistance at about half the surface
+  // reading's (7.3 against 13.5 ohms): the currents move by tens of per cent.
+  EXPECT_GT(largestChange, 0.1);
 }
 
 TEST_F(NecDeckRun, ADataFileWrittenAsADeckSolvesAlike) {
