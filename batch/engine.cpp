@@ -240,8 +240,9 @@ void StreamPattern(const ProblemState& solved, int threads, const std::function<
                    const std::function<void(std::size_t)>& tick, WorkCrew* crew) {
   const std::vector<Real> azimuths = CutAzimuths(solved);
   if (threads <= 1) {
+    PatternWorkspace workspace;
     for (std::size_t i = 0; i < azimuths.size(); ++i) {
-      onCut(PatternCutOf(solved, azimuths[i]));
+      onCut(PatternCutOf(solved, azimuths[i], workspace));
       if (tick) tick(i + 1);
     }
     return;
@@ -253,10 +254,15 @@ void StreamPattern(const ProblemState& solved, int threads, const std::function<
     }
     return;
   }
-  // The cuts read the solved state and change nothing: the threads share it.
+  // The cuts read the solved state and change nothing: the threads share it,
+  // each with a workspace of its own.
+  const int workers = ThreadCount(threads, azimuths.size());
+  std::vector<PatternWorkspace> spaces(static_cast<std::size_t>(std::max(workers, 1)));
   RunInOrder<PatternCut>(
-      azimuths.size(), ThreadCount(threads, azimuths.size()),
-      [&](std::size_t i, int) { return PatternCutOf(solved, azimuths[i]); },
+      azimuths.size(), workers,
+      [&](std::size_t i, int worker) {
+        return PatternCutOf(solved, azimuths[i], spaces[static_cast<std::size_t>(worker)]);
+      },
       [&](std::size_t, PatternCut& cut) { onCut(cut); }, tick);
 }
 

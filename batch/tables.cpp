@@ -162,14 +162,16 @@ std::string CsvLine(const std::vector<std::string_view>& names) {
 
 std::string CsvLine(const Row& row) {
   std::string line;
+  line.reserve(32 * row.size());
   for (std::size_t i = 0; i < row.size(); ++i) {
     if (i > 0) line += ',';
     const Cell& cell = row[i];
-    if (const double* d = std::get_if<double>(&cell)) line += ShortestText(*d);
+    if (const double* d = std::get_if<double>(&cell)) AppendShortestText(line, *d);
     else if (const long* n = std::get_if<long>(&cell)) line += std::to_string(*n);
     else if (const std::string* s = std::get_if<std::string>(&cell)) line += CsvField(*s);
   }
-  return line + '\n';
+  line += '\n';
+  return line;
 }
 
 nlohmann::ordered_json JsonObject(const std::vector<std::string_view>& names, const Row& row) {

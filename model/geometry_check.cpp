@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/format.h"
 
@@ -86,6 +87,43 @@ bool WiresTouch(const ProblemState& s, int i, int j) {
   return false;
 }
 
+// The box of a wire's junctions, and the largest magnitude of a coordinate
+// in it.
+struct Box {
+  Vec low, high;
+  double scale;
+};
+Box BoxOf(const ProblemState& s, int i) {
+  Box box{Junction(s, i, 0), Junction(s, i, 0), 0};
+  for (int k = 1; k <= s.wireSegments[i]; ++k) {
+    const Vec p = Junction(s, i, k);
+    box.low = {std::min(box.low.x, p.x), std::min(box.low.y, p.y), std::min(box.low.z, p.z)};
+    box.high = {std::max(box.high.x, p.x), std::max(box.high.y, p.y), std::max(box.high.z, p.z)};
+  }
+  box.scale = std::max({std::abs(box.low.x), std::abs(box.low.y), std::abs(box.low.z), std::abs(box.high.x),
+                        std::abs(box.high.y), std::abs(box.high.z)});
+  return box;
+}
+
+// Wires i and j cannot touch: their boxes lie further apart than their
+// radii. Every segment lies in its wire's box, and SegmentDistance measures
+// between points of the two segments (its parameters stay in [0, 1]), each
+// found with an error of a few units in the last place of the largest
+// coordinate; so a computed distance falls short of the boxes' gap by far
+// less than the margin (1e-9 of the largest coordinate and of the reach),
+// and WiresTouch would find no segments closer than the reach.
+bool BoxesApart(const Box& a, const Box& b, double reach) {
+  auto gap = [](double lowA, double highA, double lowB, double highB) {
+    return std::max({0.0, lowB - highA, lowA - highB});
+  };
+  const double gx = gap(a.low.x, a.high.x, b.low.x, b.high.x);
+  const double gy = gap(a.low.y, a.high.y, b.low.y, b.high.y);
+  const double gz = gap(a.low.z, a.high.z, b.low.z, b.high.z);
+  const double margin = 1e-9 * (std::max(a.scale, b.scale) + reach);
+  const double bound = reach + margin;
+  return std::isfinite(bound) && gx * gx + gy * gy + gz * gz > bound * bound;
+}
+
 // Over a ground plane: kBelowGround when a segment of wire i reaches below
 // z = 0, kOnGround when one comes nearer to it than the radius and does not
 // end at a grounded end of the wire; false when neither.
@@ -124,10 +162,19 @@ std::vector<GeometryFinding> GeometryFindings(const ProblemState& s) {
     if (ratio < kThickWireRatio) findings.push_back({GeometryDoubt::kThickWire, i});
     if (ratio > kBuild.thinWireRatio) findings.push_back({GeometryDoubt::kThinWire, i});
   }
+  std::vector<Box> boxes(static_cast<std::size_t>(std::max(s.wireCount, 0)) + 1);
+  std::vector<char> checkable(boxes.size(), 0);
   for (int i = 1; i <= s.wireCount; ++i) {
-    if (!Checkable(s, i)) continue;
+    checkable[static_cast<std::size_t>(i)] = Checkable(s, i);
+    if (checkable[static_cast<std::size_t>(i)]) boxes[static_cast<std::size_t>(i)] = BoxOf(s, i);
+  }
+  for (int i = 1; i <= s.wireCount; ++i) {
+    if (!checkable[static_cast<std::size_t>(i)]) continue;
     for (int j = i + 1; j <= s.wireCount; ++j) {
-      if (Checkable(s, j) && WiresTouch(s, i, j)) findings.push_back({GeometryDoubt::kWiresTouch, i, j});
+      if (!checkable[static_cast<std::size_t>(j)]) continue;
+      const double reach = ToDouble(s.wireRadius[i]) + ToDouble(s.wireRadius[j]);
+      if (BoxesApart(boxes[static_cast<std::size_t>(i)], boxes[static_cast<std::size_t>(j)], reach)) continue;
+      if (WiresTouch(s, i, j)) findings.push_back({GeometryDoubt::kWiresTouch, i, j});
     }
   }
   return findings;

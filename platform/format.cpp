@@ -254,12 +254,22 @@ bool ParseInteger(std::string_view text, int& value, int& errorPosition) {
 
 std::string RealToText(Real x, int width) { return FormatReal(x, width); }
 
+void AppendShortestText(std::string& out, double x) {
+  if (std::isnan(x)) {
+    out += "nan";
+  } else if (std::isinf(x)) {
+    out += x < 0 ? "-inf" : "inf";
+  } else {
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x);
+    out.append(buffer, end);
+  }
+}
+
 std::string ShortestText(double x) {
-  if (std::isnan(x)) return "nan";
-  if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
-  char buffer[64];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x);
-  return std::string(buffer, end);
+  std::string text;
+  AppendShortestText(text, x);
+  return text;
 }
 
 std::string UpperText(std::string_view text) {

@@ -49,6 +49,8 @@ bool ParseInteger(std::string_view text, int& value, int& errorPosition);
 // The shortest text that reads back as exactly `x` ("inf", "-inf", "nan" for
 // those values).
 std::string ShortestText(double x);
+// The same text appended to out.
+void AppendShortestText(std::string& out, double x);
 
 // ASCII letters upper-cased; every other byte kept.
 std::string UpperText(std::string_view text);

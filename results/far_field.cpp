@@ -1,5 +1,7 @@
 #include "results/far_field.h"
 
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "platform/complex.h"
@@ -48,9 +50,29 @@ PulseHalf HalfOf(int minus, int plus, int own, bool junction, int half) {
 // The phase of the pulse centre, the same for both halves of a junction
 // pulse, and its cosine and sine.
 using Phase = PatternWorkspace::Phase;
+Real PhaseAngleOf(const ProblemState& s, const Direction& d, int centre, Real sigma) {
+  return s.waveNumber * (s.pointX[centre] * d.rx + s.pointY[centre] * d.ry + sigma * s.pointZ[centre] * d.ct);
+}
 Phase PhaseOf(const ProblemState& s, const Direction& d, int centre, Real sigma) {
-  const Real psi = s.waveNumber * (s.pointX[centre] * d.rx + s.pointY[centre] * d.ry + sigma * s.pointZ[centre] * d.ct);
+  const Real psi = PhaseAngleOf(s, d, centre, sigma);
   return {Cos(psi), Sin(psi)};
+}
+
+std::uint64_t BitsOf(Real r) { return std::bit_cast<std::uint64_t>(ToDouble(r)); }
+
+// The block of axis phases of the direction's zenith on pass m (1 or 2), or
+// none once the blocks hold their share of memory.
+constexpr std::size_t kAxisEntries = std::size_t{1} << 18;
+std::vector<PatternWorkspace::AxisPhase>* AxisBlock(PatternWorkspace& w, const Direction& d, int m,
+                                                    std::size_t pulses) {
+  auto& blocks = w.axisBlocks[m - 1];
+  const auto found = blocks.find(BitsOf(d.ct));
+  if (found != blocks.end()) return &w.axisPhases[found->second];
+  if (w.axisEntries + pulses > kAxisEntries) return nullptr;
+  w.axisEntries += pulses;
+  blocks.emplace(BitsOf(d.ct), w.axisPhases.size());
+  w.axisPhases.emplace_back();
+  return &w.axisPhases.back();
 }
 
 // The pulse shape factor F of wire w with the given orientation on one pass.
@@ -131,8 +153,30 @@ RadiationSum RadiationSumAt(const ProblemState& s, const Direction& d, PatternWo
   phases.resize(static_cast<std::size_t>(s.pulseCount) + 1);
   for (int m = 1; m <= s.groundPlane; ++m) {
     const Real sigma = Real(3 - 2 * m);
-    for (int p = 1; p <= s.pulseCount; ++p)
-      phases[static_cast<std::size_t>(p)] = PhaseOf(s, d, CentrePoint(s, p), sigma);
+    // A pulse centred on the z axis (x and y zero) has the phase angle
+    // k (x rx + y ry + sigma z ct) with both products zero, whatever the
+    // azimuth: the same angle at every azimuth of a zenith, whose cosine and
+    // sine are the ones computed before where the angle's bits are the same.
+    std::vector<PatternWorkspace::AxisPhase>* axis = nullptr;
+    bool looked = false;
+    std::size_t onAxis = 0;
+    for (int p = 1; p <= s.pulseCount; ++p) {
+      const int centre = CentrePoint(s, p);
+      Phase& phase = phases[static_cast<std::size_t>(p)];
+      if (s.pointX[centre] == Real(0) && s.pointY[centre] == Real(0)) {
+        if (!looked) axis = AxisBlock(workspace, d, m, static_cast<std::size_t>(s.pulseCount));
+        looked = true;
+        if (axis != nullptr) {
+          const Real psi = PhaseAngleOf(s, d, centre, sigma);
+          if (axis->size() <= onAxis) axis->resize(onAxis + 1);
+          PatternWorkspace::AxisPhase& kept = (*axis)[onAxis++];
+          if (!kept.known || kept.psiBits != BitsOf(psi)) kept = {BitsOf(psi), true, {Cos(psi), Sin(psi)}};
+          phase = kept.phase;
+          continue;
+        }
+      }
+      phase = PhaseOf(s, d, centre, sigma);
+    }
     // known[w]: bit 1 the shape factor of a positive orientation, bit 2 of a
     // negative one (a junction half on a negative code), once a pass.
     known.assign(wires, 0);

@@ -3,6 +3,8 @@
 // ground plane) in one direction, as values normalised by normalisingPower
 // and in dB.
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "model/problem_state.h"
@@ -59,6 +61,18 @@ struct PatternWorkspace {
   std::vector<Real> shapes, negativeShapes;  // by wire, orientation positive and negative
   std::vector<char> known;
   std::vector<Phase> phases;  // by pulse
+  // The phases of the pulses whose centre lies on the z axis, which depend
+  // on the direction through its zenith alone: for each pass, a block of
+  // them by the bits of cos theta, the axis pulses in their order, each with
+  // the bits of the phase angle its cosine and sine belong to.
+  struct AxisPhase {
+    std::uint64_t psiBits = 0;
+    bool known = false;
+    Phase phase{};
+  };
+  std::unordered_map<std::uint64_t, std::size_t> axisBlocks[2];  // by pass
+  std::vector<std::vector<AxisPhase>> axisPhases;
+  std::size_t axisEntries = 0;
 };
 
 // The radiation sum of every pulse, with the image pass over a ground plane.

@@ -37,10 +37,14 @@ std::string PatternSettingsText(Real start, Real step, int count) {
 }
 
 PatternCut PatternCutOf(const ProblemState& s, Real azimuthAngle) {
+  PatternWorkspace workspace;  // for every direction of the cut
+  return PatternCutOf(s, azimuthAngle, workspace);
+}
+
+PatternCut PatternCutOf(const ProblemState& s, Real azimuthAngle, PatternWorkspace& workspace) {
   PatternCut cut;
   cut.azimuthAngle = azimuthAngle;
   const AzimuthTrig azimuth = AzimuthTrigOf(azimuthAngle);
-  PatternWorkspace workspace;  // for every direction of the cut
   Real zenith = s.pattern.zenithStart;
   CheckedResult(azimuthAngle);
   for (int n = 1; n <= s.pattern.zenithCount; ++n) {
@@ -112,7 +116,8 @@ std::vector<Real> CutAzimuths(const ProblemState& s) {
 Pattern PatternOf(const ProblemState& s) {
   Pattern pattern;
   const std::vector<Real> azimuths = CutAzimuths(s);
-  for (Real azimuth : azimuths) pattern.cuts.push_back(PatternCutOf(s, azimuth));
+  PatternWorkspace workspace;
+  for (Real azimuth : azimuths) pattern.cuts.push_back(PatternCutOf(s, azimuth, workspace));
   return pattern;
 }
 

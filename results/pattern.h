@@ -42,6 +42,10 @@ struct Pattern {
 // state and change nothing, so separate cuts may be computed on separate
 // threads.
 PatternCut PatternCutOf(const ProblemState& s, Real azimuthAngle);
+// The same with a workspace its caller keeps for several cuts (on one
+// thread): the same values to the last bit, some of the phases of one cut
+// kept for the next.
+PatternCut PatternCutOf(const ProblemState& s, Real azimuthAngle, PatternWorkspace& workspace);
 // The same cut with its directions shared out among the crew's threads: the
 // same values to the last bit, and the same failure where the cut meets one.
 PatternCut PatternCutOf(const ProblemState& s, Real azimuthAngle, WorkCrew& crew);

@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 namespace kov::lu {
 namespace {
 
@@ -43,9 +47,21 @@ const FactorKernels& Sse2FactorKernels() {
 
 const FactorKernels* Avx2FactorKernels() {
 #if defined(__x86_64__) || defined(__i386__)
+  // AVX2 in the processor (leaf 7, EBX bit 5) and its 256-bit registers
+  // kept by the system (leaf 1: OSXSAVE and AVX; XCR0: the SSE and AVX
+  // state), the test the compiler's own __builtin_cpu_supports makes; asked
+  // here at the first factorisation, as that one's table is filled by a
+  // constructor that asks the processor at every start.
   static const bool supported = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
+    const bool osxsave = (c & bit_OSXSAVE) != 0, avx = (c & bit_AVX) != 0;
+    if (!osxsave || !avx) return false;
+    unsigned xcrLow = 0, xcrHigh = 0;
+    __asm__("xgetbv" : "=a"(xcrLow), "=d"(xcrHigh) : "c"(0));
+    if ((xcrLow & 6) != 6) return false;
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+    return (b & bit_AVX2) != 0;
   }();
   return supported ? Avx2TableOfBuild() : nullptr;
 #else

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <type_traits>
@@ -17,6 +18,7 @@
 
 #include "platform/complex.h"
 #include "platform/work_crew.h"
+#include "solver/factor_kernels.h"
 #include "solver/ground_elements.h"
 #include "solver/kernel_core.h"
 #include "solver/solver.h"
@@ -192,6 +194,69 @@ inline constexpr Term kTerms[] = {
 };
 inline constexpr std::size_t kSelfCopy = 1;  // the entry of psi1
 
+// The nine displacements of an element's integrals (the centre to the ends
+// of the two halves, each side to the ends of the two segments; the end the
+// two intervals of a pair share taken once) as their two points: x, y, z of
+// each interval end in that order, or of the row's observation point that
+// sees it (one real more, so that they go two by two).
+inline constexpr std::size_t kEndPairs = 9;
+inline constexpr std::size_t kTermEnds = 3 * kEndPairs + 1;
+using TermEnds = std::array<Real, kTermEnds>;
+inline constexpr Side kEndSides[kEndPairs] = {kCentre,   kCentre,    kCentre,    kPlusSide, kPlusSide,
+                                              kPlusSide, kMinusSide, kMinusSide, kMinusSide};
+void SetEnd(Real* at, const Point3& p) {
+  at[0] = p.x;
+  at[1] = p.y;
+  at[2] = p.z;
+}
+
+// p - a and q - b have the same bits in each of their kTermEnds places,
+// compared `lanes` at a time (the same subtractions, lane by lane).
+template <int lanes>
+struct LanesOf;
+template <>
+struct LanesOf<2> {
+  using Pack = double __attribute__((vector_size(16)));
+  using Words = std::uint64_t __attribute__((vector_size(16)));
+};
+template <>
+struct LanesOf<4> {
+  using Pack = double __attribute__((vector_size(32)));
+  using Words = std::uint64_t __attribute__((vector_size(32)));
+};
+template <int lanes>
+[[gnu::always_inline]] inline bool SameDifferences(const double* p, const double* q, const double* a, const double* b) {
+  using Pack = typename LanesOf<lanes>::Pack;
+  using Words = typename LanesOf<lanes>::Words;
+  static_assert(kTermEnds % lanes == 0);
+  Words differ{};
+  for (std::size_t k = 0; k < kTermEnds; k += lanes) {
+    Pack pk, qk, ak, bk;
+    std::memcpy(&pk, p + k, sizeof pk);
+    std::memcpy(&qk, q + k, sizeof qk);
+    std::memcpy(&ak, a + k, sizeof ak);
+    std::memcpy(&bk, b + k, sizeof bk);
+    // A cast between vector types of one size keeps the bits.
+    differ |= (Words)(pk - ak) ^ (Words)(qk - bk);
+  }
+  std::uint64_t any = 0;
+  for (int l = 0; l < lanes; ++l) any |= differ[l];
+  return any == 0;
+}
+
+// Four lanes where the processor has AVX2 (MatrixFill asks, as the
+// factorisation's kernels do); two elsewhere.
+#if defined(__x86_64__) || defined(__i386__)
+[[maybe_unused]] __attribute__((target("avx2"))) bool SameDifferencesWide(const double* p, const double* q,
+                                                                          const double* a, const double* b) {
+  return SameDifferences<4>(p, q, a, b);
+}
+#else
+[[maybe_unused]] bool SameDifferencesWide(const double* p, const double* q, const double* a, const double* b) {
+  return SameDifferences<2>(p, q, a, b);
+}
+#endif
+
 // The governing code of an interval (1 = pulseWireMinus, 2 = pulseWirePlus)
 // and its ends as point indices about the column's centre, as a
 // KernelContext names them.
@@ -239,14 +304,23 @@ Complex ScalarPotential(const ColumnPulse& c, const ElementTerms& e) {
   return t;
 }
 
-// The element after one more pass: its terms, signed by the pass.
-Complex AddPass(Complex element, const ProblemState& s, const RowPulse& r, const ColumnPulse& c, const ColumnPass& m,
-                const ElementTerms& e) {
+// What one pass adds to an element: its terms, signed by the pass.
+[[gnu::always_inline]] inline Complex PassTerm(const ProblemState& s, const RowPulse& r, const ColumnPulse& c,
+                                               const ColumnPass& m, const ElementTerms& e) {
   const Complex v = VectorPotential(s, r, c, m, e.psi1, e.psi2);
   const Complex t = ScalarPotential(c, e);
-  element.re = element.re + m.imageSign * (v.re + t.re);
-  element.im = element.im + m.imageSign * (v.im + t.im);
+  return {m.imageSign * (v.re + t.re), m.imageSign * (v.im + t.im)};
+}
+Complex AddTerm(Complex element, const Complex& term) {
+  element.re = element.re + term.re;
+  element.im = element.im + term.im;
   return element;
+}
+
+// The element after one more pass.
+Complex AddPass(Complex element, const ProblemState& s, const RowPulse& r, const ColumnPulse& c, const ColumnPass& m,
+                const ElementTerms& e) {
+  return AddTerm(element, PassTerm(s, r, c, m, e));
 }
 
 // The terms of a ground pulse's real half and segment, and those of its
@@ -300,6 +374,21 @@ void ReuseSymmetricElements(ProblemState& s, const RowPulse& r, const ColumnPuls
 // every operation (the compact build's operations read nothing but a real's
 // exact value, which its double is).
 std::uint64_t BitsOf(Real r) { return std::bit_cast<std::uint64_t>(ToDouble(r)); }
+
+// Several lanes at a time where the reals are doubles (the same
+// subtractions), one by one otherwise.
+template <class R>
+bool SameDifferencesOf(bool wide, const R* p, const R* q, const R* a, const R* b) {
+  if constexpr (std::is_same_v<R, double>) {
+    return wide ? SameDifferencesWide(p, q, a, b) : SameDifferences<2>(p, q, a, b);
+  } else {
+    for (std::size_t k = 0; k < kTermEnds; ++k) {
+      if (BitsOf(p[k] - a[k]) != BitsOf(q[k] - b[k])) return false;
+    }
+    return true;
+  }
+}
+
 bool SameBits(const Point3& p, const Point3& q) {
   return BitsOf(p.x) == BitsOf(q.x) && BitsOf(p.y) == BitsOf(q.y) && BitsOf(p.z) == BitsOf(q.z);
 }
@@ -592,6 +681,10 @@ struct ColumnPlan {
   std::vector<ColumnIntervals>& intervals;        // column j, pass m at 2 j + m - 1; the workspace's
   std::vector<std::array<int, kKinds>> numberOf;  // their interval numbers
   IntervalNumbers numbers;
+  // A number of each column and pass by the values an element's assembly
+  // reads of it and the shapes of its intervals, by slot.
+  std::vector<int> assembly;
+  std::vector<TermEnds> ends;  // by slot
 };
 
 class CopyRule;
@@ -605,6 +698,8 @@ class MatrixFill {
         k_(kernel::Consts()),
         c_(Elliptic()),
         columns_(plan.columns),
+        assembly_(plan.assembly),
+        ends_(plan.ends),
         intervals_(plan.intervals),
         numberOf_(plan.numberOf),
         numbers_(plan.numbers),
@@ -620,6 +715,7 @@ class MatrixFill {
     // Shared integrals are a shortcut like the copies: the direct and the
     // plain fill take every integral.
     shared_ = !options.throughKernelContexts && !options.computeEveryElement;
+    wide_ = !options.twoLanes && lu::Avx2FactorKernels() != nullptr;
   }
 
   // Over a real ground: the image's terms (the image pass, and a ground
@@ -640,16 +736,14 @@ class MatrixFill {
       const RowPulse r = RowPulseOf(s_, i, k_);
       Complex* row = s_.matrixRow.Row(i);
       StartRow(r);
+      StartTerms(r, 0);
       PlanRow(r, row);
       for (int j = 1; j <= n_; ++j) {
         progress.Number(44, j, 4);
         const ColumnPulse& c = columns_[static_cast<std::size_t>(j)];
         for (int pass = 1; pass <= s_.groundPlane; ++pass) {
           if (c.ground && pass != 1) continue;  // its image half is already in
-          if (computed_[Slot(j, pass)]) {
-            const ElementTerms e = evaluation_ == Evaluation::kByRows ? RowTerms(r, c, pass) : Terms(r, c, pass);
-            Assemble(row, r, c, pass, e);
-          }
+          if (computed_[Slot(j, pass)]) AssembleComputed(row, r, c, pass);
           if (!options_.computeEveryElement) ReuseSymmetricElements(s_, r, c, pass);
         }
       }
@@ -663,7 +757,11 @@ class MatrixFill {
     const int i = r.pulse;
     const int j = c.pulse;
     if (image_ == nullptr) {
-      row[j] = AddPass(row[j], s_, r, c, PassOf(c, pass, k_), e);
+      const Complex term = PassTerm(s_, r, c, PassOf(c, pass, k_), e);
+      row[j] = AddTerm(row[j], term);
+      const std::size_t slot = Slot(j, pass);
+      terms_[slot] = term;
+      have_[slot] = 1;
     } else if (pass == 2) {
       (*image_)(i, j) = AddPass((*image_)(i, j), s_, r, c, PassOf(c, pass, k_), e);
     } else if (c.ground) {
@@ -674,9 +772,26 @@ class MatrixFill {
     }
   }
 
+  // A computed element of the row: its pass term taken over from the last
+  // row (see Modelled), or its integrals assembled.
+  void AssembleComputed(Complex* row, const RowPulse& r, const ColumnPulse& c, int pass) {
+    const std::size_t slot = Slot(c.pulse, pass);
+    if (reused_[slot]) {
+      row[c.pulse] = AddTerm(row[c.pulse], terms_[slot]);
+      return;
+    }
+    const ElementTerms e = evaluation_ == Evaluation::kByRows ? RowTerms(r, c, pass) : Terms(r, c, pass);
+    Assemble(row, r, c, pass, e);
+  }
+
   // The room of a row's integrals, once the columns are prepared.
   void Ready() {
     computed_.assign(Slot(n_ + 1, 1), false);
+    reused_.assign(Slot(n_ + 1, 1), 0);
+    terms_.assign(Slot(n_ + 1, 1), Complex{});
+    lastTerms_.assign(Slot(n_ + 1, 1), Complex{});
+    have_.assign(Slot(n_ + 1, 1), 0);
+    lastHave_.assign(Slot(n_ + 1, 1), 0);
     termOf_.resize(Slot(n_ + 1, 1));
     for (SideIntegrals& side : sides_) side.Resize(numbers_.Count());
     if (evaluation_ == Evaluation::kByRows) {
@@ -698,6 +813,9 @@ class MatrixFill {
     columns_.resize(static_cast<std::size_t>(n_ + 1));
     intervals_.resize(Slot(n_ + 1, 1));
     numberOf_.resize(Slot(n_ + 1, 1));
+    assembly_.assign(Slot(n_ + 1, 1), -1);
+    ends_.resize(Slot(n_ + 1, 1));
+    WordNumbers<16> assemblies;
     for (int j = 1; j <= n_; ++j) {
       const ColumnPulse c = ColumnPulseOf(s_, j);
       columns_[static_cast<std::size_t>(j)] = c;
@@ -706,6 +824,28 @@ class MatrixFill {
         intervals_[slot] = IntervalsOf(s_, c, Real(3 - 2 * pass), k_);
         for (int kind = 0; kind < kKinds; ++kind)
           numberOf_[slot][static_cast<std::size_t>(kind)] = numbers_.NumberOf(intervals_[slot].interval[kind]);
+        auto shape = [&](int kind) {
+          return static_cast<std::uint64_t>(numbers_.ShapeOf(numberOf_[slot][static_cast<std::size_t>(kind)]));
+        };
+        // The halves share the centre, the segments too: each interval's
+        // other end is the first of the plus interval.
+        const ColumnIntervals& in = intervals_[slot];
+        const Point3 ends[kEndPairs] = {in.interval[kHalfPlus].s1,    in.interval[kHalfPlus].s2,
+                                        in.interval[kHalfMinus].s1,   in.interval[kSegmentPlus].s1,
+                                        in.interval[kSegmentPlus].s2, in.interval[kSegmentMinus].s1,
+                                        in.interval[kSegmentPlus].s1, in.interval[kSegmentPlus].s2,
+                                        in.interval[kSegmentMinus].s1};
+        for (std::size_t e = 0; e < kEndPairs; ++e) SetEnd(&ends_[slot][3 * e], ends[e]);
+        const bool shared = SameBits(in.interval[kHalfMinus].s2, in.interval[kHalfPlus].s1) &&
+                            SameBits(in.interval[kSegmentMinus].s2, in.interval[kSegmentPlus].s1);
+        bool added = false;
+        assembly_[slot] = assemblies.NumberOf({BitsOf(c.s1), BitsOf(c.s2), BitsOf(c.x1), BitsOf(c.y1), BitsOf(c.z1),
+                                               BitsOf(c.x2), BitsOf(c.y2), BitsOf(c.z2), BitsOf(c.d1), BitsOf(c.d2),
+                                               c.ground ? 1u : 0u, static_cast<std::uint64_t>(pass), shape(0), shape(1),
+                                               shape(2), shape(3)},
+                                              added);
+        // Otherwise the nine do not tell all twelve: a number of its own.
+        if (!shared) assembly_[slot] = -1 - static_cast<int>(slot);
       }
     }
   }
@@ -748,7 +888,7 @@ class MatrixFill {
       for (int pass = 1; pass <= s_.groundPlane; ++pass) {
         const std::size_t slot = Slot(j, pass);
         computed_[slot] = !(c.ground && pass != 1) && (pass != 1 || options_.computeEveryElement || IsZero(row[j]));
-        if (computed_[slot] && evaluation_ == Evaluation::kByRows) AddCalls(r, c, pass);
+        if (computed_[slot] && evaluation_ == Evaluation::kByRows && !Modelled(r, c, pass)) AddCalls(r, c, pass);
       }
     }
     if (evaluation_ != Evaluation::kByRows) return;
@@ -756,17 +896,85 @@ class MatrixFill {
     EvaluateRow();
   }
 
+  // The pass terms of the last row become the model of the present one: its
+  // terms are kept from nothing, and the model holds when the last row is the
+  // row before it, filled on the same passes (pass; 0: all of them), with the
+  // same pulse vector and observation radii to the bit.
+  void StartTerms(const RowPulse& r, int pass) {
+    std::swap(terms_, lastTerms_);
+    std::swap(have_, lastHave_);
+    std::fill(have_.begin(), have_.end(), char{0});
+    if (tries_ >= 4096 && 8 * hits_ < tries_) trying_ = false;  // the structure has no such likeness
+    modelled_ = trying_ && shared_ && image_ == nullptr && evaluation_ == Evaluation::kByRows &&
+                lastRow_ == r.pulse - 1 && lastPass_ == pass && BitsOf(r.lx) == BitsOf(lastRowPulse_.lx) &&
+                BitsOf(r.ly) == BitsOf(lastRowPulse_.ly) && BitsOf(r.lz) == BitsOf(lastRowPulse_.lz) &&
+                BitsOf(r.radius[kCentre]) == BitsOf(lastRowPulse_.radius[kCentre]) &&
+                BitsOf(r.radius[kMinusSide]) == BitsOf(lastRowPulse_.radius[kMinusSide]) &&
+                BitsOf(r.radius[kPlusSide]) == BitsOf(lastRowPulse_.radius[kPlusSide]);
+    lastRow_ = r.pulse;
+    lastPass_ = pass;
+    lastRowPulse_ = r;
+    std::swap(rowEnds_, modelRowEnds_);
+    for (std::size_t e = 0; e < kEndPairs; ++e) SetEnd(&rowEnds_[3 * e], r.point[kEndSides[e]]);
+  }
+
+  // An element's pass term is a function of its six integrals and of the
+  // values its assembly reads: the row's pulse vector, the column's signs,
+  // direction cosines, segment lengths and ground flag, and the pass. Each
+  // integral is a function of the bits of its displacements P - S1 and
+  // P - S2, its interval's shape and the observation radius (see
+  // IntegralTable). So where the element of the last row one column before
+  // or after this one has all of these with the same bits (in a row of
+  // equal wires whose points binary fractions hold, the direct pass along
+  // the diagonals, the image pass along the antidiagonals), its term is this
+  // element's to the last bit, and is taken over instead of computed. A self
+  // term (whose two halves are one integral) is neither taken nor given.
+  bool Modelled(const RowPulse& r, const ColumnPulse& c, int pass) {
+    const std::size_t slot = Slot(c.pulse, pass);
+    reused_[slot] = 0;
+    if (!modelled_ || SelfHalves(r, c, pass)) return false;
+    // The direct pass repeats along the diagonals, the image pass along the
+    // antidiagonals: that neighbour is tried first.
+    const int first = pass == 1 ? -1 : 1;
+    for (const int shift : {first, -first}) {
+      const int j = c.pulse + shift;
+      if (j < 1 || j > n_) continue;
+      const std::size_t model = Slot(j, pass);
+      const ColumnPulse& m = columns_[static_cast<std::size_t>(j)];
+      if (!lastHave_[model] || assembly_[model] != assembly_[slot]) continue;
+      if (pass == 1 && m.c1 == m.c2 && j == r.pulse - 1) continue;  // the last row's self term
+      ++tries_;
+      if (!SameDisplacements(slot, model)) continue;
+      ++hits_;
+      terms_[slot] = lastTerms_[model];
+      have_[slot] = 1;
+      reused_[slot] = 1;
+      return true;
+    }
+    return false;
+  }
+
+  // The integrals of the element at `slot` of the row and of the element at
+  // `model` of the last row have the same inputs to the bit: every
+  // displacement, computed as the integrals compute it, has the same bits.
+  bool SameDisplacements(std::size_t slot, std::size_t model) const {
+    return SameDifferencesOf(wide_, rowEnds_.data(), modelRowEnds_.data(), ends_[slot].data(), ends_[model].data());
+  }
+
   // The integrals of the element that the row has not taken yet, to be
   // evaluated with the row's others.
   void AddCalls(const RowPulse& r, const ColumnPulse& c, int pass) {
     const std::size_t slot = Slot(c.pulse, pass);
     const bool self = SelfHalves(r, c, pass);
+    // Copies of what the loop reads, which its stores might otherwise alias.
+    const std::array<int, kKinds> numberOf = numberOf_[slot];
+    std::array<const Complex*, std::size(kTerms)>& at = termOf_[slot];
     for (std::size_t t = 0; t < std::size(kTerms); ++t) {
       if (self && t == kSelfCopy) continue;
       const Term& term = kTerms[t];
-      const int number = numberOf_[slot][term.kind];
+      const int number = numberOf[term.kind];
       SideIntegrals& side = sides_[term.side];
-      termOf_[slot][t] = &side.Value(number);
+      at[t] = &side.Value(number);
       if (side.Has(number)) continue;
       const Point3& p = r.point[term.side];
       const Real b = r.radius[term.side];
@@ -930,6 +1138,8 @@ class MatrixFill {
   bool shared_;
   // The plan's (see ColumnPlan).
   std::vector<ColumnPulse>& columns_;
+  std::vector<int>& assembly_;
+  std::vector<TermEnds>& ends_;
   std::vector<ColumnIntervals>& intervals_;
   std::vector<std::array<int, kKinds>>& numberOf_;
   IntervalNumbers& numbers_;
@@ -939,7 +1149,20 @@ class MatrixFill {
   Point3 lastPlus_{};            // the last row's plus point and its radius
   Real lastRadius_{};
   std::vector<char> computed_;  // whether an element is computed in this row, by slot
-  std::vector<Call> calls_;     // the row path: the row's gathered integrals,
+  std::vector<char> reused_;    // ... and whether its pass term is the last row's
+  // The pass terms of the computed elements of this row and of the last, and
+  // which of them are there, by slot (see Modelled).
+  std::vector<Complex> terms_, lastTerms_;
+  std::vector<char> have_, lastHave_;
+  RowPulse lastRowPulse_{};              // the present row's, once StartTerms has begun it
+  TermEnds rowEnds_{}, modelRowEnds_{};  // the present row's observation points and the last row's
+  int lastRow_ = -1;                     // none yet
+  int lastPass_ = -1;
+  bool modelled_ = false;
+  bool wide_ = false;  // SameDifferencesWide
+  bool trying_ = true;
+  long tries_ = 0, hits_ = 0;
+  std::vector<Call> calls_;                                            // the row path: the row's gathered integrals,
   std::vector<std::array<const Complex*, std::size(kTerms)>> termOf_;  // where each element's are, by slot,
   std::vector<Distant> distant_;                                       // and the distant ones among them;
   std::vector<Wanted> wanted_;      // with the table: the row's integrals to look up,
@@ -1000,6 +1223,7 @@ long MatrixFill::FillRows(int first, int last, int pass, const CopyRule& copies)
     const RowPulse r = RowPulseOf(s_, i, k_);
     Complex* row = s_.matrixRow.Row(i);
     StartRow(r);
+    StartTerms(r, pass);
     calls_.clear();
     for (int j = 1; j <= n_; ++j) {
       const ColumnPulse& c = columns_[static_cast<std::size_t>(j)];
@@ -1008,7 +1232,7 @@ long MatrixFill::FillRows(int first, int last, int pass, const CopyRule& copies)
         const bool copy = m == 1 && pass == 1 && copies.Into(i, j);
         copied += copy ? 1 : 0;
         computed_[slot] = m == pass && !(c.ground && m != 1) && !copy;
-        if (computed_[slot] && evaluation_ == Evaluation::kByRows) AddCalls(r, c, m);
+        if (computed_[slot] && evaluation_ == Evaluation::kByRows && !Modelled(r, c, m)) AddCalls(r, c, m);
       }
     }
     if (evaluation_ == Evaluation::kByRows) {
@@ -1017,9 +1241,7 @@ long MatrixFill::FillRows(int first, int last, int pass, const CopyRule& copies)
     }
     for (int j = 1; j <= n_; ++j) {
       if (!computed_[Slot(j, pass)]) continue;
-      const ColumnPulse& c = columns_[static_cast<std::size_t>(j)];
-      const ElementTerms e = evaluation_ == Evaluation::kByRows ? RowTerms(r, c, pass) : Terms(r, c, pass);
-      Assemble(row, r, c, pass, e);
+      AssembleComputed(row, r, columns_[static_cast<std::size_t>(j)], pass);
     }
   }
   return copied;

@@ -65,6 +65,9 @@ struct FillOptions {
   // Tests: told whether the rows were shared out (false also when a copy
   // that rows cannot foresee sent the fill back to row after row).
   bool* rowsShared = nullptr;
+  // Tests: an element's displacements compared with its model's two lanes
+  // at a time even where the processor has four.
+  bool twoLanes = false;
 };
 // The impedance matrix of the present problem (pulseCount >= 1), loads
 // included; returns 0. Nothing is done for a geometry without pulses. When a

@@ -86,6 +86,22 @@ std::vector<DoubtCase> DoubtCases() {
        },
        {},
        {}},
+      // A horizontal wire beginning beside a vertical one, off by the same
+      // amount in x and in y: the least distance is sqrt(2) times the
+      // offset, 1.70 mm for 1.2 mm (closer than the radii though each
+      // offset alone is less than them) and 2.12 mm for 1.5 mm.
+      {"DiagonalOffset1.2mm",
+       [](ProblemState& s) {
+         SetTypedGeometry(s, {{0, 0, 0, 0, 0, 0.5, 8}, {0.0012, 0.0012, 0.25, 0.3, 0.3, 0.25, 8}});
+       },
+       {{D::kWiresTouch, 1, 2}},
+       {}},
+      {"DiagonalOffset1.5mm",
+       [](ProblemState& s) {
+         SetTypedGeometry(s, {{0, 0, 0, 0, 0, 0.5, 8}, {0.0015, 0.0015, 0.25, 0.3, 0.3, 0.25, 8}});
+       },
+       {},
+       {}},
       // Two wires crossing at their middles without a junction: distance 0.
       {"CrossingWires",
        [](ProblemState& s) {

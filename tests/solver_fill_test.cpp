@@ -182,6 +182,21 @@ TEST_P(SolverFillShortcuts, SharedOutByRowsTheMatrixIsTheSameToTheLastBit) {
   }
 }
 
+TEST_P(SolverFillShortcuts, TwoLanesAndFourFillTheSameMatrix) {
+  // Which lanes compare an element's displacements with its model's
+  // changes nothing (where the processor has only two, both fills take two).
+  SolverWorkspace workspace;
+  test::TestContext four, two;
+  GetParam().build(four.s());
+  GetParam().build(two.s());
+  SilentProgress progress;
+  FillImpedanceMatrix(four.s(), progress, workspace.fill);
+  FillOptions options;
+  options.twoLanes = true;
+  FillImpedanceMatrix(two.s(), progress, workspace.fill, options);
+  EXPECT_EQ(DifferingElements(four.s(), two.s()), 0);
+}
+
 // A long wire at an angle over ground, its ends at coordinates that binary
 // fractions do not hold: every image term is computed, and few
 // displacements between its points and the image's interval ends repeat bit
@@ -191,9 +206,23 @@ void IrregularTiltedWire(ProblemState& s) {
   bench::Drive(s, 20);
 }
 
+// Three equal parallel dipoles in free space at a spacing and with points
+// that binary fractions hold: the elements between two wires repeat along
+// the diagonals to the bit, which the fill takes over from row to row.
+void EqualDipoles(ProblemState& s) {
+  const int n = kBuild.compact ? 8 : 16;
+  bench::SetWires(s,
+                  {{0, 0, -0.25, 0, 0, 0.25, n, 0.001, 1, 1},
+                   {0.25, 0, -0.25, 0.25, 0, 0.25, n, 0.001, 2, 2},
+                   {0.5, 0, -0.25, 0.5, 0, 0.25, n, 0.001, 3, 3}},
+                  1);
+  bench::Drive(s, n + n / 2);
+}
+
 std::vector<Geometry> FillGeometries() {
   std::vector<Geometry> all(std::begin(bench::kBitStructures), std::end(bench::kBitStructures));
   all.push_back({"IrregularTiltedWire", IrregularTiltedWire});
+  all.push_back({"EqualDipoles", EqualDipoles});
   return all;
 }
 

@@ -9,11 +9,16 @@ batch=$1
 work="$E2E_DIR/work"
 mkdir -p "$work"
 # 100 grounded monopoles of 32 segments in a row: 3,200 pulses, a
-# factorisation of some seconds on two threads.
+# factorisation of some seconds on two threads. Their spacing and height are
+# not binary fractions, so that no integrals or elements repeat to the bit
+# and the fill takes long enough for its bar to be seen.
 {
   echo "CM a row of grounded monopoles"
   echo "CE"
-  for i in $(seq 0 99); do echo "GW $((i + 1)) 32 $(awk "BEGIN { print 0.25 * $i }") 0 0 $(awk "BEGIN { print 0.25 * $i }") 0 0.25 0.0005"; done
+  for i in $(seq 0 99); do
+    x=$(awk "BEGIN { print 0.2131 * $i + 0.0017 * (($i + 1) % 2) }")
+    echo "GW $((i + 1)) 32 $x 0 0 $x 0 0.2471 0.0005"
+  done
   echo "GE 1"
   echo "GN 1"
   echo "FR 0 1 0 0 299.7924574 0"
