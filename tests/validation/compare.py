@@ -120,6 +120,10 @@ NETWORK_DECKS = [
     ("zepp", "zepp for 80 m (xnec2c's example over a perfect ground)", True),
     ("logper", "log-periodic for 35 - 55 MHz (xnec2c's example)", False),
     ("g5rv", "G5RV for 10 - 80 m (xnec2c's example over a perfect ground)", True),
+    # No network: the big wheel's hub, where nec2c's value moves with the
+    # segments and KOVALEN's hardly does; refined, both agree.
+    ("bigwheel_refined", "xnec2c's 2m_bigwheel, arcs, spokes and gap refined fourfold and threefold (no network)",
+     True),
 ]
 
 # xnec2c's examples with TL cards that KOVALEN reads as they stand: the
