@@ -6,6 +6,7 @@
 #include "batch/sweep.h"
 #include "model/constants.h"
 #include "platform/format.h"
+#include "solver/near_ground.h"
 
 namespace kov::batch {
 namespace {
@@ -160,7 +161,8 @@ void NearWriter::WritePoint(const ProblemState& solved, const PointResult& point
     if (!(power > 0)) return WriteFailure(f, "THE SOURCES TAKE IN NO POWER - NO FIELDS TO SCALE");
     scale = std::sqrt(plan_.exposureWatts / power);
   }
-  const NearFieldSource source(solved);
+  const std::unique_ptr<NearFieldGround> ground = MakeNearFieldGround(solved);
+  const NearFieldSource source(solved, ground.get());
   if (format_ == Format::kText) {
     Emit("FREQUENCY(MHZ) > " + FormatReal(Real(f), kBuild.reportFrequencyWidth) + "\n\n" + Heading());
   }
@@ -186,6 +188,12 @@ void NearWriter::WritePoint(const ProblemState& solved, const PointResult& point
           if (v.insideWire != 0) {
             while (row.size() + 1 < width) row.emplace_back();
             Push(row, "THE POINT IS WITHIN THE RADIUS OF WIRE " + std::to_string(v.insideWire) + " - NO FIELD");
+            text += RowText(row);
+            continue;
+          }
+          if (v.belowGround) {
+            while (row.size() + 1 < width) row.emplace_back();
+            Push(row, "THE POINT IS BELOW THE GROUND - NO FIELD");
             text += RowText(row);
             continue;
           }

@@ -134,6 +134,7 @@ std::unique_ptr<ProblemState> ReadInput(const Options& o, const std::string& pat
     return nullptr;
   }
   for (const std::string& note : deck.notes) Say(err, note);
+  s->surfaceRadiiAtJoints = true;
   // The matrix needs the problem's rows only: every point's copy of the
   // state copies no more than those.
   s->matrixRow.Allocate(s->pulseCount);
@@ -440,11 +441,6 @@ class FileRun {
     const NearPlan plan = PlanNearFields(deck.nearFields, o_);
     if (plan.grids.empty()) {
       Say(err_, path_ + ": --table near: the problem asks for no near fields (NE or NH cards, --near-e or --near-h)");
-      return false;
-    }
-    const std::string refusal = NearFieldRefusal(base);
-    if (!refusal.empty()) {
-      Say(err_, path_ + ": --table near: " + refusal);
       return false;
     }
     if (plan.exposureWatts > 0 && base.sourceKind != 'A') {

@@ -109,6 +109,15 @@ struct ProblemState {
   int pulseCount = 0;
   PerPulse<int> pulseWireMinus, pulseWirePlus;
   PerPoint<Real> pointX, pointY, pointZ;
+  // Where a pulse at a joint of two wires of different radii is observed:
+  // false (the interactive programs) on the mean of the two radii at all
+  // three of its points; true (kovalen-batch) the points half a segment
+  // either side of the joint, where the scalar potential is taken, on the
+  // surface of the wire each lies on, and only the joint itself on the mean.
+  // A thin wire's charge seen from a fat wire's mean radius lost most of its
+  // self potential (a 5 mm whip on a roof of 48 mm wires, fed at the joint,
+  // came out at half the resistance of the same whip fed one segment up).
+  bool surfaceRadiiAtJoints = false;
 
   // Frequency and environment.
   Real frequencyMHz = kLightSpeed;

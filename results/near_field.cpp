@@ -1,5 +1,6 @@
 #include "results/near_field.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,22 @@ void AddPulse(const NearFieldSource::Segment& minus, const NearFieldSource::Segm
   h = Add(h, Times(curl, Scaled(current, Real(1) / (Real(4) * Pi()))));
 }
 
+// The fields of one part of a pulse carrying `current`: the current on the
+// first half of its plus segment (`plus`) or the second half of its minus
+// segment, and that segment's charge, from the integrals over its halves.
+void AddPart(const NearFieldSource::Segment& seg, const HalfIntegrals* q, bool plus, const Complex& current, Real k,
+             FieldVector& e, FieldVector& h) {
+  const Real eta4pi = Real(kFieldFactor);
+  const Complex vectorFactor = {0, -(eta4pi * k)};
+  const Complex chargeFactor = {0, -(eta4pi / k)};
+  const HalfIntegrals& carrying = plus ? q[0] : q[1];
+  const FieldVector potential = Along(seg.direction, carrying.g);
+  const FieldVector charges = Scaled(Add(q[0].f, q[1].f), (plus ? Real(1) : Real(-1)) / seg.length);
+  const FieldVector field = Add(Times(potential, vectorFactor), Times(charges, chargeFactor));
+  e = Add(e, Times(field, current));
+  h = Add(h, Times(Cross(seg.direction, carrying.f), Scaled(current, Real(1) / (Real(4) * Pi()))));
+}
+
 NearFieldSource::Segment SegmentBetween(const Point3& a, const Point3& b) {
   NearFieldSource::Segment seg;
   seg.start = a;
@@ -183,7 +200,9 @@ Real FieldMagnitude(const FieldVector& v) {
   return Sqrt(squared(v.x) + squared(v.y) + squared(v.z));
 }
 
-NearFieldSource::NearFieldSource(const ProblemState& s) : waveNumber_(s.waveNumber), image_(s.groundPlane == 2) {
+NearFieldSource::NearFieldSource(const ProblemState& s, const NearFieldGround* ground)
+    : waveNumber_(s.waveNumber), image_(s.groundPlane == 2), realGround_(RealGround(s) ? ground : nullptr) {
+  if (RealGround(s) && ground == nullptr) throw std::logic_error("near fields over a real ground need its weighting");
   // Segment m runs from point m to point m + 1; pulse p with centre c uses
   // segments c - 1 and c, so neighbours on a wire share one.
   std::vector<int> slot(static_cast<std::size_t>(PointCapacity(s)) + 2, -1);
@@ -219,8 +238,16 @@ int NearFieldSource::InsideWire(const Point3& r) const {
 
 NearFieldValue NearFieldSource::At(const Point3& r) const {
   NearFieldValue value;
+  if (realGround_ != nullptr && r.z < Real(0)) {
+    value.belowGround = true;
+    return value;
+  }
   value.insideWire = InsideWire(r);
   if (value.insideWire != 0) return value;
+  if (realGround_ != nullptr) {
+    AddRealGround(r, value);
+    return value;
+  }
   std::vector<HalfIntegrals> direct(2 * segments_.size());
   for (std::size_t i = 0; i < segments_.size(); ++i) IntegrateSegment(segments_[i], r, waveNumber_, &direct[2 * i]);
   for (const Pulse& p : pulses_) {
@@ -252,11 +279,39 @@ NearFieldValue NearFieldSource::At(const Point3& r) const {
   return value;
 }
 
-std::string NearFieldRefusal(const ProblemState& s) {
-  if (RealGround(s)) {
-    return "near fields over a real ground are not computed yet (only in free space and over the perfect ground)";
+void NearFieldSource::AddRealGround(const Point3& r, NearFieldValue& value) const {
+  std::vector<HalfIntegrals> direct(2 * segments_.size());
+  for (std::size_t i = 0; i < segments_.size(); ++i) IntegrateSegment(segments_[i], r, waveNumber_, &direct[2 * i]);
+  std::vector<HalfIntegrals> image(2 * segments_.size());
+  std::vector<char> done(segments_.size(), 0);
+  for (std::size_t n = 0; n < pulses_.size(); ++n) {
+    const Pulse& p = pulses_[n];
+    const auto m = static_cast<std::size_t>(p.minusSegment);
+    const auto q = static_cast<std::size_t>(p.plusSegment);
+    FieldVector e{}, h{};
+    if (p.ground) {
+      // The real half above the ground is direct; its image half, already
+      // the image of the real one in the geometry, is what the ground weights.
+      const bool plusReal = !(segments_[q].end.z < segments_[m].start.z);
+      const std::size_t real = plusReal ? q : m;
+      const std::size_t below = plusReal ? m : q;
+      AddPart(segments_[real], &direct[2 * real], plusReal, p.current, waveNumber_, value.e, value.h);
+      AddPart(segments_[below], &direct[2 * below], !plusReal, p.current, waveNumber_, e, h);
+    } else {
+      AddPulse(segments_[m], segments_[q], &direct[2 * m], &direct[2 * q], p.current, waveNumber_, value.e, value.h);
+      for (const std::size_t i : {m, q}) {
+        if (done[i]) continue;
+        IntegrateSegment(mirrored_[i], r, waveNumber_, &image[2 * i]);
+        done[i] = 1;
+      }
+      const Complex reversed = {-p.current.re, -p.current.im};
+      AddPulse(mirrored_[m], mirrored_[q], &image[2 * m], &image[2 * q], reversed, waveNumber_, e, h);
+    }
+    const int pulse = static_cast<int>(n) + 1;
+    realGround_->Reflect(pulse, r, e, h);
+    value.e = Add(Add(value.e, e), Times(realGround_->Added(pulse, r), p.current));
+    value.h = Add(value.h, h);
   }
-  return {};
 }
 
 long long GridPointCount(const NearFieldGrid& grid) {

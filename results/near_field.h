@@ -15,6 +15,12 @@
 // Outside a wire the field of its surface current is, to order (a/rho)^2,
 // that of a filament on its axis, so R is the distance from the axis; points
 // within a wire's radius have no field in this model and are marked instead.
+//
+// Over a real ground the image of each pulse (for a pulse on a grounded wire
+// end, its image half) is weighted at each point by what the ground says
+// (NearFieldGround, which the solver's ground code provides), and the ground
+// may add a field of its own; points below the ground are marked, not
+// computed (the field transmitted into the soil is not modelled).
 
 #include <string>
 #include <vector>
@@ -37,6 +43,22 @@ struct NearFieldValue {
   // plane also that of its image), when the fields are left at zero; 0 for
   // a point with a field.
   int insideWire = 0;
+  // A point below a real ground, when the fields are left at zero.
+  bool belowGround = false;
+};
+
+// What a real ground does to the near field of each pulse. Reflect weights
+// the field (E in V/m, H in A/m) that pulse p's perfect-ground image has at
+// r (a point above the ground) into the field the ground reflects there;
+// Added gives the electric field (V/m per ampere of the pulse's current)
+// that the ground adds beyond it (the Sommerfeld remainder, and the charge
+// a grounded wire leaves at its foot), zero over the reflection-coefficient
+// ground. Pulses count from 1. Neither keeps state: threads may share one.
+class NearFieldGround {
+ public:
+  virtual ~NearFieldGround() = default;
+  virtual void Reflect(int p, const Point3& r, FieldVector& e, FieldVector& h) const = 0;
+  virtual FieldVector Added(int p, const Point3& r) const = 0;
 };
 
 // The fields of one solved problem, taken from its geometry and currents
@@ -44,7 +66,9 @@ struct NearFieldValue {
 // no state of its own, so one source may serve several threads.
 class NearFieldSource {
  public:
-  explicit NearFieldSource(const ProblemState& s);
+  // Over a real ground `ground` must be given (and must outlive the source);
+  // it is not used in free space or over the perfect ground.
+  explicit NearFieldSource(const ProblemState& s, const NearFieldGround* ground = nullptr);
   NearFieldValue At(const Point3& r) const;
 
   // The pieces of the structure the fields come from.
@@ -66,20 +90,16 @@ class NearFieldSource {
 
  private:
   int InsideWire(const Point3& r) const;
+  void AddRealGround(const Point3& r, NearFieldValue& value) const;
 
   Real waveNumber_{};
-  bool image_ = false;  // a perfect ground: the image pulses take part
+  bool image_ = false;                           // a perfect ground: the image pulses take part
+  const NearFieldGround* realGround_ = nullptr;  // a real ground: its weighting of the image
   std::vector<Segment> segments_;
   std::vector<Segment> mirrored_;  // each segment's image in z = 0
   std::vector<Pulse> pulses_;
   std::vector<WireAxis> wires_;
 };
-
-// Why the near fields of `s` cannot be computed, or an empty text: they are
-// computed in free space and over the perfect ground; over a real ground
-// the image field would need the ground's reflection (the hook in At()),
-// which is not there yet.
-std::string NearFieldRefusal(const ProblemState& s);
 
 // A near-field request: a grid of points, rectangular (x, y, z in metres, x
 // varying fastest, then y, then z) or spherical (r in metres, phi and theta

@@ -36,12 +36,12 @@ inline constexpr int kSides = 3;
 // Row pulse I: what every element of row I shares.
 struct RowPulse {
   int pulse;
-  bool interior;           // both codes name its own wire
-  int wireProduct;         // the product of its two wires, for the copy rule
-  Real observationRadius;  // the mean radius of its two halves
-  Real lx, ly, lz;         // the pulse vector: twice the sum of its half-segment vectors
-  Point3 point[kSides];    // the observation points, by Side
-  Real index[kSides];      // their point indices
+  bool interior;         // both codes name its own wire
+  int wireProduct;       // the product of its two wires, for the copy rule
+  Real radius[kSides];   // the observation radius at each point, by Side (see surfaceRadiiAtJoints)
+  Real lx, ly, lz;       // the pulse vector: twice the sum of its half-segment vectors
+  Point3 point[kSides];  // the observation points, by Side
+  Real index[kSides];    // their point indices
 };
 
 // Over a real ground a ground pulse is tested along its real half only (the
@@ -56,7 +56,12 @@ RowPulse RowPulseOf(const ProblemState& s, int i, const kernel::Constants& k) {
   r.pulse = i;
   r.interior = cm == cp;
   r.wireProduct = wm * wp;
-  r.observationRadius = (s.wireRadius[wm] + s.wireRadius[wp]) / k.two;
+  const Real mean = (s.wireRadius[wm] + s.wireRadius[wp]) / k.two;
+  r.radius[kCentre] = r.radius[kMinusSide] = r.radius[kPlusSide] = mean;
+  if (s.surfaceRadiiAtJoints) {
+    r.radius[kMinusSide] = s.wireRadius[wm];
+    r.radius[kPlusSide] = s.wireRadius[wp];
+  }
   const int centre = CentrePoint(s, i);
   const Real sm = Real(SignOf(Real(cm)));
   const Real sp = Real(SignOf(Real(cp)));
@@ -717,7 +722,7 @@ class MatrixFill {
   // radius the same).
   void StartRow(const RowPulse& r) {
     const bool follows = r.pulse > 1 && SameBits(r.point[kMinusSide], lastPlus_) &&
-                         BitsOf(r.observationRadius) == BitsOf(lastRadius_);
+                         BitsOf(r.radius[kMinusSide]) == BitsOf(lastRadius_);
     if (follows) {
       std::swap(sides_[kMinusSide], sides_[kPlusSide]);
     } else {
@@ -730,7 +735,7 @@ class MatrixFill {
     // second.
     tabled_ = shared_ && r.pulse > 1 && table_.Worthwhile();
     lastPlus_ = r.point[kPlusSide];
-    lastRadius_ = r.observationRadius;
+    lastRadius_ = r.radius[kPlusSide];
   }
 
   // Which elements of row I are computed on which pass (a copied element's
@@ -747,8 +752,8 @@ class MatrixFill {
       }
     }
     if (evaluation_ != Evaluation::kByRows) return;
-    if (tabled_) LookUpWanted(r.observationRadius);
-    EvaluateRow(r.observationRadius);
+    if (tabled_) LookUpWanted();
+    EvaluateRow();
   }
 
   // The integrals of the element that the row has not taken yet, to be
@@ -764,12 +769,13 @@ class MatrixFill {
       termOf_[slot][t] = &side.Value(number);
       if (side.Has(number)) continue;
       const Point3& p = r.point[term.side];
+      const Real b = r.radius[term.side];
       const SourceInterval& v = numbers_.Interval(number);
       Complex& out = side.Take(number);
       if (tabled_) {
-        wanted_.push_back({&p, &v, numbers_.ShapeOf(number), &out});
+        wanted_.push_back({&p, &v, numbers_.ShapeOf(number), b, &out});
       } else {
-        calls_.push_back({&p, &v, &out});
+        calls_.push_back({&p, &v, b, &out});
       }
     }
   }
@@ -778,14 +784,14 @@ class MatrixFill {
   // new ones join the calls (their places are found once the row's table is
   // complete, as places move while it grows), and every one is copied to
   // its side after the evaluation.
-  void LookUpWanted(Real b) {
+  void LookUpWanted() {
     const std::size_t first = calls_.size();
     added_.clear();
     for (const Wanted& w : wanted_) {
       bool added = false;
-      const std::size_t kept = table_.Find(IntegralTable::KeyOf(*w.p, *w.v, w.shape, b), added);
+      const std::size_t kept = table_.Find(IntegralTable::KeyOf(*w.p, *w.v, w.shape, w.b), added);
       if (added) {
-        calls_.push_back({w.p, w.v, nullptr});
+        calls_.push_back({w.p, w.v, w.b, nullptr});
         added_.push_back(kept);
       }
       copies_.push_back({kept, w.out});
@@ -834,7 +840,7 @@ class MatrixFill {
     if (!tabled_) return Integral(r, c, pass, term);
     bool added = false;
     const std::size_t kept = table_.Find(IntegralTable::KeyOf(r.point[term.side], numbers_.Interval(number),
-                                                              numbers_.ShapeOf(number), r.observationRadius),
+                                                              numbers_.ShapeOf(number), r.radius[term.side]),
                                          added);
     if (added) table_.Value(kept) = Integral(r, c, pass, term);
     return table_.Value(kept);
@@ -842,7 +848,7 @@ class MatrixFill {
 
   // One integral of an element, at once.
   Complex Integral(const RowPulse& r, const ColumnPulse& c, int pass, const Term& term) {
-    const Real b = r.observationRadius;
+    const Real b = r.radius[term.side];
     if (evaluation_ == Evaluation::kThroughIndices) {
       KernelContext context;
       context.observationIndex = r.index[term.side];
@@ -870,13 +876,13 @@ class MatrixFill {
   // cosines of the distant integrals come in a second loop. The integrals of
   // several steps or with the exact kernel (a fraction of a per cent) are
   // finished where they are met.
-  void EvaluateRow(Real b) {
+  void EvaluateRow() {
     kernel::NoProbe none;
     const Real waveNumber = s_.waveNumber;
     distant_.clear();
     for (const Call& call : calls_) {
       Complex* out = call.out;
-      const KernelGeometry g = kernel::MakeGeometry(*call.p, *call.v, b, waveNumber, k_, none);
+      const KernelGeometry g = kernel::MakeGeometry(*call.p, *call.v, call.b, waveNumber, k_, none);
       const kernel::MidpointStep first = kernel::FirstWidths(g, k_, none);
       if (kernel::IsDistant(g, first, k_)) {
         distant_.push_back({kernel::DistantSampleOf(g, first, kernel::MiddleDistance(g, k_)), out});
@@ -894,6 +900,7 @@ class MatrixFill {
   struct Call {
     const Point3* p;
     const SourceInterval* v;
+    Real b;  // the observation radius
     Complex* out;
   };
   struct Distant {
@@ -906,6 +913,7 @@ class MatrixFill {
     const Point3* p;
     const SourceInterval* v;
     int shape;
+    Real b;
     Complex* out;
   };
   struct Copy {
@@ -928,7 +936,7 @@ class MatrixFill {
   IntegralTable table_;
   bool tabled_ = false;          // integrals kept in the table (while it is worth it)
   SideIntegrals sides_[kSides];  // the integrals of the present row, by side
-  Point3 lastPlus_{};            // the last row's plus point and radius
+  Point3 lastPlus_{};            // the last row's plus point and its radius
   Real lastRadius_{};
   std::vector<char> computed_;  // whether an element is computed in this row, by slot
   std::vector<Call> calls_;     // the row path: the row's gathered integrals,
@@ -1004,8 +1012,8 @@ long MatrixFill::FillRows(int first, int last, int pass, const CopyRule& copies)
       }
     }
     if (evaluation_ == Evaluation::kByRows) {
-      if (tabled_) LookUpWanted(r.observationRadius);
-      EvaluateRow(r.observationRadius);
+      if (tabled_) LookUpWanted();
+      EvaluateRow();
     }
     for (int j = 1; j <= n_; ++j) {
       if (!computed_[Slot(j, pass)]) continue;

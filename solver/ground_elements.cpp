@@ -119,8 +119,12 @@ PulseShape ImageShape(const PulseShape& real) {
 
 ImageReflection ImageReflectionOf(const ProblemState& s, const Ground& g, const ComplexD& surfaceImpedance, int i,
                                   int j) {
-  const Vector3 r = PointOf(s, CentrePoint(s, i));
-  const Vector3 src = PointOf(s, CentrePoint(s, j));
+  return ImageReflectionAt(g, ToDouble(s.waveNumber), ToDouble(s.wavelength), surfaceImpedance,
+                           PointOf(s, CentrePoint(s, i)), PointOf(s, CentrePoint(s, j)));
+}
+
+ImageReflection ImageReflectionAt(const Ground& g, double waveNumber, double wavelength,
+                                  const ComplexD& surfaceImpedance, const Vector3& r, const Vector3& src) {
   const double dx = r.x - src.x, dy = r.y - src.y, height = r.z + src.z;
   const double rho = std::sqrt(dx * dx + dy * dy);
   const double distance = std::sqrt(rho * rho + height * height);
@@ -134,11 +138,10 @@ ImageReflection ImageReflectionOf(const ProblemState& s, const Ground& g, const 
     const double nc = g.screen.radials * g.screen.wireRadius;
     const double rhoS = std::sqrt(xs * xs + ys * ys + nc * nc);
     if (rhoS <= g.screen.radius) {
-      z = ParallelImpedance(ScreenImpedance(ToDouble(s.waveNumber), g.screen.radials, g.screen.wireRadius, rhoS),
-                            surfaceImpedance);
+      z = ParallelImpedance(ScreenImpedance(waveNumber, g.screen.radials, g.screen.wireRadius, rhoS), surfaceImpedance);
     }
   }
-  if (rho < 1e-6 * ToDouble(s.wavelength) || !(distance > 0)) {
+  if (rho < 1e-6 * wavelength || !(distance > 0)) {
     out.coefficients = ReflectionCoefficients(z, 1);
     return out;
   }

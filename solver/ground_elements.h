@@ -57,6 +57,10 @@ struct ImageReflection {
 };
 ImageReflection ImageReflectionOf(const ProblemState& s, const Ground& g, const ComplexD& surfaceImpedance, int i,
                                   int j);
+// The same for an image source at the centre `src` seen from any point r
+// above the ground (waveNumber in 1/m, wavelength in m).
+ImageReflection ImageReflectionAt(const Ground& g, double waveNumber, double wavelength,
+                                  const ComplexD& surfaceImpedance, const Vector3& r, const Vector3& src);
 
 // (l_i . across) (across . e_img,j(centre of i)): the image field's part
 // across the plane of incidence tested along row pulse i's real halves; the

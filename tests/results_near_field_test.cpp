@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "model/constants.h"
+#include "model/ground.h"
 #include "results/far_field.h"
+#include "results/ground_pattern.h"
 #include "results/near_field.h"
+#include "solver/near_ground.h"
 #include "solver_fixture.h"
 
 namespace kov {
@@ -249,6 +252,144 @@ TEST(NearField, PerfectGroundIsTheMirroredStructureWithReversedCurrents) {
       EXPECT_LT(std::abs(e.x) + std::abs(e.y), test::RealTolerance(1e4) * Norm(e));
       EXPECT_LT(std::abs(h.z), test::RealTolerance(1e4) * Norm(h));
     }
+  }
+}
+
+Ground SoilOf(GroundKind kind, double permittivity, double conductivity) {
+  Ground g;
+  g.kind = kind;
+  g.permittivity = permittivity;
+  g.conductivity = conductivity;
+  return g;
+}
+
+TEST(NearField, ARealGroundOfHighConductivityIsThePerfectGround) {
+  // sigma = 1e7 S/m at a wavelength of 1 m: the Fresnel coefficients and K
+  // differ from 1, and the Sommerfeld remainder and the foot's charge from
+  // 0, by some 1e-5, so with the same currents the fields over either real
+  // ground are those over the perfect ground: the image of each pulse
+  // (its horizontal current reversed) and, on a grounded wire end, the
+  // ground pulse's own image half, which over a real ground is weighted
+  // with the image instead of taken as a current of the structure.
+  for (const GroundKind kind : {GroundKind::kReflection, GroundKind::kSommerfeld}) {
+    SCOPED_TRACE(kind == GroundKind::kReflection ? "reflection coefficient" : "Sommerfeld");
+    for (const bool grounded : {false, true}) {
+      SCOPED_TRACE(grounded ? "a grounded tilted wire" : "a tilted wire above the ground");
+      test::TestContext perfect, real;
+      const test::WireWithStoredCodes wire = grounded
+                                                 ? test::WireWithStoredCodes{0, 0, 0, 0.05, 0, 0.25, 4, 0.001, -1, 1}
+                                                 : test::WireWithStoredCodes{0, 0, 0.1, 0.2, 0.1, 0.35, 6, 0.001, 1, 1};
+      test::SetStoredGeometry(perfect.s(), {wire}, 2);
+      test::SetStoredGeometry(real.s(), {wire}, 2);
+      real.s().ground = SoilOf(kind, 10, 1e7);
+      ASSERT_TRUE(RealGround(real.s()));
+      for (int p = 1; p <= perfect.s().pulseCount; ++p)
+        perfect.s().current[p] = real.s().current[p] = Complex{0.01 * p, -0.003 * p * p};
+      const std::unique_ptr<NearFieldGround> ground = MakeNearFieldGround(real.s());
+      ASSERT_NE(ground, nullptr);
+      const NearFieldSource a(perfect.s()), b(real.s(), ground.get());
+      for (const Point3& r : {At(0.3, 0.2, 0.05), At(-0.1, 0.05, 0.4), At(0.05, -0.3, 0.2), At(1.5, 0.7, 0.9)}) {
+        SCOPED_TRACE(ToDouble(r.x));
+        const NearFieldValue x = a.At(r), y = b.At(r);
+        EXPECT_TRUE(Near(ToVec(y.e), ToVec(x.e), 2e-4));
+        EXPECT_TRUE(Near(ToVec(y.h), ToVec(x.h), 2e-4));
+      }
+    }
+  }
+}
+
+TEST(NearField, FarOutOverARealGroundRTimesEIsItsFarField) {
+  // The far field over a real ground takes the image's zenith component
+  // times R_V and its azimuth component times R_H at the ray's angle; the
+  // near field weights each pulse's image by the coefficients at its own
+  // specular point, E across the plane of incidence by R_H and H in it, and
+  // over the Sommerfeld ground takes K times the image and the remainder,
+  // which far out are Norton's reflected wave. At 2000 wavelengths the two
+  // meet (the induction field and the surface wave fall as 1/(kr)); |H| is
+  // |E| / eta. Directions 10 to 60 degrees above the horizon. A grounded
+  // wire's foot pulse has its real half in the structure's sum and its
+  // image half in the image's. Its current does not run on at the foot into
+  // the weakened image, and the charge (1 - R) I / (j omega) it leaves there
+  // (in the smeared charges over the reflection-coefficient ground, as a
+  // point charge over the Sommerfeld ground, as in the fill) has a radial
+  // field falling as 1/r, which the far field (transverse) does not hold:
+  // E is compared across the ray. Over the Sommerfeld ground, with the
+  // reflection-coefficient ground's H, only the wire above the ground. The
+  // far field takes half of the foot pulse (both halves) in the structure's
+  // sum and half in the image's, which differs from its real half and its
+  // weighted image half by (1 - R) times the difference of the two halves'
+  // phases, k Delta cos(theta): a few 1e-3 of this wire's field (the foot
+  // pulse taken the other way round, its real half weighted as the image,
+  // is 2e-2 and more out); elsewhere the two agree to 1e-4 (the induction
+  // field) at 2000 wavelengths.
+  struct Case {
+    const char* name;
+    GroundKind kind;
+    test::WireWithStoredCodes wire;
+    double tolerance;
+  };
+  const Case cases[] = {
+      {"reflection coefficient", GroundKind::kReflection, {-0.2, -0.1, 0.2, 0.2, 0.1, 0.4, 8, 0.001, 1, 1}, 3e-4},
+      {"Sommerfeld", GroundKind::kSommerfeld, {-0.2, -0.1, 0.2, 0.2, 0.1, 0.4, 8, 0.001, 1, 1}, 3e-4},
+      {"reflection coefficient, grounded", GroundKind::kReflection, {0, 0, 0, 0.15, 0.05, 0.25, 6, 0.001, -1, 1}, 5e-3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    test::TestContext t;
+    ProblemState& s = t.s();
+    test::SetStoredGeometry(s, {k.wire}, 2);
+    s.ground = SoilOf(k.kind, 13, 0.005);
+    test::OneVoltAt(s, 2);
+    ASSERT_TRUE(test::Solve(s));
+    const std::unique_ptr<NearFieldGround> ground = MakeNearFieldGround(s);
+    const NearFieldSource source(s, ground.get());
+    for (const auto& [zenith, azimuth] : {std::pair{30.0, 200.0}, {60.0, 30.0}, {80.0, 135.0}, {70.0, 0.0}}) {
+      SCOPED_TRACE(zenith);
+      SCOPED_TRACE(azimuth);
+      const double r = 2000, theta = zenith * kPi / 180, phi = azimuth * kPi / 180;
+      const NearFieldValue v = source.At(
+          At(r * std::sin(theta) * std::cos(phi), r * std::sin(theta) * std::sin(phi), r * std::cos(theta)));
+      const AzimuthTrig trig = AzimuthTrigOf(azimuth);
+      const FieldComponents c = RealGroundField(s, Real(zenith), DirectionOf(zenith, trig), trig);
+      const double far = kFieldFactor * std::sqrt(std::norm(ToStd(c.theta)) + std::norm(ToStd(c.phi)));
+      const Vec e = ToVec(v.e);
+      const double ux = std::sin(theta) * std::cos(phi), uy = std::sin(theta) * std::sin(phi), uz = std::cos(theta);
+      const cd radial = e.x * ux + e.y * uy + e.z * uz;
+      const Vec across = {e.x - radial * ux, e.y - radial * uy, e.z - radial * uz};
+      EXPECT_NEAR(r * Norm(across), far, k.tolerance * far);
+      EXPECT_NEAR(r * kEta * ToDouble(FieldMagnitude(v.h)), far, k.tolerance * far);
+    }
+  }
+}
+
+TEST(NearField, PointsBelowARealGroundAreMarked) {
+  // The field transmitted into the soil is not modelled: below a real
+  // ground a point has no field; on the surface and above it has one. The
+  // perfect ground's points below it keep their image sum as before.
+  struct Case {
+    GroundKind kind;
+    double z;
+    bool below;
+  };
+  const Case cases[] = {
+      {GroundKind::kReflection, -0.1, true}, {GroundKind::kSommerfeld, -1e-9, true},
+      {GroundKind::kReflection, 0, false},   {GroundKind::kSommerfeld, 0, false},
+      {GroundKind::kSommerfeld, 0.3, false}, {GroundKind::kPerfect, -0.1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.z);
+    test::TestContext t;
+    ProblemState& s = t.s();
+    test::SetStoredGeometry(s, {{0, 0, 0, 0.05, 0, 0.25, 4, 0.001, -1, 1}}, 2);
+    s.ground = SoilOf(c.kind, 13, 0.005);
+    test::SetUniformCurrent(s, {1, 0});
+    const std::unique_ptr<NearFieldGround> ground = MakeNearFieldGround(s);
+    EXPECT_EQ(ground != nullptr, c.kind != GroundKind::kPerfect);
+    const NearFieldValue v = NearFieldSource(s, ground.get()).At(At(0.2, 0.1, c.z));
+    EXPECT_EQ(v.belowGround, c.below);
+    EXPECT_EQ(v.insideWire, 0);
+    EXPECT_EQ(ToDouble(FieldMagnitude(v.e)) > 0, !c.below);
+    EXPECT_EQ(ToDouble(FieldMagnitude(v.h)) > 0, !c.below);
   }
 }
 

@@ -2,6 +2,8 @@
 // input impedance of the half-wave dipole against other methods.
 
 #include <cmath>
+#include <complex>
+#include <utility>
 
 #include "solver_fixture.h"
 
@@ -97,6 +99,81 @@ TEST(SolverPhysics, ReciprocityOverGround) {
   ASSERT_TRUE(SolveCurrents(s, progress));
   const auto atA = ToStd(s.current[3]);
   EXPECT_LT(std::abs(atA - atB), 0.05 * std::abs(atA)) << atA << " " << atB;
+}
+
+// A whip of 5 mm radius, 5 m tall, standing on the centre of a cross of four
+// horizontal arms of 48 mm radius, 1.5 m long, in free space at 13 MHz (a car
+// antenna on its roof, in small), fed at the joint: the whip's pulse there
+// spans half of its first segment and half of the first arm's.
+void WhipOnFatCross(ProblemState& s, int whipSegments, bool surfaceRadii) {
+  s.frequencyMHz = 13;
+  s.surfaceRadiiAtJoints = surfaceRadii;
+  test::SetStoredGeometry(s, {{0, 0, 0, 1.5, 0, 0, 4, 0.048, 1, 1},
+                              {0, 0, 0, -1.5, 0, 0, 4, 0.048, -1, 2},
+                              {0, 0, 0, 0, 1.5, 0, 4, 0.048, -1, 3},
+                              {0, 0, 0, 0, -1.5, 0, 4, 0.048, -1, 4},
+                              {0, 0, 0, 0, 0, 5, whipSegments, 0.005, -1, 5}});
+}
+constexpr int kWhipFeed = 16;  // 3 pulses on the first arm, 4 on each other, then the whip's joint pulse
+
+TEST(SolverPhysics, ThinWireFedAtAJointWithFatWiresMatchesNec2AndKeepsItsImpedanceAsItsSegmentsShorten) {
+  // nec2c (a black box) for the same structure, the whip in 10 segments fed
+  // on its first: 13.53 - 225.37j ohms, its gap a quarter metre up the whip;
+  // a sinusoidal current moves R by 3 % over that quarter metre. The joint's
+  // charges seen on the mean of 5 and 48 mm gave 7.3 - 140j, and 6.4 - 115j
+  // with the whip in 20 segments: the thin wire's charge seen from 26 mm
+  // lost most of its self potential. (nec2c's own X moves by 7 % between 10
+  // and 20 segments, to -240.5j.)
+  test::TestContext ten, twenty;
+  WhipOnFatCross(ten.s(), 10, true);
+  WhipOnFatCross(twenty.s(), 20, true);
+  ASSERT_EQ(ten.s().pulseWireMinus[kWhipFeed], -1);
+  ASSERT_EQ(ten.s().pulseWirePlus[kWhipFeed], 5);
+  const auto z10 = test::InputImpedance(ten.s(), kWhipFeed);
+  const auto z20 = test::InputImpedance(twenty.s(), kWhipFeed);
+  const std::complex<double> nec2(13.53, -225.37);
+  EXPECT_LT(std::abs(z10.real() - nec2.real()), 0.2 * nec2.real()) << z10;
+  EXPECT_LT(std::abs(z10.imag() - nec2.imag()), 0.15 * std::abs(nec2)) << z10;
+  EXPECT_LT(std::abs(z20 - z10), 0.05 * std::abs(z10)) << z10 << " " << z20;
+}
+
+TEST(SolverPhysics, ThinWireFedAtAJointWithFatWiresIsReciprocal) {
+  // Reciprocity: the current at the whip's fourth junction for 1 V at the
+  // joint is the current at the joint for 1 V at that junction. Seen on the
+  // mean radius the two were 39 % apart (4.87e-3 against 2.98e-3 A in
+  // magnitude), and the patterns of such decks radiated up to 1.6 times
+  // their input power.
+  test::TestContext t;
+  ProblemState& s = t.s();
+  WhipOnFatCross(s, 10, true);
+  const int up = kWhipFeed + 4;
+  test::OneVoltAt(s, kWhipFeed);
+  ASSERT_TRUE(test::Solve(s));
+  const std::complex<double> there = test::ToStd(s.current[up]);
+  test::OneVoltAt(s, up);
+  ASSERT_TRUE(test::Solve(s));
+  const std::complex<double> back = test::ToStd(s.current[kWhipFeed]);
+  EXPECT_LT(std::abs(there - back), 0.01 * std::abs(there)) << there << " " << back;
+}
+
+TEST(SolverPhysics, SurfaceRadiiAtJointsChangeNothingWhereTheRadiiAreEqual) {
+  // The same cross and whip, every wire of 5 mm: the mean radius is each
+  // wire's own, so every element keeps its bits.
+  test::TestContext mean, surface;
+  for (auto [t, flag] : {std::pair{&mean, false}, std::pair{&surface, true}}) {
+    ProblemState& s = t->s();
+    s.frequencyMHz = 13;
+    s.surfaceRadiiAtJoints = flag;
+    test::SetStoredGeometry(s, {{0, 0, 0, 1.5, 0, 0, 4, 0.005, 1, 1},
+                                {0, 0, 0, -1.5, 0, 0, 4, 0.005, -1, 2},
+                                {0, 0, 0, 0, 1.5, 0, 4, 0.005, -1, 3},
+                                {0, 0, 0, 0, 0, 5, 6, 0.005, -1, 4}});
+    test::OneVoltAt(s, 12);
+    ASSERT_TRUE(test::Solve(s));
+  }
+  for (int p = 1; p <= mean.s().pulseCount; ++p) {
+    EXPECT_TRUE(test::SameBits(mean.s().current[p], surface.s().current[p])) << p;
+  }
 }
 
 }  // namespace

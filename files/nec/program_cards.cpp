@@ -286,8 +286,9 @@ bool TakeReferenceImpedance(CardContext& x, const Card& c, const CardEntry&) {
 // EK: NEC-2's extended thin-wire kernel on (0) or off (-1).
 bool TakeKernel(CardContext& x, const Card& c, const CardEntry&) {
   if (c.i[0] != 0 && c.i[0] != -1) return x.Fail(c, "EK flag must be 0 or -1, not " + std::to_string(c.i[0]));
-  x.Note(c.line, c.i[0] == 0 ? "card EK skipped: it chooses NEC-2's extended thin-wire kernel; KOVALEN's pulse model"
-                               " has a kernel of its own, which it keeps (results for thick wires may differ)"
+  x.Note(c.line, c.i[0] == 0 ? "card EK skipped: it chooses NEC-2's extended thin-wire kernel; near a wire KOVALEN's"
+                               " kernel already takes the 1/R part exactly (the distance averaged around both wire"
+                               " surfaces), which that kernel approximates"
                              : "card EK -1 skipped: it chooses NEC-2's standard kernel");
   return true;
 }

@@ -152,6 +152,31 @@ TEST_F(NearRun, APointWithinTheWireHasAMessageInPlaceOfItsField) {
   EXPECT_GT(Exact(rows[3][10]), 0);
 }
 
+TEST_F(NearRun, OverARealGroundPointsBelowItHaveAMessageWhateverTheThreads) {
+  // The default dipole stands on the ground (z from 0 to 0.5 m): 25 x 10 x 8
+  // points from 0.2 m below the ground to 0.5 m above it, over both real
+  // grounds, the same rows on one thread and on eight; below the ground no
+  // field, on it and above a field.
+  for (const char* ground : {"rc:average", "sommerfeld:average"}) {
+    SCOPED_TRACE(ground);
+    const BatchRun a = OnOneAndEightJobs({"@DIPOLE.DAT", "--ground", ground, "--format", "csv", "--table", "near",
+                                          "--near-h", "0.05:0.02:25,-0.1:0.02:10,-0.2:0.1:8"});
+    const std::vector<CsvFields> rows = CsvRows(a.out);
+    ASSERT_EQ(rows.size(), 1u + 2000u);
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+      const CsvFields& f = rows[r];
+      ASSERT_EQ(f.size(), 12u);
+      if (Exact(f[3]) < 0) {
+        EXPECT_EQ(f[10], "") << r;
+        EXPECT_EQ(f[11], "THE POINT IS BELOW THE GROUND - NO FIELD") << r;
+      } else {
+        EXPECT_GT(Exact(f[10]), 0) << r;
+        EXPECT_EQ(f[11], "") << r;
+      }
+    }
+  }
+}
+
 TEST_F(NearRun, TheJsonNearTableReadsBackAsTheCsvRows) {
   const std::vector<std::string> request = {"@DIPOLE.DAT",
                                             "--table",

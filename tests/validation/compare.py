@@ -149,9 +149,23 @@ XNEC2C_NETWORK_DECKS = [
     ("2m_sqr_halo_stack.nec", "xnec2c's 2m_sqr_halo_stack, its TL cards before RP", False, True, True),
 ]
 
-# Near fields of the half-wave dipole, in free space and a quarter wave over
-# a perfect ground: |E| and |H| at every NE and NH point of the deck.
-NEAR_DECKS = [("near_free", 0.0), ("near_ground", 5.353437)]
+# Near fields of the half-wave dipole of 21 segments at 14 MHz, in free space,
+# a quarter wave over a perfect ground and over 13, 0.005 S/m (GN 0 and GN
+# 2; horizontal 0.1 and 0.25 wavelength up, vertical with its centre 0.3
+# wavelength up): |E| and |H| at every NE and NH point of the deck. Each
+# deck: its name, its label, the ends of its wire.
+NEAR_HALF = 5.353437
+NEAR_DECKS = [
+    ("near_free", "free space", (-NEAR_HALF, 0, 0), (NEAR_HALF, 0, 0)),
+    ("near_ground", "a quarter wave over a perfect ground", (-NEAR_HALF, 0, 5.353437), (NEAR_HALF, 0, 5.353437)),
+] + [
+    (f"near_gn{gn}_{name}", f"{label}, GN {gn}", a, b)
+    for name, label, a, b in (
+        ("h0.1", "horizontal, 0.1 wavelength up", (-NEAR_HALF, 0, 2.141375), (NEAR_HALF, 0, 2.141375)),
+        ("h0.25", "horizontal, a quarter wave up", (-NEAR_HALF, 0, 5.353437), (NEAR_HALF, 0, 5.353437)),
+        ("v0.3", "vertical, its centre 0.3 wavelength up", (0, 0, 1.070687), (0, 0, 11.777561)))
+    for gn in (0, 2)
+]
 NEAR_SEGMENT = 10.706874 / 21  # NEC-2's segment of these dipoles, m
 # Real grounds (13, 0.005 S/m): each case as two decks of the same
 # geometry, one with NEC-2's ground card for nec2c and one with GN 1 that
@@ -453,28 +467,55 @@ def network_comparisons(args, workdir, band):
                 print(f"| {label} | {f:g} | {zk.real:.2f} {zk.imag:+.2f}j | {zn.real:.2f} {zn.imag:+.2f}j |")
 
 
+def distance_to_wire(p, a, b):
+    """The distance from p to the straight wire from a to b, and the vector to p from its nearest point."""
+    ab = [b[i] - a[i] for i in range(3)]
+    ap = [p[i] - a[i] for i in range(3)]
+    t = max(0.0, min(1.0, sum(ab[i] * ap[i] for i in range(3)) / sum(v * v for v in ab)))
+    e = [ap[i] - t * ab[i] for i in range(3)]
+    return math.sqrt(sum(v * v for v in e)), e
+
+
 def near_comparisons(args, workdir, band):
-    """The near fields against nec2c: the largest differences, and the bands."""
+    """The near fields against nec2c: the largest differences, and the bands.
+
+    Over the Sommerfeld-Norton ground nec2c takes Norton's forms beyond 0.975
+    wavelength from a segment's image, and there, at low elevations, its E
+    departs from the half-space field: it grows with the distance from
+    the antenna up to some 200 m at 14 MHz and comes to KOVALEN's (whose
+    forms follow the Sommerfeld integrals) only beyond some 600 m (see the
+    README). E at points beyond that reach from the image of the wire's
+    farther end and below 30 degrees seen from the image of its centre is
+    shown apart, not held."""
     print()
-    print("| near field of the half-wave dipole | points | at 2 segments or more: largest (median) | nearer: largest |")
-    print("|---|---:|---:|---:|")
-    for name, height in NEAR_DECKS:
+    print("| near field of the half-wave dipole | points | at 2 segments or more: largest (median) | nearer: largest "
+          "| E where nec2c takes Norton's forms at low elevation: points, largest |")
+    print("|---|---:|---:|---:|---:|")
+    for name, label, a, b in NEAR_DECKS:
         deck = os.path.join(args.decks, "near", name + ".nec")
+        sommerfeld = "_gn2_" in name
         n = nec_near(args.nec2c, deck, workdir)
         k = kovalen_near(args.program, deck)
         band(len(k) == len(n["E"]) == len(n["H"]), f"{name}: every point in both programs")
-        far, near = [], []
+        far, near, norton = [], [], []
         for row, (point, e), (_, h) in zip(k, n["E"], n["H"]):
             if e < 1e-6 or h == 0:
                 continue  # a field zero by symmetry: no ratio
-            x, y, z = row["x_m"], row["y_m"], row["z_m"]
-            along = max(abs(x) - 5.353437, 0)
-            distance = math.sqrt(along * along + y * y + (z - height) ** 2)
-            worst = max(abs(row["e_abs"] / e - 1), abs(row["h_abs"] / h - 1))
-            (far if distance >= 2 * NEAR_SEGMENT else near).append(worst)
+            p = (row["x_m"], row["y_m"], row["z_m"])
+            distance, _ = distance_to_wire(p, a, b)
+            de, dh = abs(row["e_abs"] / e - 1), abs(row["h_abs"] / h - 1)
+            if sommerfeld:
+                reach = max(math.dist(p, (a[0], a[1], -a[2])), math.dist(p, (b[0], b[1], -b[2])))
+                c = [(a[i] + b[i]) / 2 for i in range(3)]
+                elevation = math.degrees(math.atan2(p[2] + c[2], math.hypot(p[0] - c[0], p[1] - c[1])))
+                if reach > 0.975 * WAVE_14 and elevation < 30:
+                    norton.append(de)
+                    de = 0  # H is held
+            (far if distance >= 2 * NEAR_SEGMENT else near).append(max(de, dh))
         far.sort()
-        print(f"| {name.replace('_', ' ')} | {len(far) + len(near)} | {100 * far[-1]:.1f} % ({100 * far[len(far) // 2]:.1f} %) "
-              f"| {100 * max(near):.1f} % |")
+        apart = f"{len(norton)}, {100 * max(norton):.0f} %" if norton else "none"
+        print(f"| {label} | {len(far) + len(near)} | {100 * far[-1]:.1f} % ({100 * far[len(far) // 2]:.1f} %) "
+              f"| {100 * max(near):.1f} % | {apart} |")
         band(far[-1] < 0.05, f"{name}: |E| and |H| within 5 % at two segments from the wire or more")
         band(max(near) < 0.15, f"{name}: |E| and |H| within 15 % nearer")
 

@@ -13,6 +13,8 @@ figures of how many agree come from it.
 usage: first_frequency.py --program KOVALEN_BATCH [--nec2c NEC2C] [--examples DIR] [--ground-only]
 """
 import argparse
+import json
+import math
 import os
 import re
 import subprocess
@@ -28,12 +30,46 @@ def first_frequency(text):
     return float(m.group(1)) if m else None
 
 
+def radiated_over_input(gains, over_ground):
+    """The gain averaged over (zenith, azimuth, dBi) directions, weighted by sin(zenith)."""
+    total = weight = 0.0
+    for zenith, _, dbi in gains:
+        w = math.sin(math.radians(zenith))
+        total += w * (10 ** (dbi / 10) if dbi is not None else 0.0)
+        weight += w
+    return total / weight / (2 if over_ground else 1) if weight > 0 else math.nan
+
+
+def kovalen_gains(program, deck):
+    out = subprocess.run([program, deck, "--segments-even", "--format", "json"],
+                         check=True, capture_output=True, text=True).stdout
+    return [(r["zenith"], r["azimuth"], r["gain_dbi"]) for r in json.loads(out)["problems"][0]["pattern"]]
+
+
+def nec_gains(deck, workdir):
+    """The total gains of the pattern nec2c printed for `deck` (run by compare.run_nec)."""
+    with open(os.path.join(workdir, os.path.basename(deck) + ".out")) as f:
+        lines = f.read().splitlines()
+    gains = []
+    for i, line in enumerate(lines):
+        if "RADIATION PATTERNS" in line:
+            for row in lines[i + 1:]:
+                words = row.split()
+                if len(words) >= 5 and all(re.fullmatch(r"-?\d+\.\d+", w) for w in words[:5]):
+                    gains.append((float(words[0]), float(words[1]), float(words[4])))
+                elif gains and not words:
+                    break
+            break
+    return gains
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--nec2c", default="nec2c")
     parser.add_argument("--examples", default="/usr/share/doc/xnec2c/examples")
     parser.add_argument("--ground-only", action="store_true", help="only the decks with GN 0, GN 2 or GD")
+    parser.add_argument("--power", action="store_true", help="add each program's radiated over input power")
     args = parser.parse_args()
     agree = compared = 0
     with tempfile.TemporaryDirectory() as work:
@@ -70,8 +106,13 @@ def main():
             ok = abs(k["r"] - n["r"]) < 0.15 * abs(n["r"]) and \
                 abs(k["x"] - n["x"]) < 10 + 0.15 * abs(complex(n["r"], n["x"]))
             agree += ok
+            power = ""
+            if args.power:
+                power = (f"  radiated/input KOVALEN {radiated_over_input(kovalen_gains(args.program, deck), over_ground):.3f}"
+                         f" NEC-2 {radiated_over_input(nec_gains(deck, work), over_ground):.3f}")
             print(f"{'agrees ' if ok else 'differs'} {name:42s} {mhz:10.4g} MHz  {n['segments']:5d} segments "
-                  f"{k['pulses']:5d} pulses  KOVALEN {k['r']:9.2f} {k['x']:+9.2f}j  NEC-2 {n['r']:9.2f} {n['x']:+9.2f}j")
+                  f"{k['pulses']:5d} pulses  KOVALEN {k['r']:9.2f} {k['x']:+9.2f}j  NEC-2 {n['r']:9.2f} {n['x']:+9.2f}j"
+                  + power)
     print(f"{agree} of {compared} decks agree within the examples' band at their first frequency")
     return 0
 
