@@ -16,6 +16,7 @@
 #include "files/report.h"
 #include "model/environment.h"
 #include "model/geometry.h"
+#include "model/geometry_check.h"
 #include "model/loads.h"
 #include "platform/format.h"
 #include "platform/report_writer.h"
@@ -388,6 +389,7 @@ PointResult SolvePoint(const ProblemState& base, Worker& worker, double frequenc
   GatherSources(data, r);
   if (InputPowerNotPhysical(s, data)) r.warning = std::string(kNotPhysicalText);
   r.patternWarning = PatternWarningOf(s, r.warning, nullptr);
+  r.geometryWarning = ShortSegmentWarning(s);
   for (int k = 1; k <= s.loadCount; ++k) r.loadImpedance.push_back(s.loadImpedance[k]);
   if (request.currents) {
     for (int p = 1; p <= s.pulseCount; ++p) {

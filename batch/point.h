@@ -52,6 +52,10 @@ struct PointResult {
   // rows have their own, which adds what only the pattern shows.
   std::string warning;
   std::string patternWarning;
+  // Empty, or what makes the geometry's every point doubtful beyond the
+  // method (segments shorter than their radius): in the warning cell of
+  // every row beside the point's own warning, said once on standard error.
+  std::string geometryWarning;
   std::vector<SourceRow> sources;
   std::vector<Complex> loadImpedance;  // each load's impedance at this frequency, ohms
   std::vector<CurrentRow> currents;

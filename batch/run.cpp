@@ -65,6 +65,8 @@ void SayDoubts(std::FILE* err, const std::string& path, ProblemState& s, double 
   for (const GeometryFinding& f : EnvironmentFindings(s)) doubts.push_back(f);
   s.frequencyMHz = own;
   for (const GeometryFinding& f : doubts) Say(err, path + ": warning: " + GeometryFindingText(f));
+  const std::string shortSegments = ShortSegmentWarning(s);
+  if (!shortSegments.empty()) Say(err, path + ": warning: " + shortSegments);
 }
 
 NecImportOptions ImportOptions(const Options& o) {

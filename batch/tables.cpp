@@ -35,6 +35,12 @@ void EndRow(Row& row, const std::string& error, const std::string& warning) {
   row.emplace_back(warning);
 }
 
+// A row's warning: the point's own, then the geometry's.
+std::string WarningOf(const std::string& own, const PointResult& point) {
+  if (point.geometryWarning.empty()) return own;
+  return own.empty() ? point.geometryWarning : own + "; " + point.geometryWarning;
+}
+
 // A row of the table's width with the frequency first, then empty cells,
 // then the error.
 Row FailedRow(std::size_t width, const PointResult& point, const std::string& error, const std::string& warning) {
@@ -88,7 +94,7 @@ std::vector<Row> PatternRowsOf(const PointResult& point, const std::vector<Patte
                ToDouble(p.horizontalDbi),
                ToDouble(p.verticalDbi),
                ToDouble(p.gainDbi)};
-    EndRow(row, std::string(), point.patternWarning);
+    EndRow(row, std::string(), WarningOf(point.patternWarning, point));
     out.push_back(std::move(row));
   }
   return out;
@@ -104,12 +110,13 @@ std::vector<Row> RowsOf(TableKind table, const PointResult& point, double z0) {
       for (const CurrentRow& c : point.currents) {
         Row row = {
             f, long{c.pulse}, ToDouble(c.current.re), ToDouble(c.current.im), ToDouble(c.magnitude), ToDouble(c.phase)};
-        EndRow(row, std::string(), point.warning);
+        EndRow(row, std::string(), WarningOf(point.warning, point));
         rows.push_back(std::move(row));
       }
       break;
     case TableKind::kPattern:
-      if (!point.patternError.empty()) return {FailedRow(width, point, point.patternError, point.patternWarning)};
+      if (!point.patternError.empty())
+        return {FailedRow(width, point, point.patternError, WarningOf(point.patternWarning, point))};
       return PatternRowsOf(point, point.pattern);
     default:
       for (const SourceRow& s : point.sources) {
@@ -133,7 +140,8 @@ std::vector<Row> RowsOf(TableKind table, const PointResult& point, double z0) {
           }
         }
         row.push_back(ToDouble(s.power));
-        EndRow(row, s.zeroCurrent ? "IMPEDANCE " + std::string(kNoImpedanceText) : std::string(), point.warning);
+        EndRow(row, s.zeroCurrent ? "IMPEDANCE " + std::string(kNoImpedanceText) : std::string(),
+               WarningOf(point.warning, point));
         rows.push_back(std::move(row));
       }
       break;
@@ -260,7 +268,8 @@ std::string SweepText(const PointResult& point, double z0, bool heading) {
     }
     text += '\n';
   }
-  if (!point.warning.empty()) text += f + "  " + point.warning + "\n";
+  const std::string warning = WarningOf(point.warning, point);
+  if (!warning.empty()) text += f + "  " + warning + "\n";
   return text;
 }
 

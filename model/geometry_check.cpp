@@ -195,6 +195,22 @@ std::vector<GeometryFinding> EnvironmentFindings(const ProblemState& s) {
   return findings;
 }
 
+std::string ShortSegmentWarning(const ProblemState& s) {
+  int first = 0, more = 0;
+  for (int i = 1; i <= s.wireCount; ++i) {
+    if (!Checkable(s, i) || !(SegmentLength(s, i) < ToDouble(s.wireRadius[i]))) continue;
+    if (first == 0) {
+      first = i;
+    } else {
+      ++more;
+    }
+  }
+  if (first == 0) return {};
+  std::string text = "WIRE " + FormatInt(first);
+  if (more > 0) text += " AND " + FormatInt(more) + (more == 1 ? " MORE" : " MORE WIRES");
+  return text + ": SEGMENTS SHORTER THAN THE RADIUS - THE THIN-WIRE MODEL DOES NOT HOLD";
+}
+
 std::string GeometryFindingText(const GeometryFinding& finding) {
   const std::string wire = "WIRE " + FormatInt(finding.wire);
   const char* const doubtful = " - RESULTS DOUBTFUL";

@@ -41,6 +41,14 @@ std::vector<GeometryFinding> GeometryFindings(const ProblemState& s);
 // nearer to it than their radius.
 std::vector<GeometryFinding> EnvironmentFindings(const ProblemState& s);
 
+// Empty, or the words for the wires whose segments are shorter than their
+// radius ("WIRE 13: SEGMENTS SHORTER THAN THE RADIUS - THE THIN-WIRE MODEL
+// DOES NOT HOLD", the first such wire and how many more): there the current
+// on the axis and the field tested on the surface lie closer together than
+// across the segment, and the model fails outright, well past the doubt of
+// kThickWire. kovalen-batch gives it in every row's warning.
+std::string ShortSegmentWarning(const ProblemState& s);
+
 // The interactive program's words for a finding (at most 65 characters, so
 // that " PRESS ANY KEY" fits beside it on one row).
 std::string GeometryFindingText(const GeometryFinding& finding);

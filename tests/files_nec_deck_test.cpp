@@ -446,6 +446,39 @@ TEST(NecDeck, SourcesGoToThePulseNearestTheCentreOfTheirSegment) {
   }
 }
 
+// A cut whose halves come out shorter than the wire's radius says so in its
+// note: the gap dipole's 0.05 m gap and a free 0.05 m source wire, cut into
+// halves of 0.025 m, of radius 0.03 m (shorter) and 0.02 m (not); the gap
+// with --segments-even, the free wire as it is always cut.
+TEST(NecDeck, ACutIntoHalvesShorterThanTheRadiusSaysTheThinWireModelFails) {
+  const std::string freeWire = "GW 1 1 0 0 -0.025 0 0 0.025 RADIUS\nGE 0\nEX 0 1 1 0 1 0\nEN\n";
+  std::string gap = kGapDipole;
+  gap.replace(gap.find("0.025 0.001"), 11, "0.025 RADIUS");
+  const struct {
+    const char* name;
+    std::string deck;
+    bool even;
+    const char* radius;
+    bool shorter;
+  } cases[] = {{"GapThick", gap, true, "0.03", true},
+               {"GapThin", gap, true, "0.02", false},
+               {"FreeWireThick", freeWire, false, "0.03", true},
+               {"FreeWireThin", freeWire, false, "0.02", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string deck = c.deck;
+    deck.replace(deck.find("RADIUS"), 6, c.radius);
+    const auto r = Import(deck, c.even);
+    ASSERT_EQ(r->error, "");
+    EXPECT_EQ(r->t.s().wireSegments[1], 2);
+    EXPECT_TRUE(HasNote(r->deck, "deck.nec:1: tag 1 is cut into 2 segments"));
+    EXPECT_EQ(HasNote(r->deck, std::string("; its halves, 0.025 m, are shorter than its radius, ") + c.radius +
+                                   " m, where the thin-wire model does not hold"),
+              c.shorter);
+    EXPECT_EQ(HasNote(r->deck, "thin-wire"), c.shorter);
+  }
+}
+
 TEST(NecDeck, NetworkEndsLandOnPulsesAsSourcesDoWithTheirSegmentsSense) {
   // The dipole of 11 segments (pulses 1..10) and a parallel wire of 4
   // segments 0.3 m away (pulses 11..13 on its junctions 1..3). TL 1 6 2 2:

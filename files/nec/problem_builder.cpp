@@ -153,6 +153,20 @@ bool ProblemBuilder::Locate(std::string& error) {
   return true;
 }
 
+namespace {
+
+// The note's ending for a wire cut into halves shorter than its radius: the
+// thin-wire model (a current on the axis, the field tested on the surface)
+// takes a segment several radii long, and below one radius it fails.
+std::string ShortHalvesText(const WireIn& w) {
+  const double half = w.SegmentLength() / 2;
+  if (!(half < w.radius)) return {};
+  return "; its halves, " + Number(half, 6) + " m, are shorter than its radius, " + Number(w.radius, 6) +
+         " m, where the thin-wire model does not hold";
+}
+
+}  // namespace
+
 // The junction of every source and load. With --segments-even a wire whose
 // source or load would sit half a segment from the centre of its segment is
 // cut into twice its segments, so that the centre of old segment s becomes
@@ -176,7 +190,7 @@ bool ProblemBuilder::Junctions(std::string& error) {
     if (options_.segmentsEven || at->junction >= 0 || at->atStart || w.doubled) continue;
     w.doubled = cut = true;
     Note(w.line, Tag(w) + " is cut into 2 segments: its one segment with free ends has no pulse, and its " +
-                     std::string(at->what) + " sits at the centre of the two, as NEC-2 has it");
+                     std::string(at->what) + " sits at the centre of the two, as NEC-2 has it" + ShortHalvesText(w));
   }
   if (options_.segmentsEven) {
     // A wire of one segment joined at both ends (the feed gap of a loop)
@@ -193,7 +207,8 @@ bool ProblemBuilder::Junctions(std::string& error) {
       w.doubled = true;
       if (w.foot) continue;  // noted when it was cut off
       Note(w.line, Tag(w) + " is cut into " + std::to_string(2 * w.segments) +
-                       " segments, so that its sources and loads fall on pulses (--segments-even)");
+                       " segments, so that its sources and loads fall on pulses (--segments-even)" +
+                       ShortHalvesText(w));
     }
   }
   if (cut) {

@@ -405,7 +405,9 @@ TEST_F(BatchTest, DoubtsAboutTheGeometryAreToldAndTheProblemIsSolved) {
 // than the method can model); a pattern whose gain averaged over the sphere
 // (the trapezoid rule on the table's own rows) is more than 1.1 (a 0.5 m
 // wire of 1 m radius); a negative power from an active load, which leaves
-// no pattern in dB (every value -999, the "no field" value).
+// no pattern in dB (every value -999, the "no field" value). The fat wire's
+// segments (0.5 m in 8) are shorter than its radius: every row's warning
+// ends with that, told once on standard error.
 TEST_F(BatchTest, ResultsThatAreNotPhysicalAreFlaggedInEveryTableAndOnStandardError) {
   const std::string dipole = ReadWhole(Path("DIPOLE.DAT"));
   auto replaced = [&](const std::string& from, const std::string& to) {
@@ -419,6 +421,10 @@ TEST_F(BatchTest, ResultsThatAreNotPhysicalAreFlaggedInEveryTableAndOnStandardEr
   const std::string notPhysical = "RESULTS ARE NOT PHYSICAL - CHECK THE GEOMETRY";
   const std::string negative = "PATTERN UNDEFINED - THE NORMALISING POWER IS NEGATIVE";
   const std::string sphere = "0:10:19,0:30:12";
+  const std::string shortSegments = "WIRE 1: SEGMENTS SHORTER THAN THE RADIUS - THE THIN-WIRE MODEL DOES NOT HOLD";
+  auto cell = [](const std::string& own, const std::string& geometry) {
+    return geometry.empty() ? own : own.empty() ? geometry : own + "; " + geometry;
+  };
 
   // The sphere average of the gain from the pattern rows (zenith by 10
   // degrees from 0 to 180 in each of twelve cuts).
@@ -439,11 +445,11 @@ TEST_F(BatchTest, ResultsThatAreNotPhysicalAreFlaggedInEveryTableAndOnStandardEr
 
   const struct {
     std::string file;
-    std::string sourceWarning, patternWarning;
-  } cases[] = {{"DIPOLE.DAT", "", ""},
-               {"LOW.DAT", notPhysical, notPhysical},
-               {"FAT.DAT", "", notPhysical},
-               {"ACTIVE.DAT", "", negative}};
+    std::string sourceWarning, patternWarning, geometry;
+  } cases[] = {{"DIPOLE.DAT", "", "", ""},
+               {"LOW.DAT", notPhysical, notPhysical, ""},
+               {"FAT.DAT", "", notPhysical, shortSegments},
+               {"ACTIVE.DAT", "", negative, ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const BatchRun source = Run({"@" + c.file, "--format", "csv"});
@@ -464,8 +470,10 @@ TEST_F(BatchTest, ResultsThatAreNotPhysicalAreFlaggedInEveryTableAndOnStandardEr
     } else {
       EXPECT_EQ(c.patternWarning == notPhysical, negativePower || average > 1.1) << average;
     }
-    EXPECT_EQ(sources[1].back(), c.sourceWarning);
-    for (std::size_t k = 1; k < directions.size(); ++k) ASSERT_EQ(directions[k].back(), c.patternWarning) << k;
+    EXPECT_EQ(sources[1].back(), cell(c.sourceWarning, c.geometry));
+    for (std::size_t k = 1; k < directions.size(); ++k) {
+      ASSERT_EQ(directions[k].back(), cell(c.patternWarning, c.geometry)) << k;
+    }
     // Standard error: the source's warning with the source table, the
     // pattern's with the pattern table, as the geometry doubts are told.
     const std::string prefix = Path(c.file) + ": warning: ";
@@ -476,6 +484,15 @@ TEST_F(BatchTest, ResultsThatAreNotPhysicalAreFlaggedInEveryTableAndOnStandardEr
     } else {
       EXPECT_EQ(pattern.err.find("PHYSICAL"), std::string::npos) << pattern.err;
     }
+    // The geometry's warning once, before the points.
+    for (const BatchRun* run : {&source, &pattern}) {
+      const std::size_t at = run->err.find("SHORTER THAN THE RADIUS");
+      EXPECT_EQ(at != std::string::npos, !c.geometry.empty()) << run->err;
+      if (!c.geometry.empty()) {
+        EXPECT_NE(run->err.find(prefix + c.geometry + "\n"), std::string::npos) << run->err;
+        EXPECT_EQ(run->err.find("SHORTER THAN THE RADIUS", at + 1), std::string::npos) << run->err;
+      }
+    }
 
     // The JSON document's tables say the same.
     const BatchRun json = Run({"@" + c.file, "--format", "json", "--pattern", sphere});
@@ -483,13 +500,15 @@ TEST_F(BatchTest, ResultsThatAreNotPhysicalAreFlaggedInEveryTableAndOnStandardEr
     const nlohmann::json problem = nlohmann::json::parse(json.out)["problems"][0];
     for (const char* table : {"source", "currents", "sweep"}) {
       for (const nlohmann::json& row : problem[table]) {
-        if (c.sourceWarning.empty()) EXPECT_TRUE(row["warning"].is_null()) << table;
-        else EXPECT_EQ(row["warning"], c.sourceWarning) << table;
+        const std::string expected = cell(c.sourceWarning, c.geometry);
+        if (expected.empty()) EXPECT_TRUE(row["warning"].is_null()) << table;
+        else EXPECT_EQ(row["warning"], expected) << table;
       }
     }
     for (const nlohmann::json& row : problem["pattern"]) {
-      if (c.patternWarning.empty()) ASSERT_TRUE(row["warning"].is_null());
-      else ASSERT_EQ(row["warning"], c.patternWarning);
+      const std::string expected = cell(c.patternWarning, c.geometry);
+      if (expected.empty()) ASSERT_TRUE(row["warning"].is_null());
+      else ASSERT_EQ(row["warning"], expected);
     }
   }
   // In a sweep the warning names its frequency, as a failure does.

@@ -120,6 +120,19 @@ NETWORK_DECKS = [
     ("zepp", "zepp for 80 m (xnec2c's example over a perfect ground)", True),
     ("logper", "log-periodic for 35 - 55 MHz (xnec2c's example)", False),
     ("g5rv", "G5RV for 10 - 80 m (xnec2c's example over a perfect ground)", True),
+    # The stacked square halos' open gap of 3.3 radii between wire ends: as
+    # shipped the two programs differ by 14 to 18 % of R; with every segment
+    # halved both move towards each other and agree.
+    ("sqr_halo_stack_refined", "xnec2c's 2m_sqr_halo_stack, its segments halved", True),
+    # The stacked big wheels: nec2c's value at a hub gap of one segment moves
+    # as the spokes are refined; with the gap in three segments both settle
+    # together (within 6.7 % of R at four times the segments, 9.2 % here).
+    ("bigwheel_stack_refined", "xnec2c's 6m_bigwheel-stack, arcs and spokes doubled, each hub gap in 3 segments",
+     True),
+    # No network: the big wheel's hub, where nec2c's value moves with the
+    # segments and KOVALEN's hardly does; refined, both agree.
+    ("bigwheel_refined", "xnec2c's 2m_bigwheel, arcs, spokes and gap refined fourfold and threefold (no network)",
+     True),
 ]
 
 # xnec2c's examples with TL cards that KOVALEN reads as they stand: the
