@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -782,6 +784,76 @@ TEST(NecDeck, TheExportNotesWhatNec2WouldReadOtherwise) {
     const std::size_t end = deck.find('\n', k);
     EXPECT_LE(end - k, 132u) << deck.substr(k, end - k);
     k = end + 1;
+  }
+}
+
+TEST(NecDeck, NoFreeEndOfAnExportedDeckLiesWithinOnlyOneSidesTolerance) {
+  // nec2c (run as a black box) joins a segment end to another segment's end
+  // closer than a thousandth of its own segment, by the sum of the
+  // coordinate differences; where the two wires' segments differ, a
+  // distance between the two thousandths is joined from one side only and
+  // the deck is refused. Here the bottom wire's segments (0.29889 m) are cut
+  // where the verticals at x = 0.598 and 2.092 meet it, 0.22 mm off, and the
+  // three ends at each cut are moved to their mean: the middle piece's first
+  // junction then lies 0.29 mm from the free foot of the vertical at 0.897
+  // (0.33 mm from the deck's own junction), between the vertical's 0.26 mm
+  // and the piece's 0.30 mm.
+  const std::string text = Lines({"GW 1 9 0 0 0 2.69 0 0 0.048", "GW 2 3 0.598 0 0 0.598 0 0.79 0.048",
+                                  "GW 3 3 2.092 0 0 2.092 0 0.79 0.048", "GW 4 3 0.897 0 0 0.897 0 0.79 0.048",
+                                  "GE 0", "FR 0 1 0 0 14 0", "EX 0 3 2 0 1 0", "EN"});
+  for (const bool even : {false, true}) {
+    SCOPED_TRACE(even ? "--segments-even" : "as read");
+    const auto first = Import(text, even);
+    ASSERT_EQ(first->error, "");
+    std::string deck;
+    ASSERT_EQ(WriteNecDeck(first->t.s(), "car.nec", deck), "");
+    struct Wire {
+      int segments;
+      double a[3], b[3];
+      double Segment() const {
+        return std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]) / segments;
+      }
+      void Point(int k, double* p) const {
+        for (int c = 0; c < 3; ++c) p[c] = a[c] + k * (b[c] - a[c]) / segments;
+      }
+    };
+    std::vector<Wire> wires;
+    std::istringstream lines(deck);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("GW ", 0) != 0) continue;
+      std::istringstream fields(line.substr(3));
+      Wire w{};
+      int tag = 0;
+      fields >> tag >> w.segments >> w.a[0] >> w.a[1] >> w.a[2] >> w.b[0] >> w.b[1] >> w.b[2];
+      wires.push_back(w);
+    }
+    ASSERT_EQ(wires.size(), 6u) << deck;  // the bottom wire in three pieces
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+      for (int e = 0; e < 2; ++e) {
+        const double* end = e == 0 ? wires[i].a : wires[i].b;
+        for (std::size_t j = 0; j < wires.size(); ++j) {
+          if (j == i) continue;
+          const double tight = 1e-3 * std::min(wires[i].Segment(), wires[j].Segment());
+          const double loose = 1e-3 * std::max(wires[i].Segment(), wires[j].Segment());
+          for (int k = 0; k <= wires[j].segments; ++k) {
+            double q[3];
+            wires[j].Point(k, q);
+            const double d = std::abs(end[0] - q[0]) + std::abs(end[1] - q[1]) + std::abs(end[2] - q[2]);
+            EXPECT_FALSE(d >= tight && d < loose)
+                << "end " << e + 1 << " of wire " << i + 1 << " and point " << k << " of wire " << j + 1 << ": " << d
+                << "\n" << deck;
+          }
+        }
+      }
+    }
+    EXPECT_NE(CommentText(deck).find("end 1 of wire 6, free, lay"), std::string::npos) << deck;
+    // Read back, the vertical's foot is still free and a hundredth of a
+    // millimetre from where it was: the same pulses.
+    const auto second = Import(deck);
+    ASSERT_EQ(second->error, "") << deck;
+    EXPECT_EQ(second->t.s().pulseCount, first->t.s().pulseCount);
+    EXPECT_NEAR(ToDouble(second->t.s().wireX1[6]), 0.897, 1e-4);
+    EXPECT_EQ(second->t.s().wireEnd1Connection[6], 6);
   }
 }
 

@@ -205,6 +205,80 @@ void NoteUnjoinedMeetings(const ProblemState& t, std::vector<std::string>& notes
   }
 }
 
+// NEC-2 joins a segment end to any other segment's end (a wire's end or a
+// junction inside it) that lies closer than a thousandth of its own segment,
+// the distance taken as the sum of the three coordinate differences. Between
+// wires of different segments that is two tolerances, one seen from each
+// side: an end closer than the looser one but not the tighter one is joined
+// from one side only, and nec2c refuses the deck (a segment connection
+// error). KOVALEN joins ends within the tighter tolerance only, so a free end
+// in that band (as moved wire ends can leave one beside another wire's
+// junction) is moved straight away from the point it nearly meets, to just
+// beyond the looser tolerance, with a note: the deck then leaves it free, as
+// KOVALEN has it. A move that brings the end near another point is taken up
+// by the next pass.
+void SeparateLooseEnds(ProblemState& t, std::vector<std::string>& notes) {
+  constexpr double kMargin = 1.01;  // beyond the looser tolerance by a hundredth of it
+  auto point = [&](int i, int k, double* p) {
+    const int n = t.wireSegments[i];
+    const double a[3] = {ToDouble(t.wireX1[i]), ToDouble(t.wireY1[i]), ToDouble(t.wireZ1[i])};
+    const double b[3] = {ToDouble(t.wireX2[i]), ToDouble(t.wireY2[i]), ToDouble(t.wireZ2[i])};
+    for (int c = 0; c < 3; ++c) p[c] = k == 0 ? a[c] : k == n ? b[c] : a[c] + k * (b[c] - a[c]) / n;
+  };
+  auto segment = [&](int i) {
+    double a[3], b[3];
+    point(i, 0, a);
+    point(i, t.wireSegments[i], b);
+    return Distance(a, b) / t.wireSegments[i];
+  };
+  // Ends that another wire's end is joined to.
+  std::vector<bool> named(static_cast<std::size_t>(2 * t.wireCount + 2), false);
+  for (int i = 1; i <= t.wireCount; ++i) {
+    for (int e = 1; e <= 2; ++e) {
+      const int code = EndCode(t, i, e), c = WireOfCode(code);
+      if (c != i && c >= 1 && c <= t.wireCount) named[static_cast<std::size_t>(2 * c + (code < 0 ? e : 3 - e) - 1)] = true;
+    }
+  }
+  for (int pass = 0; pass < 4; ++pass) {
+    bool moved = false;
+    for (int i = 1; i <= t.wireCount; ++i) {
+      for (int e = 1; e <= 2; ++e) {
+        if (EndCode(t, i, e) != i || named[static_cast<std::size_t>(2 * i + e - 1)]) continue;  // not a free end
+        const int own = e == 1 ? 0 : t.wireSegments[i];
+        for (int j = 1; j <= t.wireCount; ++j) {
+          if (j == i) continue;
+          const double tight = kJoinFraction * std::min(segment(i), segment(j));
+          const double loose = kJoinFraction * std::max(segment(i), segment(j));
+          for (int k = 0; k <= t.wireSegments[j]; ++k) {
+            double a[3], q[3];
+            point(i, own, a);
+            point(j, k, q);
+            const double d = std::abs(a[0] - q[0]) + std::abs(a[1] - q[1]) + std::abs(a[2] - q[2]);
+            if (!(d >= tight && d < kMargin * loose)) continue;
+            const double scale = kMargin * kMargin * loose / d;
+            Real* xyz[3] = {e == 1 ? &t.wireX1[i] : &t.wireX2[i], e == 1 ? &t.wireY1[i] : &t.wireY2[i],
+                            e == 1 ? &t.wireZ1[i] : &t.wireZ2[i]};
+            for (int c = 0; c < 3; ++c) *xyz[c] = Real(q[c] + (a[c] - q[c]) * scale);
+            double now[3];
+            point(i, own, now);
+            const std::string where = k == 0 || k == t.wireSegments[j]
+                                          ? "end " + std::to_string(k == 0 ? 1 : 2) + " of wire " + std::to_string(j)
+                                          : "wire " + std::to_string(j) + " between its segments " +
+                                                std::to_string(k) + " and " + std::to_string(k + 1);
+            notes.push_back("end " + std::to_string(e) + " of wire " + std::to_string(i) + ", free, lay " +
+                            Number(d, 3) + " m from " + where +
+                            " (the sum of the coordinate differences), within NEC-2's tolerance of one of the two "
+                            "wires only: it is moved " + Number(Distance(a, now), 3) +
+                            " m straight away, so that NEC-2 leaves it free as KOVALEN does");
+            moved = true;
+          }
+        }
+      }
+    }
+    if (!moved) return;
+  }
+}
+
 // A GW card per wire, its numbers cut to fewer digits when the shortest
 // texts do not fit NEC-2's 132 columns.
 std::string GeometryCards(const ProblemState& t, std::vector<std::string>& notes) {
@@ -454,6 +528,7 @@ std::string WriteNecDeck(const ProblemState& s, std::string_view fileName, std::
   const std::string fault = DerivedCopy(s, *t);
   if (!fault.empty()) return fault;
   std::vector<std::string> notes;
+  SeparateLooseEnds(*t, notes);
   const int geFlag = GroundFlag(*t, notes);
   NoteUnjoinedMeetings(*t, notes);
   const std::string geometry = GeometryCards(*t, notes);
