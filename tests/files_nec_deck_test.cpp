@@ -799,8 +799,8 @@ TEST(NecDeck, NoFreeEndOfAnExportedDeckLiesWithinOnlyOneSidesTolerance) {
   // (0.33 mm from the deck's own junction), between the vertical's 0.26 mm
   // and the piece's 0.30 mm.
   const std::string text = Lines({"GW 1 9 0 0 0 2.69 0 0 0.048", "GW 2 3 0.598 0 0 0.598 0 0.79 0.048",
-                                  "GW 3 3 2.092 0 0 2.092 0 0.79 0.048", "GW 4 3 0.897 0 0 0.897 0 0.79 0.048",
-                                  "GE 0", "FR 0 1 0 0 14 0", "EX 0 3 2 0 1 0", "EN"});
+                                  "GW 3 3 2.092 0 0 2.092 0 0.79 0.048", "GW 4 3 0.897 0 0 0.897 0 0.79 0.048", "GE 0",
+                                  "FR 0 1 0 0 14 0", "EX 0 3 2 0 1 0", "EN"});
   for (const bool even : {false, true}) {
     SCOPED_TRACE(even ? "--segments-even" : "as read");
     const auto first = Import(text, even);
@@ -810,9 +810,7 @@ TEST(NecDeck, NoFreeEndOfAnExportedDeckLiesWithinOnlyOneSidesTolerance) {
     struct Wire {
       int segments;
       double a[3], b[3];
-      double Segment() const {
-        return std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]) / segments;
-      }
+      double Segment() const { return std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]) / segments; }
       void Point(int k, double* p) const {
         for (int c = 0; c < 3; ++c) p[c] = a[c] + k * (b[c] - a[c]) / segments;
       }
@@ -839,9 +837,9 @@ TEST(NecDeck, NoFreeEndOfAnExportedDeckLiesWithinOnlyOneSidesTolerance) {
             double q[3];
             wires[j].Point(k, q);
             const double d = std::abs(end[0] - q[0]) + std::abs(end[1] - q[1]) + std::abs(end[2] - q[2]);
-            EXPECT_FALSE(d >= tight && d < loose)
-                << "end " << e + 1 << " of wire " << i + 1 << " and point " << k << " of wire " << j + 1 << ": " << d
-                << "\n" << deck;
+            EXPECT_FALSE(d >= tight && d < loose) << "end " << e + 1 << " of wire " << i + 1 << " and point " << k
+                                                  << " of wire " << j + 1 << ": " << d << "\n"
+                                                  << deck;
           }
         }
       }

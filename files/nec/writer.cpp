@@ -236,7 +236,8 @@ void SeparateLooseEnds(ProblemState& t, std::vector<std::string>& notes) {
   for (int i = 1; i <= t.wireCount; ++i) {
     for (int e = 1; e <= 2; ++e) {
       const int code = EndCode(t, i, e), c = WireOfCode(code);
-      if (c != i && c >= 1 && c <= t.wireCount) named[static_cast<std::size_t>(2 * c + (code < 0 ? e : 3 - e) - 1)] = true;
+      if (c != i && c >= 1 && c <= t.wireCount)
+        named[static_cast<std::size_t>(2 * c + (code < 0 ? e : 3 - e) - 1)] = true;
     }
   }
   for (int pass = 0; pass < 4; ++pass) {
@@ -263,12 +264,13 @@ void SeparateLooseEnds(ProblemState& t, std::vector<std::string>& notes) {
             point(i, own, now);
             const std::string where = k == 0 || k == t.wireSegments[j]
                                           ? "end " + std::to_string(k == 0 ? 1 : 2) + " of wire " + std::to_string(j)
-                                          : "wire " + std::to_string(j) + " between its segments " +
-                                                std::to_string(k) + " and " + std::to_string(k + 1);
+                                          : "wire " + std::to_string(j) + " between its segments " + std::to_string(k) +
+                                                " and " + std::to_string(k + 1);
             notes.push_back("end " + std::to_string(e) + " of wire " + std::to_string(i) + ", free, lay " +
                             Number(d, 3) + " m from " + where +
                             " (the sum of the coordinate differences), within NEC-2's tolerance of one of the two "
-                            "wires only: it is moved " + Number(Distance(a, now), 3) +
+                            "wires only: it is moved " +
+                            Number(Distance(a, now), 3) +
                             " m straight away, so that NEC-2 leaves it free as KOVALEN does");
             moved = true;
           }
