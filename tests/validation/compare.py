@@ -55,6 +55,9 @@ EXAMPLES = [
     ("2m_extended_Xpol_yagi.nec", "xnec2c's 2m_extended_Xpol_yagi: crossed Yagi", 144, False),
     ("1MHz_3x_helicone.nec", "xnec2c's 1MHz_3x_helicone: three helices, conical top hat, over ground", 0.9, True),
     ("2m_EME_ant.nec", "xnec2c's 2m_EME_ant: EME array with extended double Zepp elements", 144, False),
+    # Its cut bottom wire leaves a free foot between two wires' joining
+    # tolerances, which the written deck must move for nec2c to run it.
+    ("20m_car_ant.nec", "xnec2c's 20m_car_ant: whip on a car body of wires", 13, False),
 ]
 # The cards a one-frequency copy leaves out: its own FR and RP take their
 # place, and the rest only ask for output (or, ZO, are xnec2c's alone).

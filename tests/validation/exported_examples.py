@@ -71,8 +71,10 @@ def survey(args, index, name, work):
         fault, z = nec_impedance(args.nec2c, written, folder)
         if fault is not None:
             rows.append((mode, False, f"nec2c refuses the written deck: {fault}"))
-        elif original is None or z is None:
-            rows.append((mode, original is None and z is None, "runs; no source impedance"))
+        elif original is None:
+            rows.append((mode, True, "runs; nec2c gives the original no finite source impedance: not compared"))
+        elif z is None:
+            rows.append((mode, False, "runs, but gives no source impedance"))
         else:
             ok = compare.in_band(z, original)
             rows.append((mode, ok, f"{mhz:10.4g} MHz  written {z.real:9.2f} {z.imag:+9.2f}j  "
