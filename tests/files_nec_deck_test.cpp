@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "files/data_file.h"
@@ -784,6 +785,24 @@ TEST(NecDeck, TheExportNotesWhatNec2WouldReadOtherwise) {
     const std::size_t end = deck.find('\n', k);
     EXPECT_LE(end - k, 132u) << deck.substr(k, end - k);
     k = end + 1;
+  }
+}
+
+TEST(NecDeck, ACentreFedWireOfOddSegmentsIsWrittenFedAtItsCentreSegment) {
+  // Segment 6 of 11 sits on pulse 5, below the centre; segments 5 and 6 both
+  // read back as that pulse, and the written deck feeds segment 6, where
+  // the wire's centre is, not segment 5, a whole segment off in NEC-2. Of 12
+  // segments, segments 6 and 7 sit on the centre junction and are as near
+  // the centre: the lower.
+  for (const auto& [segments, fed, written] : {std::tuple{11, 6, 6}, std::tuple{12, 6, 6}, std::tuple{12, 7, 6}}) {
+    const auto r = Import(Lines({"GW 1 " + std::to_string(segments) + " 0 0 -0.25 0 0 0.25 0.001", "GE 0",
+                                 "FR 0 1 0 0 299.7924574 0", "EX 0 1 " + std::to_string(fed) + " 0 1 0", "EN"}));
+    ASSERT_EQ(r->error, "");
+    std::string deck;
+    ASSERT_EQ(WriteNecDeck(r->t.s(), "dipole.nec", deck), "");
+    EXPECT_NE(deck.find("\nEX 0 1 " + std::to_string(written) + " 0 1 0\n"), std::string::npos)
+        << segments << " " << fed << "\n"
+        << deck;
   }
 }
 

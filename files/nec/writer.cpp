@@ -32,7 +32,11 @@ struct SegmentOf {
 };
 
 // The segment that stands for pulse p: on its own wire, next to its junction,
-// the one the import maps back to the same junction when there is one.
+// the one the import maps back to the same junction when there is one. When
+// both do (the junction below the centre of a wire of an odd number of
+// segments, where a centre-fed dipole's source lands), the one whose centre
+// is nearer the wire's, so that the deck feeds the centre segment as the
+// deck it came from would; of two as near, the lower.
 SegmentOf SegmentForPulse(const ProblemState& t, const PulseMap& map, int p) {
   const PulseMap::Junction j = map.JunctionOf(p);
   SegmentOf s;
@@ -42,11 +46,12 @@ SegmentOf SegmentForPulse(const ProblemState& t, const PulseMap& map, int p) {
   const int candidates[2] = {k == 0 ? 1 : k, k == n ? n : k + 1};
   for (int seg : candidates) {
     if (seg >= 1 && seg <= n &&
-        nec::ChooseJunction(n, seg, map.EndCarriesPulse(s.wire, 1), map.EndCarriesPulse(s.wire, 2)) == k) {
+        nec::ChooseJunction(n, seg, map.EndCarriesPulse(s.wire, 1), map.EndCarriesPulse(s.wire, 2)) == k &&
+        (s.segment == 0 || std::abs(2 * seg - 1 - n) < std::abs(2 * s.segment - 1 - n))) {
       s.segment = seg;
-      return s;
     }
   }
+  if (s.segment != 0) return s;
   s.segment = std::clamp(k, 1, n);
   s.exact = false;
   return s;
