@@ -806,6 +806,20 @@ TEST(NecDeck, ACentreFedWireOfOddSegmentsIsWrittenFedAtItsCentreSegment) {
   }
 }
 
+TEST(NecDeck, TheExtendedKernelCardIsWrittenBackForNec2) {
+  // KOVALEN's kernel is the same with or without EK, NEC-2's is not: a deck
+  // that asks for the extended kernel is written with its EK card, one that
+  // asks for none (or EK -1 last) without.
+  for (const auto& [cards, kept] : {std::pair{std::string("EK 0\n"), true}, std::pair{std::string(), false},
+                                    std::pair{std::string("EK 0\nEK -1\n"), false}}) {
+    const auto r = Import(cards.empty() ? Dipole() : Dipole(5, cards.substr(0, cards.size() - 1), true));
+    ASSERT_EQ(r->error, "") << cards;
+    std::string deck;
+    ASSERT_EQ(WriteNecDeck(r->t.s(), "dipole.nec", deck, &r->deck), "");
+    EXPECT_EQ(deck.find("\nEK 0\n") != std::string::npos, kept) << cards << deck;
+  }
+}
+
 TEST(NecDeck, NoFreeEndOfAnExportedDeckLiesWithinOnlyOneSidesTolerance) {
   // nec2c (run as a black box) joins a segment end to another segment's end
   // closer than a thousandth of its own segment, by the sum of the

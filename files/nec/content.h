@@ -116,7 +116,8 @@ struct DeckContent {
   std::vector<SweepIn> sweeps;  // the FR cards in order
   std::vector<PatternRange> patterns;
   std::optional<double> referenceImpedance;
-  int executionLine = 0;  // the first RP or XQ card
+  bool extendedKernel = false;  // the last EK card was EK 0
+  int executionLine = 0;        // the first RP or XQ card
   std::vector<NetworkIn> networks;
   std::vector<NearFieldRequest> nearFields;
   std::vector<std::string> notes;

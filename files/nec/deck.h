@@ -78,6 +78,10 @@ struct NecDeck {
   std::vector<NecLoadCard> loadCards;
   // ZO or Z0: xnec2c's reference impedance for the SWR, ohms.
   std::optional<double> referenceImpedance;
+  // The last EK card chose NEC-2's extended thin-wire kernel (KOVALEN's
+  // kernel is the same with or without it; a deck written from this one
+  // keeps it for NEC-2).
+  bool extendedKernel = false;
   // Every NE and NH card in deck order.
   std::vector<NearFieldRequest> nearFields;
   // "DECK:LINE: ..." for every source or load moved, wire cut or renumbered,

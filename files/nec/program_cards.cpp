@@ -286,6 +286,7 @@ bool TakeReferenceImpedance(CardContext& x, const Card& c, const CardEntry&) {
 // EK: NEC-2's extended thin-wire kernel on (0) or off (-1).
 bool TakeKernel(CardContext& x, const Card& c, const CardEntry&) {
   if (c.i[0] != 0 && c.i[0] != -1) return x.Fail(c, "EK flag must be 0 or -1, not " + std::to_string(c.i[0]));
+  x.content.extendedKernel = c.i[0] == 0;
   x.Note(c.line, c.i[0] == 0 ? "card EK skipped: it chooses NEC-2's extended thin-wire kernel; near a wire KOVALEN's"
                                " kernel already takes the 1/R part exactly (the distance averaged around both wire"
                                " surfaces), which that kernel approximates"

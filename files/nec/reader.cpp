@@ -101,6 +101,7 @@ void KeepDeckExtras(nec::DeckContent& content, std::vector<NecLoad>& loads, std:
   deck.loads = std::move(loads);
   deck.loadCards = std::move(cards);
   deck.referenceImpedance = content.referenceImpedance;
+  deck.extendedKernel = content.extendedKernel;
   deck.nearFields = std::move(content.nearFields);
   deck.notes = std::move(content.notes);
 }

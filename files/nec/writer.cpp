@@ -505,6 +505,9 @@ std::string ProgramCards(const ProblemState& t, const std::vector<TwoPortNetwork
   const PulseMap map(t);
   std::string body = CardLine("GE", {std::to_string(geFlag)});
   body += GroundCards(t);
+  // NEC-2's answer depends on its kernel: a deck that chose the extended one
+  // is written with it, so that NEC-2 solves the written deck as the deck.
+  if (from != nullptr && from->extendedKernel) body += CardLine("EK", {"0"});
   body += FrequencyCards(t, from);
   body += from != nullptr && !from->loadCards.empty() ? DeckLoadCards(t, map, *from, notes) : LoadCards(t, map, notes);
   body += NetworkCards(t, networks, map, notes);
