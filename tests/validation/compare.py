@@ -64,6 +64,18 @@ EXAMPLES = [
 LEFT_OUT = {"FR", "RP", "ZO", "Z0", "NE", "NH", "XQ", "PT", "PQ", "PL", "EN"}
 
 
+def nec_input(deck, workdir):
+    """A path to `deck` that nec2c takes: nec2c refuses input file names of
+    more than some 72 characters, so a deck deep in a checkout is copied
+    into the work folder first."""
+    if len(deck) <= 64:
+        return deck
+    short = os.path.join(workdir, "in-" + os.path.basename(deck))
+    if os.path.abspath(short) != os.path.abspath(deck):
+        shutil.copyfile(deck, short)
+    return short
+
+
 def one_frequency_copy(source, target, mhz, over_ground):
     """The deck at `source` at one frequency, its pattern a grid of 5 degrees."""
     lines = []
@@ -88,7 +100,7 @@ def largest_gains(program, nec2c, deck, workdir):
     pattern = json.loads(out)["problems"][0]["pattern"]
     kovalen = max(row["total_db"] for row in pattern if row["total_db"] is not None)
     out = os.path.join(workdir, os.path.basename(deck) + ".out")
-    subprocess.run([nec2c, "-i", deck, "-o", out], capture_output=True)
+    subprocess.run([nec2c, "-i", nec_input(deck, workdir), "-o", out], capture_output=True)
     nec = -1e9
     with open(out) as f:
         lines = f.read().splitlines()
@@ -270,7 +282,7 @@ def run_kovalen(program, deck, exported, even=True):
 
 def run_nec(nec2c, deck, workdir):
     out = os.path.join(workdir, os.path.basename(deck) + ".out")
-    rc = subprocess.run([nec2c, "-i", deck, "-o", out], capture_output=True, text=True).returncode
+    rc = subprocess.run([nec2c, "-i", nec_input(deck, workdir), "-o", out], capture_output=True, text=True).returncode
     with open(out) as f:
         text = f.read()
     if rc != 0 or "ERROR" in text:
@@ -307,7 +319,7 @@ def run_nec(nec2c, deck, workdir):
 def nec_sweep(nec2c, deck, workdir):
     """Every frequency's input impedance of a deck in nec2c: [(MHz, complex)]."""
     out = os.path.join(workdir, os.path.basename(deck) + ".out")
-    subprocess.run([nec2c, "-i", deck, "-o", out], capture_output=True, check=False)
+    subprocess.run([nec2c, "-i", nec_input(deck, workdir), "-o", out], capture_output=True, check=False)
     with open(out) as f:
         lines = f.read().splitlines()
     points, frequency = [], None
@@ -354,7 +366,7 @@ def network_sweep_row(args, deck, name, label, even, workdir, band):
 def nec_near(nec2c, deck, workdir):
     """|E| and |H| of every NE and NH point of a deck in nec2c, in deck order."""
     out = os.path.join(workdir, os.path.basename(deck) + ".out")
-    subprocess.run([nec2c, "-i", deck, "-o", out], capture_output=True, check=False)
+    subprocess.run([nec2c, "-i", nec_input(deck, workdir), "-o", out], capture_output=True, check=False)
     with open(out) as f:
         lines = f.read().splitlines()
     fields = {"E": [], "H": []}
