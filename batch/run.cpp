@@ -137,6 +137,7 @@ std::unique_ptr<ProblemState> ReadInput(const Options& o, const std::string& pat
   // A deck's joints of unequal radii are observed on each wire's surface; a
   // data file is solved as the interactive programs solve it, to the digit.
   s->surfaceRadiiAtJoints = IsNecDeck(o, path);
+  s->finerRuleAtShortSegments = IsNecDeck(o, path);
   // The matrix needs the problem's rows only: every point's copy of the
   // state copies no more than those.
   s->matrixRow.Allocate(s->pulseCount);

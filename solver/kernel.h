@@ -45,6 +45,7 @@ struct KernelGeometry {
   Real b{};            // B = sqrt(rho^2 + (a + b)^2); set in the near zone only
   Real twoLn2OverB{};  // 2 ln 2 / B; near zone only
   Real lambda{};       // the closed-form term; 0 = reduced kernel throughout
+  Real divisor{5};     // the widths of the stepped rule: the distance / divisor
   // The bounds of the widths (see kernel_core.h): a first root or look-ahead
   // root above widthBound, or whose square is above widthSquares, makes its
   // step the last. Infinite: every width computed.
