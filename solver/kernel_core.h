@@ -36,7 +36,7 @@ struct ConstantsOf {
   R zero = 0, one = 1, two = 2, five = 5, ten = 10, half = 0.5;
   R pointOne = 0.1, pointTwo = 0.2, pointFour = 0.4, pointSix = 0.6;
   R guard = 1e-30;
-  R shortSegment = 0.05, maxDivisor = 1000;
+  R shortSegment = 0.03, maxDivisor = 1000;
   R pi = Pi();
   R twoLn2 = R(2) * Ln(R(2));
 };
@@ -45,7 +45,7 @@ struct ConstantsOf<double> {
   static constexpr double zero = 0, one = 1, two = 2, five = 5, ten = 10, half = 0.5;
   static constexpr double pointOne = 0.1, pointTwo = 0.2, pointFour = 0.4, pointSix = 0.6;
   static constexpr double guard = 1e-30;
-  static constexpr double shortSegment = 0.05, maxDivisor = 1000;
+  static constexpr double shortSegment = 0.03, maxDivisor = 1000;
   static constexpr double pi = 3.14159265358979323846;  // the double nearest to pi, as Pi()
   double twoLn2 = 2 * Ln(2.0);
 };
@@ -105,7 +105,7 @@ struct SourceInterval {
 // 1/(k delta)^2 once the segments are short against the wavelength. Where
 // the problem asks for it, below k delta = shortSegment the divisor grows as
 // 1/(k delta) from 5, which holds that error at the value it has at the bound
-// (up to maxDivisor, at k delta below 2.5e-4). Elsewhere it is exactly 5, and
+// (up to maxDivisor, reached at k delta = 1.5e-4). Elsewhere it is exactly 5, and
 // every width and every sum is the fifth-of-the-distance rule's to the bit.
 inline Real ShortSegmentDivisor(const ProblemState& s, Real delta, const Constants& k) {
   if (!s.finerRuleAtShortSegments) return k.five;
