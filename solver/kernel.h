@@ -95,6 +95,11 @@ struct KernelProbe {
   void Sample(const KernelGeometry& g, Real s);
 };
 
+// Whether the segments of wire w are short enough at the wave number that
+// the finer rule (ProblemState::finerRuleAtShortSegments) changes their
+// integrals.
+bool SegmentsShortForTheRule(const ProblemState& s, int w, Real waveNumber);
+
 // The whole kernel integral for one call; `probe`, when given, counts its work.
 Complex KernelIntegral(const ProblemState& s, const KernelContext& k, KernelProbe* probe = nullptr);
 

@@ -103,13 +103,13 @@ struct SourceInterval {
 // the matrix the charges' potentials outweigh the currents' by some
 // 1/(k delta)^2: at a fixed d the error of a reactance grows as
 // 1/(k delta)^2 once the segments are short against the wavelength. Where
-// the problem asks for it, below k delta = shortSegment the divisor grows as
+// the problem asks for it (finer), below k delta = shortSegment the divisor grows as
 // 1/(k delta) from 5, which holds that error at the value it has at the bound
 // (up to maxDivisor, reached at k delta = 1.5e-4). Elsewhere it is exactly 5, and
 // every width and every sum is the fifth-of-the-distance rule's to the bit.
-inline Real ShortSegmentDivisor(const ProblemState& s, Real delta, const Constants& k) {
-  if (!s.finerRuleAtShortSegments) return k.five;
-  const Real kDelta = s.waveNumber * delta;
+inline Real ShortSegmentDivisor(bool finer, Real waveNumber, Real delta, const Constants& k) {
+  if (!finer) return k.five;
+  const Real kDelta = waveNumber * delta;
   if (!(kDelta > k.zero) || !(kDelta < k.shortSegment)) return k.five;
   const Real d = k.five * k.shortSegment / kDelta;
   return d < k.maxDivisor ? d : k.maxDivisor;
@@ -129,7 +129,7 @@ inline void SetDirection(SourceInterval& v, const ProblemState& s, int w, int ck
   const Real delta = s.wireSegmentLength[w];
   v.length = span * delta;
   v.nearBound = k.ten * v.a + delta;
-  v.divisor = ShortSegmentDivisor(s, delta, k);
+  v.divisor = ShortSegmentDivisor(s.finerRuleAtShortSegments, s.waveNumber, delta, k);
 }
 
 // Inside the near zone (10a + segment): the closed-form term g.lambda,

@@ -162,6 +162,17 @@ TEST_F(NecDeckRun, ADipoleOfShortSegmentsKeepsItsReactanceFromADeck) {
   }
   EXPECT_NEAR(withRule, x400, 1e-9 * std::abs(x400));
   EXPECT_GT(std::abs(without - nec2), 0.03 * std::abs(nec2)) << without;
+
+  // A data file written from the deck is solved with the interactive
+  // programs' rule, and the conversion says so; the 20 segments (k x segment
+  // 0.11) are not short for the rule.
+  const BatchRun convert = Run({"--from-nec", "@" + fine, "--to-dat", "@SHORT.DAT"});
+  ASSERT_EQ(convert.code, 0) << convert.err;
+  EXPECT_NE(convert.err.find("wire 1's segments are shorter than 0.03 / k"), std::string::npos) << convert.err;
+  EXPECT_NEAR(reactance("SHORT.DAT"), without, 1e-9 * std::abs(without));
+  const BatchRun long20 = Run({"--from-nec", "@" + coarse, "--to-dat", "@LONG.DAT"});
+  ASSERT_EQ(long20.code, 0) << long20.err;
+  EXPECT_EQ(long20.err.find("shorter than 0.03 / k"), std::string::npos) << long20.err;
 }
 
 TEST_F(NecDeckRun, ADataFileWrittenAsADeckSolvesAlike) {
