@@ -112,8 +112,9 @@ Options (long options also take --name=value, and may be abbreviated):
                                  out to RADIUS (m) under an rc ground
                                    kovalen-batch vertical.nec --ground rc:13,0.005 --screen 16,10,0.001
       --segments-even            cut a deck's wire in two where its source or
-                                 load would sit between junctions, so that it
-                                 falls on a pulse
+                                 load would sit between junctions or on the
+                                 ground, so that it falls on a pulse at the
+                                 centre of its segment
                                    kovalen-batch dipole11.nec --segments-even
   -h, --help                     show this help and exit
                                    kovalen-batch --help

@@ -74,6 +74,7 @@ void SayDoubts(std::FILE* err, const std::string& path, ProblemState& s, double 
 NecImportOptions ImportOptions(const Options& o) {
   NecImportOptions import;
   import.segmentsEven = o.segmentsEven;
+  if (o.ground) import.ground = o.ground->kind;
   return import;
 }
 

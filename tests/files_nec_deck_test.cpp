@@ -411,9 +411,12 @@ TEST(NecDeck, SourcesGoToThePulseNearestTheCentreOfTheirSegment) {
       {"EvenDipoleSegment5", dipole10 + "EX 0 1 5 0 1 0\nEN\n", false, 5, 0, 10, true},
       {"EvenDipoleSegment6", dipole10 + "EX 0 1 6 0 1 0\nEN\n", false, 5, 0, 10, true},
       {"EvenDipoleEndSegment", dipole10 + "EX 0 1 1 0 1 0\nEN\n", false, 1, -0.2, 10, true},
-      // A grounded monopole's segment 1 is its base; --segments-even keeps it there.
+      // A grounded monopole's segment 1 is its base; --segments-even cuts
+      // that segment off as a wire of its own and in two, and puts the
+      // source on its centre (pulse 2, after the ground pulse), where NEC-2
+      // has it.
       {"MonopoleBase", monopole + "EX 0 1 1 0 1 0\nEN\n", false, 1, 0, 10, true},
-      {"MonopoleBaseCut", monopole + "EX 0 1 1 0 1 0\nEN\n", true, 1, 0, 10, true},
+      {"MonopoleBaseCut", monopole + "EX 0 1 1 0 1 0\nEN\n", true, 2, 0.0125, 2, false},
       // Joined at one end only, a segment goes to its junction towards that end.
       {"MonopoleSegment4", monopole + "EX 0 1 4 0 1 0\nEN\n", false, 4, 0.075, 10, true},
       {"MonopoleSegment4Cut", monopole + "EX 0 1 4 0 1 0\nEN\n", true, 8, 0.0875, 20, false},
@@ -833,7 +836,21 @@ TEST(NecDeck, ExportThenImportGivesBackTheDataFile) {
   for (const char* name : {"dipole11.nec", "dipole21.nec", "dipole41.nec", "monopole.nec", "yagi3.nec", "loop.nec",
                            "groundplane.nec", "invertedl.nec", "planewave.nec"}) {
     ExpectRoundTrip(name, ReadSource(name), false);
-    ExpectRoundTrip(name, ReadSource(name), true);
+    const std::string text = ReadSource(name);
+    if (text.find("GE 1") == std::string::npos) ExpectRoundTrip(name, text, true);
+  }
+  // With --segments-even a source on a grounded wire's first segment sits at
+  // the centre of that segment, cut off as a wire of two segments: no
+  // segment reads back as that inner junction (segment 1 is the foot,
+  // segment 2 the joint), and the written deck says so.
+  for (const char* name : {"monopole.nec", "invertedl.nec"}) {
+    const auto cut = Import(ReadSource(name), true);
+    ASSERT_EQ(cut->error, "") << name;
+    std::string deck;
+    ASSERT_EQ(WriteNecDeck(cut->t.s(), name, deck), "") << name;
+    EXPECT_NE(CommentText(deck).find("source 1 at pulse 2 has no segment that reads back as that pulse"),
+              std::string::npos)
+        << deck;
   }
   // A source of phase 45 comes back through re + j im to the digits stored.
   ExpectRoundTrip("phase", Dipole(6, "EX 0 1 6 0 0.3535533905932738 0.3535533905932737"), false);

@@ -26,6 +26,7 @@ struct WireIn {
   double end[2][3]{};  // end 1 and end 2: x, y, z
   double radius = 0;
   bool doubled = false;
+  bool foot = false;  // a grounded wire's end segment cut off to carry a source or load at its centre
   double SegmentLength() const {
     const double dx = end[1][0] - end[0][0], dy = end[1][1] - end[0][1], dz = end[1][2] - end[0][2];
     return std::sqrt(dx * dx + dy * dy + dz * dz) / segments;

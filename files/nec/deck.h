@@ -7,7 +7,9 @@
 // places each on the pulse nearest the centre of the named segment, half a
 // segment away from it, and says so in a note; with segmentsEven it instead
 // cuts every wire that carries a source or a load into twice its segments,
-// so that the centre of the named segment becomes a junction with a pulse.
+// so that the centre of the named segment becomes a junction with a pulse
+// (the segment at a grounded foot is cut off its wire and cut in two alone,
+// but over the Sommerfeld ground, whose foot pulse is tied to the next).
 //
 // Wire ends that lie within NEC-2's own tolerance of each other (a thousandth
 // of the shorter of their segments) are joined in the data file's codes: at
@@ -31,6 +33,9 @@ namespace kov {
 
 struct NecImportOptions {
   bool segmentsEven = false;
+  // The ground the problem will be solved over when it is not the deck's
+  // (--ground): with segmentsEven the import cuts grounded wires by it.
+  std::optional<GroundKind> ground;
 };
 
 // The impedance of the pulse a deck loads: the terms of every card that

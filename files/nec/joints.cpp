@@ -247,6 +247,61 @@ bool ProblemBuilder::Ground(std::string& error) {
   return true;
 }
 
+// With segmentsEven, a source, load or line end on the segment of a wire
+// that stands on the ground would sit on the ground pulse at the foot, half
+// a segment below the centre where NEC-2 applies it; on a short wire that
+// moves the impedance by a tenth or more. The segment is cut off its wire
+// as a piece of its own (which Junctions cuts in two, putting the place on
+// its centre), so that the rest of the wire keeps the deck's segments. Over
+// the Sommerfeld ground the ground pulse's current is tied to the next
+// pulse's, so a place on either acts on the pair, which spans that centre
+// already, and the foot's charge is seen at the centre of the deck's first
+// segment: the wire is left whole there.
+bool ProblemBuilder::CutGroundedFeeds() {
+  const GroundKind kind = options_.ground ? *options_.ground : d_.ground.kind;
+  if (!options_.segmentsEven || !ground_ || kind == GroundKind::kSommerfeld) return true;
+  for (int w = WireTotal() - 1; w >= 0; --w) {
+    const WireIn wire = WireAt(w);
+    if (wire.segments < 2) continue;
+    bool foot[2] = {false, false};  // a place on the segment at a grounded end 1, end 2
+    for (PlaceIn* at : Places()) {
+      if (at->wire != w || at->atStart) continue;
+      if (at->seg == 1 && Grounded(2 * w)) foot[0] = true;
+      if (at->seg == wire.segments && Grounded(2 * w + 1)) foot[1] = true;
+    }
+    // The cuts from end 2 first, so that a cut at end 1 finds the wire's
+    // first segment where it was.
+    for (int e = 1; e >= 0; --e) {
+      const WireIn& now = WireAt(w);
+      // A wire of two segments on the ground at both ends, cut at end 2,
+      // leaves its first segment alone: Junctions cuts it in two.
+      if (!foot[e] || now.segments < 2) continue;
+      const int k = e == 0 ? 1 : now.segments - 1;
+      double p[3];
+      for (int c = 0; c < 3; ++c) p[c] = now.end[0][c] + (now.end[1][c] - now.end[0][c]) * k / now.segments;
+      Note(wire.line, "segment " + std::to_string(e == 0 ? 1 : wire.segments) + " of " + Tag(wire) +
+                          ", on the ground, is cut off its wire and in two, so that its sources and loads sit at its"
+                          " centre, as NEC-2 has them (--segments-even)");
+      CutAt(w, k, p);
+      WireAt(e == 0 ? w : w + 1).foot = true;
+      grounded_.insert(grounded_.begin() + 2 * w + 1, 2, false);
+      auto moved = [&](int& piece, int& seg) {
+        if (piece > w) {
+          ++piece;
+        } else if (piece == w && seg > k) {
+          ++piece;
+          seg -= k;
+        }
+      };
+      for (PlaceIn* at : Places()) moved(at->wire, at->seg);
+      for (LoadIn& l : d_.loads) {
+        for (auto& [piece, seg] : l.segments) moved(piece, seg);
+      }
+    }
+  }
+  return true;
+}
+
 bool ProblemBuilder::Join(std::string& error) {
   groups_ = std::make_unique<Groups>(2 * WireTotal());
   for (int a = 0; a < 2 * WireTotal(); ++a) {

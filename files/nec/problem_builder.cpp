@@ -170,7 +170,8 @@ std::string ShortHalvesText(const WireIn& w) {
 // The junction of every source and load. With --segments-even a wire whose
 // source or load would sit half a segment from the centre of its segment is
 // cut into twice its segments, so that the centre of old segment s becomes
-// junction 2s - 1; one at a wire end stays at that end.
+// junction 2s - 1; one at a wire end stays at that end (one at a grounded
+// foot was given a piece of its own by CutGroundedFeeds, which is cut here).
 bool ProblemBuilder::Junctions(std::string& error) {
   for (PlaceIn* at : Places()) {
     const WireIn& w = WireAt(at->wire);
@@ -204,6 +205,7 @@ bool ProblemBuilder::Junctions(std::string& error) {
       WireIn& w = WireAt(at->wire);
       if (at->atEnd || at->atStart || w.doubled) continue;
       w.doubled = true;
+      if (w.foot) continue;  // noted when it was cut off
       Note(w.line, Tag(w) + " is cut into " + std::to_string(2 * w.segments) +
                        " segments, so that its sources and loads fall on pulses (--segments-even)" +
                        ShortHalvesText(w));

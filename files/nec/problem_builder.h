@@ -29,7 +29,7 @@ class ProblemBuilder {
   bool Build(ProblemState& scratch, std::vector<NecLoad>& loads, std::vector<NecLoadCard>& cards,
              std::vector<TwoPortNetwork>& networks, std::string& error) {
     return Fits(scratch, error) && Split(error) && Fits(scratch, error) && Locate(error) && Ground(error) &&
-           Join(error) && Junctions(error) && Order(error) && Codes(scratch) && Recheck(error) &&
+           CutGroundedFeeds() && Join(error) && Junctions(error) && Order(error) && Codes(scratch) && Recheck(error) &&
            Derive(scratch, error) && Fill(scratch, loads, cards, error) && Networks(scratch, networks, error);
   }
 
@@ -74,6 +74,7 @@ class ProblemBuilder {
   bool CutCrossing(const JunctionIndex& index);
   void CutAt(int w, int k, const double* p);
   bool Ground(std::string& error);
+  bool CutGroundedFeeds();
   bool Join(std::string& error);
   bool Recheck(std::string& error);
   bool CheckMeetings(std::string& error);

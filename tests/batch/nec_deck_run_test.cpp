@@ -475,6 +475,46 @@ TEST_F(NecDeckRun, ALoopWhoseTwoFeetMeetOnTheSommerfeldGroundAgreesWithNec2) {
   EXPECT_LT(std::abs(z.imag() - nec2.imag()), 10 + 0.15 * std::abs(nec2)) << z;
 }
 
+TEST_F(NecDeckRun, WithSegmentsEvenAFeedOnAGroundedSegmentSitsAtItsCentre) {
+  // A short thick vertical over the perfect ground (2.2 m of 2 cm radius at
+  // 10 MHz, 0.07 wavelength) fed with 3.85 uH in series on the segment at
+  // its foot, standing on either end. NEC-2 applies both at the centre of
+  // that segment; on the ground pulse at the foot, half a segment lower, the
+  // current is larger and the impedance lower: 1.98 - j202.5 ohms against
+  // nec2c's 2.65 - j261.2 at 6 segments. Expected: nec2c 1.3, a black box,
+  // on the same decks; the band of the standard antennas (R 10 %, X 10
+  // ohms and 5 % of |Z|).
+  struct Case {
+    int segments;
+    bool standsOnEnd2;
+    std::complex<double> nec2;
+  };
+  const Case cases[] = {{6, false, {2.65, -261.18}}, {12, false, {2.33, -225.50}}, {6, true, {2.65, -261.18}}};
+  for (const Case& c : cases) {
+    const std::string n = std::to_string(c.segments);
+    const std::string foot = c.standsOnEnd2 ? n : "1";
+    Write("short.nec", "CM short vertical\nCE\nGW 1 " + n + (c.standsOnEnd2 ? " 0 0 2.2 0 0 0" : " 0 0 0 0 0 2.2") +
+                           " 0.02\nGE 1\nGN 1\nFR 0 1 0 0 10 0\nEX 0 1 " + foot + " 0 1 0\nLD 0 1 " + foot + " " +
+                           foot + " 0 3.85e-6 0\nEN\n");
+    const BatchRun r = Run({"@short.nec", "--segments-even", "--format", "csv"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("segment " + foot + " of tag 1, on the ground, is cut off its wire and in two"),
+              std::string::npos)
+        << r.err;
+    const std::complex<double> z(Number(Rows(r.out).front(), 7), Number(Rows(r.out).front(), 8));
+    EXPECT_LT(std::abs(z.real() - c.nec2.real()), 0.10 * c.nec2.real()) << c.segments << " segments: " << z;
+    EXPECT_LT(std::abs(z.imag() - c.nec2.imag()), 10 + 0.05 * std::abs(c.nec2)) << c.segments << " segments: " << z;
+  }
+  // Over the Sommerfeld ground the ground pulse's current is tied to the
+  // next pulse's, and a source on either acts on the pair: the wire stays
+  // as the deck has it, six pulses on six segments.
+  const BatchRun sommerfeld = Run(
+      {"@short.nec", "--segments-even", "--ground", "sommerfeld:80,4", "--format", "csv", "--table", "currents"});
+  ASSERT_EQ(sommerfeld.code, 0) << sommerfeld.err;
+  EXPECT_EQ(sommerfeld.err.find("is cut off its wire"), std::string::npos) << sommerfeld.err;
+  EXPECT_EQ(Rows(sommerfeld.out).size(), 6u) << sommerfeld.out;
+}
+
 TEST_F(NecDeckRun, RealGroundsThatCannotBeSolvedOrStoredAreRefusedByName) {
   // A wire below the ground surface, free space under a grounded wire, a
   // data file asked to hold a real ground: each a message, nothing written.

@@ -250,10 +250,11 @@ def real_ground_rows(program, nec2c, workdir):
 DIPOLE_GAIN_DBI = 10 * math.log10(1.641)
 
 
-def run_kovalen(program, deck, exported):
+def run_kovalen(program, deck, exported, even=True):
     """The deck through kovalen-batch: its JSON document, and the deck written back."""
-    subprocess.run([program, deck, "--segments-even", "--to-nec", exported], check=True, capture_output=True)
-    out = subprocess.run([program, deck, "--segments-even", "--format", "json"],
+    cut = ["--segments-even"] if even else []
+    subprocess.run([program, deck, "--to-nec", exported] + cut, check=True, capture_output=True)
+    out = subprocess.run([program, deck, "--format", "json"] + cut,
                          check=True, capture_output=True, text=True).stdout
     problem = json.loads(out)["problems"][0]
     result = {"pulses": len(problem["currents"]),
@@ -540,6 +541,11 @@ def main():
             n = run_nec(args.nec2c, deck, workdir)
             run_nec(args.nec2c, exported, workdir)  # the written deck must run too
             rows[name] = (k, n)
+        # The monopole fed at its base, as its image-theory check needs:
+        # --segments-even cuts its first segment in two and feeds it at that
+        # segment's centre, as NEC-2 does.
+        base_monopole = run_kovalen(args.program, os.path.join(args.decks, "monopole.nec"),
+                                    os.path.join(workdir, "monopole-base.nec"), even=False)
         # The plane wave: the current at the centre of a dipole off the
         # origin, where the phase of the arriving wave counts.
         deck = os.path.join(args.decks, "planewave.nec")
@@ -593,15 +599,16 @@ def main():
     band(abs(kd[41]["r"] - nd41["r"]) < 0.03 * nd41["r"], "dipole R at 41 segments within 3 % of NEC-2's")
     band(abs(kd[41]["r"] - nd41["r"]) < abs(kd[11]["r"] - nd41["r"]),
          "KOVALEN's dipole R nearer NEC-2's converged value at 41 segments than at 11")
-    # Image theory: the monopole over ground is half of the dipole of twice its
-    # height with the same segments. In KOVALEN the two systems are the same
-    # but for the quadrature of the ground pulse's image half.
-    km, kd21 = z(rows["monopole"][0]), z(rows["dipole21"][0])
+    # Image theory: the monopole over ground, fed at its base, is half of the
+    # dipole of twice its height with the same segments. In KOVALEN the two
+    # systems are the same but for the quadrature of the ground pulse's
+    # image half.
+    km, kd21 = z(base_monopole), z(rows["dipole21"][0])
     band(abs(km - kd21 / 2) < 1e-3 * abs(kd21 / 2), "KOVALEN's monopole is half its 21-segment dipole")
     # Over ground NEC-2 refers the gain to the power into the half space
     # above it, KOVALEN to the power of the structure and its image: the same
     # field, 10 log 2 dB apart.
-    band(abs(rows["monopole"][0]["gain"] - rows["dipole21"][0]["gain"]) < 0.01,
+    band(abs(base_monopole["gain"] - rows["dipole21"][0]["gain"]) < 0.01,
          "KOVALEN's monopole gain equals its dipole's")
     band(abs(rows["monopole"][1]["gain"] - rows["dipole21"][1]["gain"] - 10 * math.log10(2)) < 0.1,
          "NEC-2's monopole gain is 3 dB above its dipole's")

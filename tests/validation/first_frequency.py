@@ -7,7 +7,10 @@ FR card, with compare.py's pattern grid, through kovalen-batch
 (--segments-even) and through nec2c (a black box). The script prints one line
 a deck: the source impedance from both and whether it lies within the
 examples' band (R within 15 %, X within 10 ohms and 15 % of |Z|), or why
-the deck did not run; then the count. It asserts nothing: the README's
+the deck did not run, and with a star when it lies within the standard
+antennas' narrower band too (R within 10 %, X within 10 ohms and 5 % of
+|Z|); then
+the count in each band. It asserts nothing: the README's
 figures of how many agree come from it.
 
 usage: first_frequency.py --program KOVALEN_BATCH [--nec2c NEC2C] [--examples DIR] [--ground-only]
@@ -71,7 +74,7 @@ def main():
     parser.add_argument("--ground-only", action="store_true", help="only the decks with GN 0, GN 2 or GD")
     parser.add_argument("--power", action="store_true", help="add each program's radiated over input power")
     args = parser.parse_args()
-    agree = compared = 0
+    agree = narrow = compared = 0
     with tempfile.TemporaryDirectory() as work:
         for name in sorted(os.listdir(args.examples)):
             if not name.endswith(".nec"):
@@ -105,15 +108,19 @@ def main():
             compared += 1
             ok = abs(k["r"] - n["r"]) < 0.15 * abs(n["r"]) and \
                 abs(k["x"] - n["x"]) < 10 + 0.15 * abs(complex(n["r"], n["x"]))
+            close = abs(k["r"] - n["r"]) < 0.10 * abs(n["r"]) and \
+                abs(k["x"] - n["x"]) < 10 + 0.05 * abs(complex(n["r"], n["x"]))
             agree += ok
+            narrow += close
             power = ""
             if args.power:
                 power = (f"  radiated/input KOVALEN {radiated_over_input(kovalen_gains(args.program, deck), over_ground):.3f}"
                          f" NEC-2 {radiated_over_input(nec_gains(deck, work), over_ground):.3f}")
-            print(f"{'agrees ' if ok else 'differs'} {name:42s} {mhz:10.4g} MHz  {n['segments']:5d} segments "
+            print(f"{'agrees ' if ok else 'differs'}{'*' if close else ' '} {name:42s} {mhz:10.4g} MHz  {n['segments']:5d} segments "
                   f"{k['pulses']:5d} pulses  KOVALEN {k['r']:9.2f} {k['x']:+9.2f}j  NEC-2 {n['r']:9.2f} {n['x']:+9.2f}j"
                   + power)
     print(f"{agree} of {compared} decks agree within the examples' band at their first frequency")
+    print(f"{narrow} of {compared} within the narrower band (R 10 %, X 10 ohms + 5 %)")
     return 0
 
 
