@@ -22,9 +22,11 @@
 #include "files/nec/deck.h"
 #include "files/staged_file.h"
 #include "kovalen_version.h"
+#include "model/constants.h"
 #include "model/geometry_check.h"
 #include "platform/format.h"
 #include "platform/heap.h"
+#include "solver/kernel.h"
 #include "solver/networks.h"
 #include "solver/solve.h"
 
@@ -138,6 +140,7 @@ std::unique_ptr<ProblemState> ReadInput(const Options& o, const std::string& pat
   // A deck's joints of unequal radii are observed on each wire's surface; a
   // data file is solved as the interactive programs solve it, to the digit.
   s->surfaceRadiiAtJoints = IsNecDeck(o, path);
+  s->finerRuleAtShortSegments = IsNecDeck(o, path);
   // The matrix needs the problem's rows only: every point's copy of the
   // state copies no more than those.
   s->matrixRow.Allocate(s->pulseCount);
@@ -193,6 +196,16 @@ std::vector<std::string> DataFileLosses(const NecDeck& deck, const ProblemState&
   }
   if (!deck.nearFields.empty()) {
     lost.push_back("the data file holds no near-field requests: the NE and NH cards are not kept");
+  }
+  const Real waveNumber = Real(2) * Pi() / (Real(kLightSpeed) / s.frequencyMHz);
+  for (int w = 1; w <= s.wireCount; ++w) {
+    if (SegmentsShortForTheRule(s, w, waveNumber)) {
+      lost.push_back("wire " + std::to_string(w) + "'s segments are shorter than 0.03 / k (" +
+                     ShortestText(ToDouble(s.wireSegmentLength[w])) + " m at " + f +
+                     " MHz): a data file is solved as the interactive programs solve it, with integrals that lose "
+                     "accuracy on such segments, so its results differ from the deck's");
+      break;
+    }
   }
   for (int p = 1; p <= s.pulseCount; ++p) {
     const int wm = WireOfCode(s.pulseWireMinus[p]);

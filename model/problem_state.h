@@ -118,6 +118,12 @@ struct ProblemState {
   // self potential (a 5 mm whip on a roof of 48 mm wires, fed at the joint,
   // came out at half the resistance of the same whip fed one segment up).
   bool surfaceRadiiAtJoints = false;
+  // The rule of the kernel integrals over segments short against the
+  // wavelength: false (the interactive programs, data files) sub-intervals a
+  // fifth of their distance wide throughout; true (kovalen-batch on a deck)
+  // finer ones where k x segment falls below a threshold (see
+  // kernel::ShortSegmentDivisor).
+  bool finerRuleAtShortSegments = false;
 
   // Frequency and environment.
   Real frequencyMHz = kLightSpeed;

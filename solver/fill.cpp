@@ -466,12 +466,12 @@ class IntervalNumbers {
  public:
   // The number of an interval that stays where it is while it is numbered.
   int NumberOf(const SourceInterval& v) {
-    const std::array<std::uint64_t, 7> shape{BitsOf(v.ux), BitsOf(v.uy),     BitsOf(v.uz),       BitsOf(v.dirSign),
-                                             BitsOf(v.a),  BitsOf(v.length), BitsOf(v.nearBound)};
-    const std::array<std::uint64_t, 13> key{BitsOf(v.s1.x), BitsOf(v.s1.y), BitsOf(v.s1.z), BitsOf(v.s2.x),
+    const std::array<std::uint64_t, 8> shape{BitsOf(v.ux), BitsOf(v.uy),     BitsOf(v.uz),        BitsOf(v.dirSign),
+                                             BitsOf(v.a),  BitsOf(v.length), BitsOf(v.nearBound), BitsOf(v.divisor)};
+    const std::array<std::uint64_t, 14> key{BitsOf(v.s1.x), BitsOf(v.s1.y), BitsOf(v.s1.z), BitsOf(v.s2.x),
                                             BitsOf(v.s2.y), BitsOf(v.s2.z), shape[0],       shape[1],
                                             shape[2],       shape[3],       shape[4],       shape[5],
-                                            shape[6]};
+                                            shape[6],       shape[7]};
     bool added = false;
     const int number = numbers_.NumberOf(key, added);
     if (added) {
@@ -485,8 +485,8 @@ class IntervalNumbers {
   int Count() const { return static_cast<int>(intervals_.size()); }
 
  private:
-  WordNumbers<13> numbers_;
-  WordNumbers<7> shapes_;
+  WordNumbers<14> numbers_;
+  WordNumbers<8> shapes_;
   std::vector<const SourceInterval*> intervals_;  // the first of each number, where the caller keeps it
   std::vector<int> shapeOf_;
 };

@@ -93,6 +93,10 @@ KernelGeometry PrepareKernel(const ProblemState& s, const KernelContext& k) {
 
 Complex KernelIntegrand(const KernelGeometry& g, Real s) { return kernel::Integrand(g, s, Elliptic(), Consts()); }
 
+bool SegmentsShortForTheRule(const ProblemState& s, int w, Real waveNumber) {
+  return kernel::ShortSegmentDivisor(true, waveNumber, s.wireSegmentLength[w], Consts()) != Consts().five;
+}
+
 Complex KernelIntegral(const ProblemState& s, const KernelContext& k, KernelProbe* probe) {
   Point3 p;
   kernel::SourceInterval v;

@@ -45,6 +45,7 @@ struct KernelGeometry {
   Real b{};            // B = sqrt(rho^2 + (a + b)^2); set in the near zone only
   Real twoLn2OverB{};  // 2 ln 2 / B; near zone only
   Real lambda{};       // the closed-form term; 0 = reduced kernel throughout
+  Real divisor{5};     // the widths of the stepped rule: the distance / divisor
   // The bounds of the widths (see kernel_core.h): a first root or look-ahead
   // root above widthBound, or whose square is above widthSquares, makes its
   // step the last. Infinite: every width computed.
@@ -93,6 +94,11 @@ struct KernelProbe {
   void Integral(const KernelGeometry& g);
   void Sample(const KernelGeometry& g, Real s);
 };
+
+// Whether the segments of wire w are short enough at the wave number that
+// the finer rule (ProblemState::finerRuleAtShortSegments) changes their
+// integrals.
+bool SegmentsShortForTheRule(const ProblemState& s, int w, Real waveNumber);
 
 // The whole kernel integral for one call; `probe`, when given, counts its work.
 Complex KernelIntegral(const ProblemState& s, const KernelContext& k, KernelProbe* probe = nullptr);

@@ -36,6 +36,7 @@ struct ConstantsOf {
   R zero = 0, one = 1, two = 2, five = 5, ten = 10, half = 0.5;
   R pointOne = 0.1, pointTwo = 0.2, pointFour = 0.4, pointSix = 0.6;
   R guard = 1e-30;
+  R shortSegment = 0.03, maxDivisor = 1000;
   R pi = Pi();
   R twoLn2 = R(2) * Ln(R(2));
 };
@@ -44,6 +45,7 @@ struct ConstantsOf<double> {
   static constexpr double zero = 0, one = 1, two = 2, five = 5, ten = 10, half = 0.5;
   static constexpr double pointOne = 0.1, pointTwo = 0.2, pointFour = 0.4, pointSix = 0.6;
   static constexpr double guard = 1e-30;
+  static constexpr double shortSegment = 0.03, maxDivisor = 1000;
   static constexpr double pi = 3.14159265358979323846;  // the double nearest to pi, as Pi()
   double twoLn2 = 2 * Ln(2.0);
 };
@@ -88,11 +90,30 @@ struct SourceInterval {
   Real dirSign;
   Real a;                          // radius of the source wire
   Real length;                     // L = (end - start) x segment length
+  Real divisor = 5;                // the stepped rule's widths: the distance / divisor
   Real nearBound;                  // 10 a + segment length
   double nearSquares = kNoBound;   // SquareBound(nearBound)
-  double widthBound = kNoBound;    // FifthBound(length)
+  double widthBound = kNoBound;    // WidthBound(length, divisor)
   double widthSquares = kNoBound;  // SquareBound(widthBound)
 };
+
+// The divisor of the stepped rule's widths for an interval of a wire of
+// segment length delta. Sub-intervals 1/d of their distance wide, one
+// midpoint each, leave an error of about 1/(24 d^2) of each integral, and in
+// the matrix the charges' potentials outweigh the currents' by some
+// 1/(k delta)^2: at a fixed d the error of a reactance grows as
+// 1/(k delta)^2 once the segments are short against the wavelength. Where
+// the problem asks for it (finer), below k delta = shortSegment the divisor grows as
+// 1/(k delta) from 5, which holds that error at the value it has at the bound
+// (up to maxDivisor, reached at k delta = 1.5e-4). Elsewhere it is exactly 5, and
+// every width and every sum is the fifth-of-the-distance rule's to the bit.
+inline Real ShortSegmentDivisor(bool finer, Real waveNumber, Real delta, const Constants& k) {
+  if (!finer) return k.five;
+  const Real kDelta = waveNumber * delta;
+  if (!(kDelta > k.zero) || !(kDelta < k.shortSegment)) return k.five;
+  const Real d = k.five * k.shortSegment / kDelta;
+  return d < k.maxDivisor ? d : k.maxDivisor;
+}
 
 // The direction, sign and sizes of the interval [start, end] of wire w,
 // governed by code ck of column pulse J (ground: J's codes are opposite).
@@ -108,6 +129,7 @@ inline void SetDirection(SourceInterval& v, const ProblemState& s, int w, int ck
   const Real delta = s.wireSegmentLength[w];
   v.length = span * delta;
   v.nearBound = k.ten * v.a + delta;
+  v.divisor = ShortSegmentDivisor(s.finerRuleAtShortSegments, s.waveNumber, delta, k);
 }
 
 // Inside the near zone (10a + segment): the closed-form term g.lambda,
@@ -177,6 +199,7 @@ inline KernelGeometry MakeGeometry(const Point3& p, const SourceInterval& v, Rea
   g.lambda = k.zero;
   g.widthBound = v.widthBound;
   g.widthSquares = v.widthSquares;
+  g.divisor = v.divisor;
   // r1 + r2 > nearBound holds for certain when either rounded root is above
   // the bound (the other is not negative, and the rounded sum is at least its
   // larger part); see SquareBound.
@@ -270,26 +293,37 @@ inline double FifthBound(Real len) {
   if (l >= std::numeric_limits<double>::min() && l <= std::numeric_limits<double>::max() / 8) return l * 5.0000001;
   return kNoBound;
 }
+// The same bound for another divisor d of at least 1: fl(fl(L d) x
+// 1.0000001) is above L d (1 + 9.9e-8), so y beyond it has y / d above
+// L (1 + 9.9e-8), and fl(y / d) is at least the next number after L.
+inline double WidthBound(Real len, Real divisor) {
+  const double d = ToDouble(divisor);
+  if (d == 5) return FifthBound(len);
+  const double l = ToDouble(len);
+  if (d >= 1 && d <= 1e6 && l >= std::numeric_limits<double>::min() && l <= std::numeric_limits<double>::max() / 1e7)
+    return (l * d) * 1.0000001;
+  return kNoBound;
+}
 inline bool BeyondBound(Real y, double bound) { return ToDouble(y) > bound; }
 
 // The bounds of the fill's intervals: the near zone decided by the squared
-// distances of the ends, the widths by FifthBound and their squares.
+// distances of the ends, the widths by WidthBound and their squares.
 inline void Bound(SourceInterval& v) {
   v.nearSquares = SquareBound(ToDouble(v.nearBound));
-  v.widthBound = FifthBound(v.length);
+  v.widthBound = WidthBound(v.length, v.divisor);
   v.widthSquares = SquareBound(v.widthBound);
 }
 
 // The width of the first sub-interval.
 template <class Probe>
-inline Real FirstWidth(const KernelGeometry& g, const Constants& k, Probe& probe) {
+inline Real FirstWidth(const KernelGeometry& g, const Constants&, Probe& probe) {
   const Real ySquared = g.r1Squared + g.ab;
   if (RootSurelyAbove(ySquared, g.widthSquares)) return g.length;
   const Real y = Sqrt(ySquared);
   probe.Roots(1);
   if (BeyondBound(y, g.widthBound)) return g.length;
   probe.Divisions(1);
-  Real h = y / k.five;
+  Real h = y / g.divisor;
   if (h > g.length) h = g.length;
   return h;
 }
@@ -320,7 +354,7 @@ inline MidpointStep NextStep(const KernelGeometry& g, Real s, Real h, const Cons
   probe.Roots(1);
   if (!(BeyondBound(y, g.widthBound) && atHalf >= k.zero)) {
     probe.Divisions(1);
-    const Real hn = y / k.five;
+    const Real hn = y / g.divisor;
     const Real next = s + (h + hn) / k.two;
     if (!(atHalf + hn >= len || !(next > s))) return {next, hn, false};
   }

@@ -176,5 +176,27 @@ TEST(SolverPhysics, SurfaceRadiiAtJointsChangeNothingWhereTheRadiiAreEqual) {
   }
 }
 
+TEST(SolverPhysics, TheFinerRuleForShortSegmentsChangesNothingWhereSegmentsAreLong) {
+  // A dipole of 1.54 m and 0.5 mm radius in 40 segments, fed at its centre:
+  // at 71 MHz k x segment is 0.057, and the finer rule leaves every bit;
+  // at 7.1 MHz it is 0.0057, and the rule's sub-intervals shrink.
+  for (const double mhz : {71.0, 7.1}) {
+    test::TestContext plain, finer;
+    for (auto [t, flag] : {std::pair{&plain, false}, std::pair{&finer, true}}) {
+      ProblemState& s = t->s();
+      s.frequencyMHz = mhz;
+      s.finerRuleAtShortSegments = flag;
+      test::SetStoredGeometry(s, {{0, -0.77, 0, 0, 0.77, 0, 40, 0.0005, 1, 1}});
+      test::OneVoltAt(s, 20);
+      ASSERT_TRUE(test::Solve(s));
+    }
+    bool same = true;
+    for (int p = 1; p <= plain.s().pulseCount; ++p) {
+      same = same && test::SameBits(plain.s().current[p], finer.s().current[p]);
+    }
+    EXPECT_EQ(same, mhz > 10) << mhz;
+  }
+}
+
 }  // namespace
 }  // namespace kov

@@ -113,6 +113,68 @@ TEST_F(NecDeckRun, AJointOfUnequalRadiiIsSeenOnEachSurfaceFromADeckAndOnTheMeanF
   EXPECT_GT(largestChange, 0.1);
 }
 
+TEST_F(NecDeckRun, ADipoleOfShortSegmentsKeepsItsReactanceFromADeck) {
+  // 15.4 m of 0.5 mm radius at 7.1 MHz, fed at its centre; at 400 segments
+  // a segment is a thousandth of a wavelength (k x segment = 0.0057). nec2c
+  // (a black box) gives -452.18j, -444.47j and -443.83j at 21, 201 and 401
+  // segments, settling. With sub-intervals a fifth of their distance wide
+  // the reactance left that course as the segments shortened (-447j at 20,
+  // -423j at 400 segments: the charges' potentials, some 3e4 times the
+  // currents' here, carried the rule's error of a thousandth); a deck gets
+  // the finer rule, and the engine without it still drifts.
+  auto write = [&](int segments) {
+    const std::string name = "short" + std::to_string(segments) + ".nec";
+    Write(name, "CM dipole\nCE\nGW 1 " + std::to_string(segments) +
+                    " 0 -7.7 0 0 7.7 0 0.0005\nGE 0\nFR 0 1 0 0 7.1 0\nEX 0 1 " + std::to_string(segments / 2) +
+                    " 0 1 0\nEN\n");
+    return name;
+  };
+  auto reactance = [&](const std::string& name) {
+    const BatchRun r = Run({"@" + name, "--format", "csv", "--table", "sweep"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::vector<std::string> rows = Rows(r.out);
+    return rows.size() == 1 ? Number(rows[0], 8) : std::nan("");
+  };
+  const std::string coarse = write(20), fine = write(400);
+  const double x20 = reactance(coarse), x400 = reactance(fine);
+  const double nec2 = -443.83;
+  EXPECT_LT(std::abs(x400 - nec2), 0.01 * std::abs(nec2)) << x400;
+  EXPECT_LT(std::abs(x400 - x20), 0.01 * std::abs(x20)) << x20 << " " << x400;
+
+  // The same deck through the engine: with the finer rule the batch
+  // program's reactance, without it (the interactive programs' rule) the
+  // drift.
+  double withRule = 0, without = 0;
+  for (const bool finer : {true, false}) {
+    ProblemState s;
+    InitialiseProblem(s, 400);
+    NecDeck deck;
+    ASSERT_EQ(ReadDeckProblem(Path(fine), NecImportOptions{}, s, deck), "");
+    ASSERT_FALSE(s.finerRuleAtShortSegments);
+    s.finerRuleAtShortSegments = finer;
+    s.surfaceRadiiAtJoints = true;
+    DeriveElectricalConstants(s);
+    SolverWorkspace workspace;
+    SilentProgress progress;
+    ASSERT_TRUE(SolveProblem(s, progress, workspace, SolveOptions{ExcitationSource::kFromSources}).Solved());
+    const std::complex<double> z = 1.0 / std::complex<double>(ToDouble(s.current[200].re), ToDouble(s.current[200].im));
+    (finer ? withRule : without) = z.imag();
+  }
+  EXPECT_NEAR(withRule, x400, 1e-9 * std::abs(x400));
+  EXPECT_GT(std::abs(without - nec2), 0.03 * std::abs(nec2)) << without;
+
+  // A data file written from the deck is solved with the interactive
+  // programs' rule, and the conversion says so; the 20 segments (k x segment
+  // 0.11) are not short for the rule.
+  const BatchRun convert = Run({"--from-nec", "@" + fine, "--to-dat", "@SHORT.DAT"});
+  ASSERT_EQ(convert.code, 0) << convert.err;
+  EXPECT_NE(convert.err.find("wire 1's segments are shorter than 0.03 / k"), std::string::npos) << convert.err;
+  EXPECT_NEAR(reactance("SHORT.DAT"), without, 1e-9 * std::abs(without));
+  const BatchRun long20 = Run({"--from-nec", "@" + coarse, "--to-dat", "@LONG.DAT"});
+  ASSERT_EQ(long20.code, 0) << long20.err;
+  EXPECT_EQ(long20.err.find("shorter than 0.03 / k"), std::string::npos) << long20.err;
+}
+
 TEST_F(NecDeckRun, ADataFileWrittenAsADeckSolvesAlike) {
   const BatchRun convert = Run({"@DIPOLE.DAT", "--to-nec", "@dipole.nec"});
   ASSERT_EQ(convert.code, 0) << convert.err;
