@@ -22,6 +22,7 @@ namespace {
 using cd = std::complex<double>;
 using test::kEta;
 using test::kPi;
+using test::SoilOf;
 using test::ToStd;
 
 struct Vec {
@@ -253,14 +254,6 @@ TEST(NearField, PerfectGroundIsTheMirroredStructureWithReversedCurrents) {
       EXPECT_LT(std::abs(h.z), test::RealTolerance(1e4) * Norm(h));
     }
   }
-}
-
-Ground SoilOf(GroundKind kind, double permittivity, double conductivity) {
-  Ground g;
-  g.kind = kind;
-  g.permittivity = permittivity;
-  g.conductivity = conductivity;
-  return g;
 }
 
 TEST(NearField, ARealGroundOfHighConductivityIsThePerfectGround) {

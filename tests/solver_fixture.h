@@ -66,4 +66,14 @@ inline std::complex<double> InputImpedance(ProblemState& s, int p, bool direct =
   return 1.0 / ToStd(s.current[p]);
 }
 
+// A ground of `kind` with the given relative permittivity and conductivity
+// (S/m).
+inline Ground SoilOf(GroundKind kind, double permittivity, double conductivity) {
+  Ground g;
+  g.kind = kind;
+  g.permittivity = permittivity;
+  g.conductivity = conductivity;
+  return g;
+}
+
 }  // namespace kov::test

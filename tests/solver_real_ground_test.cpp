@@ -12,14 +12,6 @@
 namespace kov {
 namespace {
 
-Ground RealGroundOf(GroundKind kind, double permittivity, double conductivity) {
-  Ground g;
-  g.kind = kind;
-  g.permittivity = permittivity;
-  g.conductivity = conductivity;
-  return g;
-}
-
 Ground PerfectGround() {
   Ground g;
   g.kind = GroundKind::kPerfect;
@@ -62,12 +54,12 @@ TEST(RealGround, HighConductivityGivesThePerfectGroundsCurrents) {
     test::TestContext a;
     HorizontalDipole(a.s(), 5.353437);
     const std::complex<double> perfect = ImpedanceOver(a.s(), PerfectGround(), 5);
-    const std::complex<double> real = ImpedanceOver(a.s(), RealGroundOf(kind, 13, 1e8), 5);
+    const std::complex<double> real = ImpedanceOver(a.s(), test::SoilOf(kind, 13, 1e8), 5);
     EXPECT_LT(std::abs(real - perfect), 1e-5 * std::abs(perfect)) << real << " " << perfect;
     test::TestContext b;
     Monopole(b.s());
     const std::complex<double> perfectMonopole = ImpedanceOver(b.s(), PerfectGround(), 1);
-    const std::complex<double> realMonopole = ImpedanceOver(b.s(), RealGroundOf(kind, 13, 1e8), 1);
+    const std::complex<double> realMonopole = ImpedanceOver(b.s(), test::SoilOf(kind, 13, 1e8), 1);
     const double reach = kind == GroundKind::kSommerfeld ? 0.015 : 2e-4;
     EXPECT_LT(std::abs(realMonopole - perfectMonopole), reach * std::abs(perfectMonopole))
         << realMonopole << " " << perfectMonopole;
@@ -88,7 +80,7 @@ TEST(RealGround, ScreenUnderAVerticalOnItsAxisIsAPerfectGround) {
   test::TestContext t;
   Monopole(t.s());
   const std::complex<double> perfect = ImpedanceOver(t.s(), PerfectGround(), 1);
-  Ground screened = RealGroundOf(GroundKind::kReflection, 13, 0.005);
+  Ground screened = test::SoilOf(GroundKind::kReflection, 13, 0.005);
   screened.screen = {16, 10, 0.001};
   const std::complex<double> z = ImpedanceOver(t.s(), screened, 1);
   EXPECT_LT(std::abs(z - perfect), 2e-4 * std::abs(perfect)) << z << " " << perfect;
@@ -97,7 +89,7 @@ TEST(RealGround, ScreenUnderAVerticalOnItsAxisIsAPerfectGround) {
   // image half with it: the impedance falls by a quarter (NEC-2 gives
   // 261 - j689 ohms there, a case outside the reflection-coefficient method,
   // whose guide excludes wires on such a ground).
-  const std::complex<double> bare = ImpedanceOver(t.s(), RealGroundOf(GroundKind::kReflection, 13, 0.005), 1);
+  const std::complex<double> bare = ImpedanceOver(t.s(), test::SoilOf(GroundKind::kReflection, 13, 0.005), 1);
   EXPECT_GT(std::abs(bare - perfect), 0.2 * std::abs(perfect)) << bare;
 }
 
@@ -128,7 +120,7 @@ TEST(RealGround, GroundedVerticalOverSommerfeldGroundMatchesNec2) {
     test::SetTypedGeometry(s, {{0, 0, 0, 0, 0, c.length, c.segments, 0, -1}});
     DeriveElectricalConstants(s);
     const std::complex<double> z = ImpedanceOver(s,
-                                                 RealGroundOf(GroundKind::kSommerfeld, c.permittivity, c.conductivity),
+                                                 test::SoilOf(GroundKind::kSommerfeld, c.permittivity, c.conductivity),
                                                  1);
     EXPECT_LT(std::abs(z.real() - c.nec2.real()), 0.1 * c.nec2.real())
         << c.segments << " segments, " << c.length << " m, " << c.permittivity << ", " << c.conductivity << ": " << z;
@@ -141,8 +133,8 @@ TEST(RealGround, SommerfeldAndReflectionAgreeFiveWavelengthsUp) {
   test::TestContext a, b;
   HorizontalDipole(a.s(), 5 * 21.413747);
   HorizontalDipole(b.s(), 5 * 21.413747);
-  const std::complex<double> reflection = ImpedanceOver(a.s(), RealGroundOf(GroundKind::kReflection, 13, 0.005), 5);
-  const std::complex<double> sommerfeld = ImpedanceOver(b.s(), RealGroundOf(GroundKind::kSommerfeld, 13, 0.005), 5);
+  const std::complex<double> reflection = ImpedanceOver(a.s(), test::SoilOf(GroundKind::kReflection, 13, 0.005), 5);
+  const std::complex<double> sommerfeld = ImpedanceOver(b.s(), test::SoilOf(GroundKind::kSommerfeld, 13, 0.005), 5);
   EXPECT_LT(std::abs(sommerfeld - reflection), 0.01 * std::abs(reflection)) << sommerfeld << " " << reflection;
 }
 
@@ -174,7 +166,7 @@ TEST(RealGround, ReflectedPlaneWaveTakesTheFresnelCoefficients) {
     };
     const auto free = excitation(1, Ground{});
     const auto perfect = excitation(2, PerfectGround());
-    const auto real = excitation(2, RealGroundOf(GroundKind::kReflection, 13, 0.005));
+    const auto real = excitation(2, test::SoilOf(GroundKind::kReflection, 13, 0.005));
     const ComplexD c = polarization == 0 ? r.vertical : r.horizontal;
     for (std::size_t k = 0; k < free.size(); ++k) {
       const std::complex<double> expected = free[k] + c * (perfect[k] - free[k]);
