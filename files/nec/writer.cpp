@@ -223,7 +223,8 @@ void NoteUnjoinedMeetings(const ProblemState& t, std::vector<std::string>& notes
 // KOVALEN has it. A move that brings the end near another point is taken up
 // by the next pass.
 void SeparateLooseEnds(ProblemState& t, std::vector<std::string>& notes) {
-  constexpr double kMargin = 1.01;  // beyond the looser tolerance by a hundredth of it
+  constexpr double kMargin = 1.01;     // beyond the looser tolerance by a hundredth of it
+  constexpr double kSmallMove = 0.01;  // the largest move, in the end's own segments
   auto point = [&](int i, int k, double* p) {
     const int n = t.wireSegments[i];
     const double a[3] = {ToDouble(t.wireX1[i]), ToDouble(t.wireY1[i]), ToDouble(t.wireZ1[i])};
@@ -262,9 +263,15 @@ void SeparateLooseEnds(ProblemState& t, std::vector<std::string>& notes) {
             const double d = std::abs(a[0] - q[0]) + std::abs(a[1] - q[1]) + std::abs(a[2] - q[2]);
             if (!(d >= tight && d < kMargin * loose)) continue;
             const double scale = kMargin * kMargin * loose / d;
+            double to[3];
+            for (int c = 0; c < 3; ++c) to[c] = q[c] + (a[c] - q[c]) * scale;
+            // Only a small move keeps the wire what KOVALEN solved: beside a
+            // wire of far longer segments the looser tolerance can be longer
+            // than the end's own wire, and such an end is left where it is.
+            if (!(Distance(a, to) <= kSmallMove * segment(i))) continue;
             Real* xyz[3] = {e == 1 ? &t.wireX1[i] : &t.wireX2[i], e == 1 ? &t.wireY1[i] : &t.wireY2[i],
                             e == 1 ? &t.wireZ1[i] : &t.wireZ2[i]};
-            for (int c = 0; c < 3; ++c) *xyz[c] = Real(q[c] + (a[c] - q[c]) * scale);
+            for (int c = 0; c < 3; ++c) *xyz[c] = Real(to[c]);
             double now[3];
             point(i, own, now);
             const std::string where = k == 0 || k == t.wireSegments[j]
