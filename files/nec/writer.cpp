@@ -246,19 +246,24 @@ void SeparateLooseEnds(ProblemState& t, std::vector<std::string>& notes) {
         named[static_cast<std::size_t>(2 * c + (code < 0 ? e : 3 - e) - 1)] = true;
     }
   }
+  // Each wire's segment length, taken again when one of its ends moves.
+  std::vector<double> length(static_cast<std::size_t>(t.wireCount + 1), 0);
+  for (int i = 1; i <= t.wireCount; ++i) length[static_cast<std::size_t>(i)] = segment(i);
+  auto lengthOf = [&](int i) { return length[static_cast<std::size_t>(i)]; };
   for (int pass = 0; pass < 4; ++pass) {
     bool moved = false;
     for (int i = 1; i <= t.wireCount; ++i) {
       for (int e = 1; e <= 2; ++e) {
         if (EndCode(t, i, e) != i || named[static_cast<std::size_t>(2 * i + e - 1)]) continue;  // not a free end
         const int own = e == 1 ? 0 : t.wireSegments[i];
+        double a[3];
+        point(i, own, a);
         for (int j = 1; j <= t.wireCount; ++j) {
           if (j == i) continue;
-          const double tight = kJoinFraction * std::min(segment(i), segment(j));
-          const double loose = kJoinFraction * std::max(segment(i), segment(j));
+          const double tight = kJoinFraction * std::min(lengthOf(i), lengthOf(j));
+          const double loose = kJoinFraction * std::max(lengthOf(i), lengthOf(j));
           for (int k = 0; k <= t.wireSegments[j]; ++k) {
-            double a[3], q[3];
-            point(i, own, a);
+            double q[3];
             point(j, k, q);
             const double d = std::abs(a[0] - q[0]) + std::abs(a[1] - q[1]) + std::abs(a[2] - q[2]);
             if (!(d >= tight && d < kMargin * loose)) continue;
@@ -268,7 +273,7 @@ void SeparateLooseEnds(ProblemState& t, std::vector<std::string>& notes) {
             // Only a small move keeps the wire what KOVALEN solved: beside a
             // wire of far longer segments the looser tolerance can be longer
             // than the end's own wire, and such an end is left where it is.
-            if (!(Distance(a, to) <= kSmallMove * segment(i))) continue;
+            if (!(Distance(a, to) <= kSmallMove * lengthOf(i))) continue;
             Real* xyz[3] = {e == 1 ? &t.wireX1[i] : &t.wireX2[i], e == 1 ? &t.wireY1[i] : &t.wireY2[i],
                             e == 1 ? &t.wireZ1[i] : &t.wireZ2[i]};
             for (int c = 0; c < 3; ++c) *xyz[c] = Real(to[c]);
@@ -284,6 +289,8 @@ void SeparateLooseEnds(ProblemState& t, std::vector<std::string>& notes) {
                             "wires only: it is moved " +
                             Number(Distance(a, now), 3) +
                             " m straight away, so that NEC-2 leaves it free as KOVALEN does");
+            for (int c = 0; c < 3; ++c) a[c] = now[c];
+            length[static_cast<std::size_t>(i)] = segment(i);
             moved = true;
           }
         }
